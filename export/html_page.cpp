@@ -1,0 +1,80 @@
+#include "export/html_page.h"
+
+#include "export/index_rows.h"
+#include "export/sections.h"
+#include "platform/numbers.h"
+#include "platform/text.h"
+
+namespace tesvon::exporting {
+namespace {
+
+const std::string& CaptionLine() {
+  static const std::string line =
+      platform::Utf8ToCp932("<CAPTION>　タイトル一覧  </CAPTION>");
+  return line;
+}
+
+// Calls visit(k) for every document in the export's order.
+template <typename Visit>
+void ForEachDocument(const log::LogStore& store, HtmlOrder order, Visit visit) {
+  if (order == HtmlOrder::Ascending) {
+    for (std::int64_t k = 1; k <= store.DocCount; ++k) visit(k);
+  } else {
+    for (std::int64_t k = store.DocCount; k >= 1; --k) visit(k);
+  }
+}
+
+}  // namespace
+
+void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page) {
+  page.writeLine("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">");
+  page.writeLine("<HTML>");
+  page.writeLine("<HEAD>");
+  page.write("<TITLE>");
+  page.write(platform::Utf8ToCp932(store.SourcePath));
+  page.writeLine("</TITLE>");
+  page.writeLine("</HEAD>");
+  page.writeLine(
+      "<BODY BGCOLOR=\"#FFFFFF\"TEXT=\"#000000\"LINK=\"#0000FF\""
+      "VLINK=\"#0000FF\"ALINK=\"#808000\">");
+  page.writeLine("<HR>");
+  page.writeLine("<TABLE BORDER=1>");
+  page.writeLine(CaptionLine());
+}
+
+ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order,
+                         std::string_view widthText,
+                         platform::Dialogs& dialogs) {
+  if (store.LineTotal == 0) return ReportNothingLoaded(dialogs);
+
+  // Checked before the page is opened, so a bad width never leaves a
+  // half-written page behind.
+  const auto width = platform::TextToInt16(widthText);
+  if (!width || *width < MinLineWidth || *width > MaxLineWidth) {
+    dialogs.ShowMessage(
+        "１行の文字数には 1 から 32766 までの整数を指定してください。",
+        platform::MessageIcon::Critical);
+    return ExportOutcome::Failed;
+  }
+
+  const std::string path = store.SourcePath + ".htm";
+  platform::LineFileWriter page;
+  if (!BeginOutput(page, path, dialogs)) return ExportOutcome::Failed;
+
+  WriteHtmlHead(store, page);
+  if (store.DocCount > 0) {
+    const BandScale scale = MakeBandScale(store);
+    ForEachDocument(store, order, [&](std::int64_t k) {
+      page.writeLine(FormatIndexRow(store, k, order, scale));
+    });
+  }
+  page.writeLine("</TABLE>");
+  ForEachDocument(store, order, [&](std::int64_t k) {
+    WriteDocSection(store, k, *width, page);
+  });
+  page.writeLine("</BODY>");
+  page.writeLine("</HTML>");
+  return FinishOutput(page, path, dialogs);
+}
+
+}  // namespace tesvon::exporting

@@ -1,0 +1,30 @@
+#pragma once
+// The HTML page of a loaded log, written to SourcePath + ".htm": the head,
+// one index entry per document, "</TABLE>", one section per document in the
+// same order, and the page end. Text is code page 932 with CR LF line ends;
+// log text is copied byte for byte and nothing is escaped.
+
+#include <string_view>
+
+#include "export/html_order.h"
+#include "export/report.h"
+#include "log/log_store.h"
+#include "platform/dialogs.h"
+#include "platform/line_file.h"
+
+namespace tesvon::exporting {
+
+inline constexpr std::int64_t MinLineWidth = 1;
+inline constexpr std::int64_t MaxLineWidth = 32766;
+
+// Writes the page and reports it in one message. widthText is the text of
+// the number field, read once per export: a text that is no whole number
+// from 1 to 32766 is refused before any file is opened. The store is only
+// read.
+ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order,
+                         std::string_view widthText, platform::Dialogs& dialogs);
+
+// The nine head lines; the path in the title is converted to code page 932.
+void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page);
+
+}  // namespace tesvon::exporting

@@ -1,0 +1,25 @@
+#pragma once
+// One document's entry in the page's index table: two table rows that spread
+// over seven lines (second line of 20 characters or fewer) or eight (21 or
+// more, the "long tail", which adds the rest of the second line and the
+// document's line count, and in Descending order its character count).
+// Every piece of the log is copied byte for byte; nothing is escaped.
+
+#include <cstdint>
+#include <string>
+
+#include "export/colour_bands.h"
+#include "export/html_order.h"
+#include "log/log_store.h"
+
+namespace tesvon::exporting {
+
+// The entry of document k (1..DocCount) without its final line end; inner
+// line ends are CR LF. The first form takes a band scale made once per
+// export, the second makes its own.
+std::string FormatIndexRow(const log::LogStore& store, std::int64_t k,
+                           HtmlOrder order, const BandScale& scale);
+std::string FormatIndexRow(const log::LogStore& store, std::int64_t k,
+                           HtmlOrder order);
+
+}  // namespace tesvon::exporting

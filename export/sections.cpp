@@ -1,0 +1,59 @@
+#include "export/sections.h"
+
+#include <string>
+
+#include "platform/text.h"
+
+namespace tesvon::exporting {
+namespace {
+
+const std::string& BackLinkWord() {
+  static const std::string word = platform::Utf8ToCp932("戻る");
+  return word;
+}
+
+void WriteBodyLine(std::string_view line, std::int64_t lineWidth,
+                   platform::LineFileWriter& page) {
+  // A line has at least as many bytes as characters, so a short byte length
+  // settles most lines without counting.
+  if (static_cast<std::int64_t>(line.size()) <= lineWidth ||
+      platform::CharCount(line) <= lineWidth) {
+    page.write(line);
+    page.writeLine("<BR>");
+    return;
+  }
+  while (!line.empty()) {
+    const std::size_t piece = platform::SkipChars(line, lineWidth);
+    page.write(line.substr(0, piece));
+    page.writeLine("<BR>");
+    line.remove_prefix(piece);
+  }
+}
+
+}  // namespace
+
+void WriteDocSection(const log::LogStore& store, std::int64_t k,
+                     std::int64_t lineWidth, platform::LineFileWriter& page) {
+  const std::int64_t first = store.DocStart[k - 1];
+  const std::int64_t next = store.DocStart[k];
+  const std::string_view header = store.LogLines(first);
+  const std::string_view number = platform::SliceChars(header, 1, 3);
+
+  page.writeLine("<HR>");
+  page.write("<H4><A NAME = \"#");
+  page.write(number);
+  page.write("\">");
+  page.write(header);
+  page.write("</A><BR>");
+  page.write(store.LogLines(first + 1));
+  page.writeLine("</H4>");
+  for (std::int64_t i = first + 2; i < next; ++i)
+    WriteBodyLine(store.LogLines(i), lineWidth, page);
+  page.write("<A HREF = \"#00");
+  page.write(number);
+  page.write("\">");
+  page.write(BackLinkWord());
+  page.writeLine("</A>");
+}
+
+}  // namespace tesvon::exporting

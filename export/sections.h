@@ -1,0 +1,19 @@
+#pragma once
+// One document's section of the page: "<HR>", a heading that holds the
+// anchor the index entry links to, every body line followed by "<BR>", and
+// a link back to the entry. A body line longer than lineWidth characters is
+// cut into consecutive pieces of lineWidth characters (the last one shorter),
+// each on a line of its own; joined, the pieces give the line back.
+
+#include <cstdint>
+
+#include "log/log_store.h"
+#include "platform/line_file.h"
+
+namespace tesvon::exporting {
+
+// REQUIRES: 1 <= k <= DocCount, lineWidth >= 1.
+void WriteDocSection(const log::LogStore& store, std::int64_t k,
+                     std::int64_t lineWidth, platform::LineFileWriter& page);
+
+}  // namespace tesvon::exporting

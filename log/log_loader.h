@@ -1,0 +1,48 @@
+#pragma once
+// Loading a log file into the store.
+//
+// The log format: a preamble, then documents. A document opens with a header
+// line of more than 30 characters that has, at these 1-based positions,
+// a character of the given set (any other position may hold anything):
+//   1, 2, 3, 10, 14, 18, 28   DigitSet (a blank or an ASCII digit)
+//   7, 8, 9                   UpperSet (an ASCII capital)
+//   19                        "/"
+// and whose next line holds "検索キー：" somewhere. A line that passes the
+// column test but is not followed by such a line opens nothing; the line
+// after a candidate is never tested itself and never tallied.
+
+#include <string>
+#include <string_view>
+
+#include "log/log_store.h"
+#include "platform/dialogs.h"
+#include "platform/line_file.h"
+
+namespace tesvon::log {
+
+inline constexpr std::string_view DigitSet = " 0123456789";
+inline constexpr std::string_view UpperSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+inline constexpr std::string_view OpenFilter = "すべてのﾌｧｲﾙ (*.*)|*.*";
+inline constexpr std::string_view OpenFolder = "a:\\home\\";
+
+// True when the line passes the header column test. Lines of 30 characters
+// or fewer never pass.
+bool IsHeaderCandidate(std::string_view line);
+
+// Adds the reader's next line to the store as line LineTotal + 1.
+// REQUIRES: store.LogLines was Reset with reader.buffer().
+void ReadNextLine(LogStore& store, platform::LineFileReader& reader);
+
+// The open command: asks for a file, then loads it as LoadLogFile does.
+// A cancelled dialog changes nothing and shows nothing.
+void LoadLog(LogStore& store, platform::Dialogs& dialogs);
+
+// Loads `path` into a fresh store and swaps it in, then shows the summary
+// "<documents> 文書　<lines>　行　読込ました". When the file cannot be read
+// the store keeps the previous log whole (its path included), one message
+// names the file and the reason, and the result is false.
+bool LoadLogFile(LogStore& store, const std::string& path,
+                 platform::Dialogs& dialogs);
+
+}  // namespace tesvon::log

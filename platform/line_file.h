@@ -1,0 +1,102 @@
+#pragma once
+// Line files: reading a whole text file as lines of raw bytes, and writing
+// lines that each end in CR LF.
+//
+// Line ends on reading: CR LF ends a line, and so do a lone LF and a lone CR
+// (logs copied between systems often lose or keep stray CRs). A file that
+// ends in a line end has no empty line after it; an empty file has no line.
+// Bytes are never decoded or changed.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tesvon::platform {
+
+// The whole content of a file, read once. Lines handed out by the reader are
+// views into it, so they live as long as someone holds the FileBytes.
+class FileBytes {
+ public:
+  explicit FileBytes(std::size_t capacity);
+  const char* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  friend class LineFileReader;
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// Reads a file in one go (a regular file in one read of its size; pipes and
+// special files in growing blocks) and splits it into lines on demand.
+class LineFileReader {
+ public:
+  // Returns false and sets error() (an errno value) when the file cannot be
+  // opened or read: missing, a folder, no permission, a read error midway.
+  bool open(const std::string& path);
+  bool atEnd() const;
+  // The next line without its line end; empty text once no line remains.
+  // The view stays valid while buffer() is held.
+  std::string_view readLine();
+  void close();
+
+  int error() const { return error_; }
+  std::shared_ptr<const FileBytes> buffer() const { return bytes_; }
+
+ private:
+  void ReadAll(int fd, std::size_t capacity);
+
+  std::shared_ptr<FileBytes> bytes_;
+  std::size_t pos_ = 0;
+  int error_ = 0;
+};
+
+// Writes a file so that it appears whole or not at all: lines go through a
+// large buffer into a temporary file in the target's folder, and close()
+// renames that over the target only when everything was written. Until then
+// an earlier file of that name stays exactly as it was; a writer destroyed
+// without a successful close() leaves no trace.
+class LineFileWriter {
+ public:
+  LineFileWriter();
+  ~LineFileWriter();
+  LineFileWriter(const LineFileWriter&) = delete;
+  LineFileWriter& operator=(const LineFileWriter&) = delete;
+
+  // Returns false and sets error() when the temporary file cannot be made.
+  bool create(const std::string& path);
+  // Appends bytes without a line end.
+  void write(std::string_view bytes);
+  // Ends the current line with CR LF.
+  void endLine() { write("\r\n"); }
+  // Writes the text and then CR LF; CR LF pairs inside it stand as they are.
+  void writeLine(std::string_view text) {
+    write(text);
+    endLine();
+  }
+  // Flushes, closes and puts the file in place. Returns false and sets
+  // error() when any write, the close or the rename failed; the target is
+  // then unchanged.
+  bool close();
+
+  int error() const { return error_; }
+
+ private:
+  void flush();
+  void discard();
+
+  std::string path_;
+  std::string tempPath_;
+  int fd_ = -1;
+  int error_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+};
+
+// A short Japanese reason for an errno value, for messages to the user.
+std::string DescribeError(int error);
+
+}  // namespace tesvon::platform

@@ -1,0 +1,62 @@
+#pragma once
+// Character operations on Shift_JIS (code page 932) byte strings.
+//
+// Log text is never decoded: it stays the file's own bytes, so that every
+// byte, including ones code page 932 cannot decode, reaches the outputs
+// unchanged. Characters are counted on Shift_JIS boundaries:
+//   - a lead byte (0x81-0x9F, 0xE0-0xFC) followed by a trail byte
+//     (0x40-0x7E, 0x80-0xFC) is one character of two bytes;
+//   - every other byte is one character by itself (ASCII, half-width
+//     katakana, a lead byte at the end or before a non-trail byte, ...).
+// Positions are 1-based character positions. Every operation accepts any
+// bytes and never reads outside the given view.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tesvon::platform {
+
+inline constexpr bool IsLeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+inline constexpr bool IsTrailByte(unsigned char b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// Number of bytes of the character that starts at t[i]; REQUIRES i < t.size().
+inline std::size_t CharBytesAt(std::string_view t, std::size_t i) {
+  return (IsLeadByte(static_cast<unsigned char>(t[i])) && i + 1 < t.size() &&
+          IsTrailByte(static_cast<unsigned char>(t[i + 1])))
+             ? 2
+             : 1;
+}
+
+// Number of characters of t; 0 for empty text.
+std::int64_t CharCount(std::string_view t);
+
+// Byte offset of the start of character `n` (0-based count of characters to
+// skip) or t.size() when t has n characters or fewer.
+std::size_t SkipChars(std::string_view t, std::int64_t n);
+
+// At most n characters of t from position start (>= 1) on; empty when start
+// lies beyond the end or n <= 0. The result views t's bytes.
+std::string_view SliceChars(std::string_view t, std::int64_t start,
+                            std::int64_t n);
+
+// The first n characters of t, or all of t when it is shorter.
+std::string_view LeftChars(std::string_view t, std::int64_t n);
+
+// 1-based character position of the first occurrence of key in t, or 0.
+// A match starts and ends on character boundaries of t: the trail byte of a
+// double-byte character is never the start of a match, even when it has the
+// value of an ASCII character such as "\" or "[". An empty key gives 0.
+std::int64_t FindText(std::string_view t, std::string_view key);
+
+// Converts UTF-8 text (the program's own texts, paths) to code page 932 with
+// glibc's iconv. A character code page 932 cannot hold, and every byte that
+// is not valid UTF-8, becomes "?".
+std::string Utf8ToCp932(std::string_view utf8);
+
+}  // namespace tesvon::platform
