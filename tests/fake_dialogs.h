@@ -1,0 +1,59 @@
+#pragma once
+// A Dialogs that records every message and answers the open dialog from a
+// queue, so tests can drive the core and the window without a display.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+
+namespace tesvon::testing {
+
+class FakeDialogs : public platform::Dialogs {
+ public:
+  struct Message {
+    std::string text;
+    platform::MessageIcon icon;
+    std::string title;
+  };
+  struct OpenCall {
+    std::string filter;
+    std::string initialFolder;
+  };
+
+  std::vector<Message> messages;
+  std::vector<OpenCall> openCalls;
+  // Answers for ChooseOpenFile, oldest first; empty text (cancel) when none.
+  std::deque<std::string> openAnswers;
+
+  std::string ChooseOpenFile(std::string_view filter,
+                             std::string_view initialFolder) override {
+    openCalls.push_back({std::string(filter), std::string(initialFolder)});
+    if (openAnswers.empty()) return {};
+    std::string answer = openAnswers.front();
+    openAnswers.pop_front();
+    return answer;
+  }
+
+  // Text of the only message shown since the last Clear(); fails the
+  // expectation with a readable value when there were none or several.
+  std::string OnlyMessage() const {
+    if (messages.size() != 1)
+      return "<" + std::to_string(messages.size()) + " messages>";
+    return messages.front().text;
+  }
+
+  void Clear() {
+    messages.clear();
+    openCalls.clear();
+  }
+
+ protected:
+  void DoShowMessage(std::string_view text, platform::MessageIcon icon,
+                     std::string_view title) override {
+    messages.push_back({std::string(text), icon, std::string(title)});
+  }
+};
+
+}  // namespace tesvon::testing
