@@ -1,0 +1,273 @@
+#include "log/log_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "fake_dialogs.h"
+#include "platform/text.h"
+#include "log_fixtures.h"
+#include "test_files.h"
+
+namespace tesvon::log {
+namespace {
+
+using platform::MessageIcon;
+using testing::FakeDialogs;
+using testing::Header;
+using testing::KeyLine;
+using testing::Log;
+using testing::Sjis;
+using testing::TempDir;
+using testing::WriteFile;
+
+using Numbers = std::vector<std::int64_t>;
+
+// The part of a store that the exports read, for whole-store comparisons.
+struct Snapshot {
+  std::string path;
+  std::vector<std::string> lines;
+  std::int64_t docCount;
+  Numbers docStart, lineCount, charCount, bandValue;
+
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Snap(const LogStore& store) {
+  Snapshot s{store.SourcePath, {}, store.DocCount, {}, {}, {}, {}};
+  for (std::int64_t i = 0; i <= store.LineTotal; ++i)
+    s.lines.emplace_back(store.LogLines(i));
+  for (std::int64_t k = 0; k <= store.DocCount; ++k) {
+    s.docStart.push_back(store.DocStart[k]);
+    s.lineCount.push_back(store.DocLineCount[k]);
+    s.charCount.push_back(store.DocCharCount[k]);
+    if (k > 0) s.bandValue.push_back(store.DocBandValue[k]);
+  }
+  return s;
+}
+
+class LoadLogTest : public ::testing::Test {
+ protected:
+  // Writes the bytes to a file and loads it through the open command.
+  void Load(const std::string& bytes, const std::string& name = "log.txt") {
+    const std::string path = dir.File(name);
+    WriteFile(path, bytes);
+    dialogs.Clear();
+    dialogs.openAnswers.push_back(path);
+    LoadLog(store, dialogs);
+  }
+
+  TempDir dir{"tesvon load & 読込"};
+  FakeDialogs dialogs;
+  LogStore store;
+};
+
+const std::string kH1 = Header("001", "KAZ00421", "03/02", "  1204", "はじめまして、山歩きの会です");
+const std::string kH2 = Header("002", "HRT10077", "03/02", "  2310", "Re: はじめまして");
+const std::string kH3 = Header("003", "KAZ00421", "03/03", "   655", "Re^2: ありがとう");
+
+TEST(IsHeaderCandidateTest, ChecksTheColumnPattern) {
+  const std::string good = Header("007", "XYZ01234", "05/21", "   812", "Route notes");
+  ASSERT_EQ(good.size(), 40u);
+  struct Case {
+    const char* what;
+    std::string line;
+    bool expected;
+  } cases[] = {
+      {"a header", good, true},
+      {"31 characters", good.substr(0, 31), true},
+      {"30 characters", good.substr(0, 30), false},
+      {"two blanks and 7 in columns 1-3", "  7" + good.substr(3), true},
+      {"blanks in every digit column",
+       Header("   ", "ABC 123 ", "  / 1", "      ", "title"), true},
+      {"japanese in free columns and title",
+       Sjis("007日本 XYZ01234  05/21   812 検索ログの題名"), true},
+      {"japanese title only two characters long",
+       good.substr(0, 29) + Sjis("題名"), true},
+      {"full-width digit in column 1", Sjis("０") + good.substr(1), false},
+      {"lower-case letter in column 8", good.substr(0, 7) + "y" + good.substr(8), false},
+      {"full-width capital in column 7",
+       good.substr(0, 6) + Sjis("Ｘ") + good.substr(7), false},
+      {"tab in column 10", good.substr(0, 9) + "\t" + good.substr(10), false},
+      {"letter in column 28", good.substr(0, 27) + "x" + good.substr(28), false},
+      {"no slash in column 19", good.substr(0, 18) + "-" + good.substr(19), false},
+      {"double-byte character shifts the columns",
+       Sjis("日") + good.substr(1), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsHeaderCandidate(c.line), c.expected) << c.what;
+}
+
+TEST_F(LoadLogTest, DividesALogIntoDocumentsAndTalliesThem) {
+  Load(Log({"山歩き会議室 ログ", "", kH1, KeyLine(), "abc", "日本語", kH2,
+            KeyLine(), kH3, KeyLine(), "x"}));
+  EXPECT_EQ(dialogs.openCalls.size(), 1u);
+  EXPECT_EQ(dialogs.openCalls[0].filter, "すべてのﾌｧｲﾙ (*.*)|*.*");
+  EXPECT_EQ(dialogs.openCalls[0].initialFolder, "a:\\home\\");
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "3 文書　11　行　読込ました");
+  EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
+  EXPECT_EQ(dialogs.messages[0].title, "Tesvon");
+
+  EXPECT_EQ(store.SourcePath, dir.File("log.txt"));
+  EXPECT_EQ(store.LineTotal, 11);
+  EXPECT_EQ(store.LogLines(0), "");
+  EXPECT_EQ(store.LogLines(3), Sjis(kH1));
+  EXPECT_EQ(store.LogLines(11), "x");
+  const Snapshot s = Snap(store);
+  EXPECT_EQ(s.docCount, 3);
+  EXPECT_EQ(s.docStart, (Numbers{3, 7, 9, 12}));
+  // Preamble: 2 lines, 9 characters. The last document's line count is one
+  // below its tallied lines; a document without body lines has 0.
+  EXPECT_EQ(s.lineCount, (Numbers{2, 2, 0, 0}));
+  EXPECT_EQ(s.charCount, (Numbers{9, 6, 0, 1}));
+  EXPECT_EQ(s.bandValue, (Numbers{1204, 2310, 655}));
+}
+
+TEST_F(LoadLogTest, CandidateWithoutKeyLineOpensNothingAndHidesTheNextLine) {
+  const std::string candidate = Header("009", "ABC00001", "03/04", "    77", "no key follows");
+  // The candidate's next line is a real header followed by a key line, but
+  // it is never tested, so its document goes unrecognised.
+  Load(Log({kH1, KeyLine(), candidate, kH2, KeyLine("x"), "body", kH3,
+            "検索キー: ascii colon", "tail"}));
+  EXPECT_EQ(dialogs.OnlyMessage(), "1 文書　9　行　読込ました");
+  const Snapshot s = Snap(store);
+  EXPECT_EQ(s.docStart, (Numbers{1, 10}));
+  // Tallied in document 1: candidate, key line, "body", kH3 (a candidate
+  // too), "tail"; not tallied: kH2 and the ascii-colon line read after them.
+  const std::int64_t chars = 43 + 6 + 4 + 40 + 4;
+  ASSERT_EQ(platform::CharCount(Sjis(candidate)), 43);
+  ASSERT_EQ(platform::CharCount(Sjis(kH3)), 40);
+  EXPECT_EQ(s.lineCount, (Numbers{0, 4}));
+  EXPECT_EQ(s.charCount, (Numbers{0, chars}));
+}
+
+TEST_F(LoadLogTest, KeyCountsAnywhereInTheSecondLine) {
+  Load(Log({kH1, "  xx 検索キー：", kH2, "検索キー:", kH3, "【検索キー：】"}));
+  EXPECT_EQ(store.DocCount, 2);
+  EXPECT_EQ(Snap(store).docStart, (Numbers{1, 5, 7}));
+}
+
+TEST_F(LoadLogTest, ReadsBandValuesFromColumns24To28) {
+  struct Case {
+    const char* size;  // columns 23-28
+    std::int64_t value;
+  } cases[] = {
+      {"   123", 123}, {" 12.5 ", 12}, {" 13.5 ", 14}, {"      ", 0},
+      {" abcd ", 0},  {"9-1234", -1234}, {"999999", 99999}, {"  -7 0", -7},
+  };
+  for (const auto& c : cases) {
+    Load(Log({Header("001", "ABC00001", "01/01", c.size, "title"), KeyLine()}));
+    ASSERT_EQ(store.DocCount, 1) << c.size;
+    EXPECT_EQ(store.DocBandValue[1], c.value) << "\"" << c.size << "\"";
+  }
+}
+
+TEST_F(LoadLogTest, EdgeFilesLoad) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string message;
+    Numbers docStart, lineCount;
+  } cases[] = {
+      {"empty file", "", "0 文書　0　行　読込ました", {1}, {-1}},
+      {"no documents", Log({"a", "b", "c"}), "0 文書　3　行　読込ました", {4}, {2}},
+      {"LF only", "a\n" + Sjis(kH1) + "\n" + Sjis(KeyLine()) + "\nbody\n",
+       "1 文書　4　行　読込ました", {2, 5}, {1, 0}},
+      {"CR only", "a\r" + Sjis(kH1) + "\r" + Sjis(KeyLine()) + "\rbody",
+       "1 文書　4　行　読込ました", {2, 5}, {1, 0}},
+      {"header candidate as the last line",
+       Log({kH1, KeyLine(), "body", kH2}), "1 文書　4　行　読込ました",
+       {1, 5}, {0, 1}},
+      {"only a header candidate", Sjis(kH1), "0 文書　1　行　読込ました", {2}, {0}},
+  };
+  for (const auto& c : cases) {
+    Load(c.bytes);
+    EXPECT_EQ(dialogs.OnlyMessage(), c.message) << c.what;
+    const Snapshot s = Snap(store);
+    EXPECT_EQ(s.docStart, c.docStart) << c.what;
+    EXPECT_EQ(s.lineCount, c.lineCount) << c.what;
+  }
+}
+
+TEST_F(LoadLogTest, ManyDocumentsLoadWhole) {
+  for (const int documents : {600, 601, 650, 5000}) {
+    std::string bytes = Sjis("preamble") + "\r\n";
+    for (int k = 1; k <= documents; ++k) {
+      std::string number = std::to_string(k % 1000);
+      number.insert(0, 3 - number.size(), '0');
+      bytes += Sjis(Header(number, "ABC00001", "01/01", "   " + number, "題名")) + "\r\n";
+      bytes += Sjis(KeyLine()) + "\r\nbody\r\n";
+    }
+    Load(bytes);
+    ASSERT_EQ(store.DocCount, documents);
+    EXPECT_EQ(store.LineTotal, 1 + 3 * documents);
+    EXPECT_EQ(store.DocStart[documents - 1], 1 + 3 * (documents - 1) + 1);
+    EXPECT_EQ(store.DocStart[documents], store.LineTotal + 1);
+    EXPECT_EQ(store.DocLineCount[documents - 1], 1);
+    EXPECT_EQ(store.DocLineCount[documents], 0);
+    EXPECT_EQ(store.DocBandValue[documents], documents % 1000);
+    EXPECT_EQ(dialogs.OnlyMessage(), std::to_string(documents) + " 文書　" +
+                                         std::to_string(store.LineTotal) +
+                                         "　行　読込ました");
+  }
+}
+
+TEST_F(LoadLogTest, ReloadingReplacesEverything) {
+  Load(Log({"pre", kH1, KeyLine(), "a", "b", kH2, KeyLine(), "c"}), "long.txt");
+  const Snapshot first = Snap(store);
+  Load(Log({"pre", kH1, KeyLine(), "a", "b", kH2, KeyLine(), "c"}), "long.txt");
+  EXPECT_EQ(Snap(store), first);
+
+  Load(Log({kH3, KeyLine()}), "short.txt");
+  EXPECT_EQ(store.LineTotal, 2);
+  EXPECT_EQ(store.LogLines(3), "");
+  EXPECT_EQ(Snap(store).docStart, (Numbers{1, 3}));
+  EXPECT_EQ(store.SourcePath, dir.File("short.txt"));
+}
+
+TEST_F(LoadLogTest, CancelAndUnreadableFilesKeepTheStore) {
+  Load(Log({kH1, KeyLine(), "body"}));
+  const Snapshot loaded = Snap(store);
+
+  dialogs.Clear();
+  LoadLog(store, dialogs);  // no answer queued: the user cancels
+  EXPECT_EQ(dialogs.openCalls.size(), 1u);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(Snap(store), loaded);
+
+  std::filesystem::create_directory(dir.path() / "folder");
+  const struct {
+    std::string path;
+    std::string reason;
+  } failures[] = {
+      {dir.File("missing.txt"), "ファイルまたはフォルダが見つかりません。"},
+      {dir.File("folder"), "指定した名前はフォルダです。"},
+  };
+  for (const auto& f : failures) {
+    dialogs.Clear();
+    dialogs.openAnswers.push_back(f.path);
+    LoadLog(store, dialogs);
+    ASSERT_EQ(dialogs.messages.size(), 1u) << f.path;
+    EXPECT_EQ(dialogs.messages[0].text, f.path + "を読み込めませんでした。" + f.reason);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(Snap(store), loaded) << f.path;
+    EXPECT_EQ(LoadLogFile(store, f.path, dialogs), false);
+  }
+}
+
+TEST_F(LoadLogTest, AnyBytesLoadAndKeepTheirValues) {
+  std::string bytes;
+  for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((i * 7919) % 251);
+  bytes += std::string(1000, '\0');
+  Load(bytes);
+  std::string joined;
+  for (std::int64_t i = 1; i <= store.LineTotal; ++i) joined += store.LogLines(i);
+  std::string expected;
+  for (char c : bytes)
+    if (c != '\r' && c != '\n') expected += c;
+  EXPECT_EQ(joined, expected);
+}
+
+}  // namespace
+}  // namespace tesvon::log
