@@ -1,0 +1,38 @@
+#pragma once
+// The program's main module: the one store of the loaded log and the one
+// main window, both kept from start-up until the program ends.
+
+#include <memory>
+
+#include "app/main_window.h"
+#include "log/log_store.h"
+
+namespace tesvon::platform {
+class Dialogs;
+}
+
+namespace tesvon::app {
+
+class Module1 {
+ public:
+  // REQUIRES: `dialogs` outlives this module.
+  explicit Module1(platform::Dialogs& dialogs);
+  ~Module1();
+  Module1(const Module1&) = delete;
+  Module1& operator=(const Module1&) = delete;
+
+  // Start-up: creates `frmMain`, keeps it and shows it, then returns; the
+  // event loop runs the program from there until the window is closed.
+  void Main();
+
+  // The window made by Main(); null before.
+  MainWindow* frmMain() const { return m_frmMain.get(); }
+  log::LogStore& Store() { return m_store; }
+
+ private:
+  platform::Dialogs& m_dialogs;
+  log::LogStore m_store;
+  std::unique_ptr<MainWindow> m_frmMain;
+};
+
+}  // namespace tesvon::app

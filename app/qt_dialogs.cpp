@@ -1,0 +1,96 @@
+#include "app/qt_dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "app/override_cursor.h"
+
+namespace tesvon::app {
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QMessageBox::Icon BoxIcon(platform::MessageIcon icon) {
+  switch (icon) {
+    case platform::MessageIcon::Information:
+      return QMessageBox::Information;
+    case platform::MessageIcon::Critical:
+      return QMessageBox::Critical;
+    case platform::MessageIcon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+QStringList QtNameFilters(std::string_view filter) {
+  const QStringList parts = FromUtf8(filter).split(u'|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+    for (QString& pattern : patterns) {
+      pattern = pattern.trimmed();
+      if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+    }
+    filters << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
+  }
+  return filters;
+}
+
+QString StartFolder(std::string_view initialFolder) {
+  const QString folder =
+      QFile::decodeName(QByteArray(initialFolder.data(),
+                                   static_cast<qsizetype>(initialFolder.size())));
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  return QDir::homePath();
+}
+
+void QtDialogs::SetOwner(QWidget* owner) { m_owner = owner; }
+
+QFileDialog& QtDialogs::commonDialog() {
+  if (!m_dlgCommonDialog) {
+    m_dlgCommonDialog = new QFileDialog(m_owner);
+    m_dlgCommonDialog->setObjectName(QStringLiteral("dlgCommonDialog"));
+    m_dlgCommonDialog->setFileMode(QFileDialog::ExistingFile);
+    m_dlgCommonDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own dialog, because a desktop's native one may cut a description
+    // at its first "(" and the description here holds "(*.*)" itself. With
+    // the details hidden, the list shows the description exactly as given.
+    m_dlgCommonDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_dlgCommonDialog->setOption(QFileDialog::HideNameFilterDetails);
+  }
+  return *m_dlgCommonDialog;
+}
+
+std::string QtDialogs::ChooseOpenFile(std::string_view filter,
+                                      std::string_view initialFolder) {
+  QFileDialog& dialog = commonDialog();
+  dialog.setNameFilters(QtNameFilters(filter));
+  dialog.setDirectory(StartFolder(initialFolder));
+  dialog.selectFile(QString());
+  // A command may run under the busy cursor; the user needs the pointer.
+  const OverrideCursor pointer(Qt::ArrowCursor);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return {};
+  return QFile::encodeName(chosen.front()).toStdString();
+}
+
+void QtDialogs::DoShowMessage(std::string_view text, platform::MessageIcon icon,
+                              std::string_view title) {
+  QMessageBox box(BoxIcon(icon), FromUtf8(title), FromUtf8(text),
+                  QMessageBox::Ok, m_owner);
+  // Messages carry paths and log text, which may hold "<" or "&": never
+  // let them be read as markup.
+  box.setTextFormat(Qt::PlainText);
+  const OverrideCursor pointer(Qt::ArrowCursor);
+  box.exec();
+}
+
+}  // namespace tesvon::app

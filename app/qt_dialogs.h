@@ -1,0 +1,48 @@
+#pragma once
+// The dialogs of the real program: a modal QMessageBox and a modal
+// QFileDialog, both owned by the main window once it exists.
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <string_view>
+
+#include "platform/dialogs.h"
+
+class QFileDialog;
+class QWidget;
+
+namespace tesvon::app {
+
+// The Qt name filters for a "description|pattern|description|pattern..."
+// filter. Each description is kept as written and its patterns, separated by
+// ";", are put in the parentheses Qt reads them from; "*.*" becomes "*",
+// since on this system a file needs no dot to be "every file".
+QStringList QtNameFilters(std::string_view filter);
+
+// The folder the open dialog starts in: `initialFolder` when it is an
+// existing folder, the user's home folder otherwise.
+QString StartFolder(std::string_view initialFolder);
+
+class QtDialogs : public platform::Dialogs {
+ public:
+  // The window the dialogs belong to; until it is set they have no parent.
+  // The open dialog `dlgCommonDialog` is created as a child of this window.
+  void SetOwner(QWidget* owner);
+
+  std::string ChooseOpenFile(std::string_view filter,
+                             std::string_view initialFolder) override;
+
+ protected:
+  void DoShowMessage(std::string_view text, platform::MessageIcon icon,
+                     std::string_view title) override;
+
+ private:
+  QFileDialog& commonDialog();
+
+  QPointer<QWidget> m_owner;
+  QPointer<QFileDialog> m_dlgCommonDialog;
+};
+
+}  // namespace tesvon::app
