@@ -24,7 +24,7 @@ class ExportTest : public ::testing::Test {
   }
 
   // Splits a file written with CR LF line ends into its lines (in bytes).
-  static std::vector<std::string> Lines(const std::string& bytes) {
+  static std::vector<std::string> SplitLines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < bytes.size()) {

@@ -74,7 +74,7 @@ TEST_F(IndexRowTest, SecondLineOfTwentyCharactersTakesTheShortTail) {
   for (const auto& c : cases) {
     Load(Log({header, c.second}));
     for (const HtmlOrder order : {HtmlOrder::Ascending, HtmlOrder::Descending}) {
-      const auto lines = Lines(FormatIndexRow(store, 1, order));
+      const auto lines = SplitLines(FormatIndexRow(store, 1, order));
       ASSERT_GE(lines.size(), 7u) << c.what;
       EXPECT_EQ(lines[6], Sjis(c.seventhLine)) << c.what;
       // The long tail's counts: the only document is the last, and without
@@ -89,7 +89,7 @@ TEST_F(IndexRowTest, SecondLineOfTwentyCharactersTakesTheShortTail) {
       }
     }
     // Blanks in columns 1-3 pass into link, link text and anchor unchanged.
-    EXPECT_EQ(Lines(FormatIndexRow(store, 1, HtmlOrder::Ascending))[0],
+    EXPECT_EQ(SplitLines(FormatIndexRow(store, 1, HtmlOrder::Ascending))[0],
               "<TR><TH BGCOLOR=\"#88DDFF\"><A HREF = \"#  7\">  7</A>"
               "<A NAME =\"#00  7\"></A>");
   }
@@ -100,7 +100,7 @@ TEST_F(IndexRowTest, LogTextPassesUnescapedAndShortHeadersGiveShortTitles) {
   // only columns 30-31.
   const std::string header = Header("007", "ABC0<&>1", "<1/&>", "<&>\" 9", "&<");
   Load(Log({header, "検索キー：<b>&amp;</b>"}));
-  const auto lines = Lines(FormatIndexRow(store, 1, HtmlOrder::Ascending));
+  const auto lines = SplitLines(FormatIndexRow(store, 1, HtmlOrder::Ascending));
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[2], "<TH>ABC0<&>1</TH>");
   EXPECT_EQ(lines[3], "<TH ALIGN=LEFT><1/&></TH>");

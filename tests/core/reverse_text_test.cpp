@@ -1,0 +1,75 @@
+#include "export/reverse_text.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "export_fixture.h"
+
+namespace tesvon::exporting {
+namespace {
+
+using platform::MessageIcon;
+using testing::Header;
+using testing::KeyLine;
+using testing::Log;
+using testing::ReadFile;
+using testing::WriteFile;
+
+class ReverseTextTest : public testing::ExportTest {
+ protected:
+  std::string Output() { return ReadFile(path + ".R"); }
+};
+
+const std::string kA = Header("001", "AAA00001", "05/20", "    10", "一番目");
+const std::string kB = Header("002", "BBB00002", "05/21", "    20", "二番目");
+const std::string kC = Header("003", "CCC00003", "05/22", "    30", "三番目");
+const std::string kStray = Header("009", "ZZZ00009", "05/23", "    90", "no key line");
+
+TEST_F(ReverseTextTest, DocumentsComeLastFirstWithTheirOwnLines) {
+  Load(Log({"preamble", "", kA, KeyLine(), "a1", kB, KeyLine(), "", kStray, "b2", kC,
+            KeyLine("長い行が続きます" + std::string(200, 'x'))}));
+  ASSERT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Written);
+  EXPECT_EQ(Output(), Log({kC, KeyLine("長い行が続きます" + std::string(200, 'x')), kB,
+                           KeyLine(), "", kStray, "b2", kA, KeyLine(), "a1"}));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, path + ".Rを作成しました");
+  EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
+  EXPECT_EQ(dialogs.messages[0].title, "Tesvon");
+
+  // Again: the same file, replaced.
+  ASSERT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Written);
+  EXPECT_EQ(Output(), Log({kC, KeyLine("長い行が続きます" + std::string(200, 'x')), kB,
+                           KeyLine(), "", kStray, "b2", kA, KeyLine(), "a1"}));
+}
+
+TEST_F(ReverseTextTest, EveryByteOfTheDocumentsIsKept) {
+  // Undecodable bytes and doubly-mapped codes in a body, LF-only line ends.
+  const std::string body = "\x80\xA0\xFD\xFF\xED\x40\xFA\x5C\x87\x54\xFA\x4A\x82";
+  Load(testing::Sjis(kA) + "\n" + testing::Sjis(KeyLine()) + "\n" + body + "\n");
+  ASSERT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Written);
+  EXPECT_EQ(Output(), Log({kA, KeyLine()}) + body + "\r\n");
+}
+
+TEST_F(ReverseTextTest, LogWithoutDocumentsGivesAnEmptyFile) {
+  Load(Log({"only", "preamble"}));
+  WriteFile(path + ".R", "earlier");
+  ASSERT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Written);
+  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(dialogs.OnlyMessage(), path + ".Rを作成しました");
+}
+
+TEST_F(ReverseTextTest, NothingLoadedAndUnwritableTouchNoFile) {
+  EXPECT_EQ(ExportReverseText(store, dialogs), ExportOutcome::NothingLoaded);
+  EXPECT_EQ(dialogs.OnlyMessage(), "ファイルが読み込まれていません。");
+
+  Load(Log({kA, KeyLine()}));
+  std::filesystem::create_directory(path + ".R");
+  EXPECT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Failed);
+  EXPECT_EQ(dialogs.OnlyMessage(),
+            path + ".Rを作成できませんでした。指定した名前はフォルダです。");
+  EXPECT_TRUE(std::filesystem::is_directory(path + ".R"));
+}
+
+}  // namespace
+}  // namespace tesvon::exporting
