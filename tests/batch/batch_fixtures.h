@@ -1,0 +1,62 @@
+#pragma once
+// Logs built from Shift_JIS bytes, and the tool's results to compare against,
+// for the tests that run tesvon-batch.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run_program.h"
+#include "test_files.h"
+
+namespace tesvon::testing {
+
+// "検索キー：" in code page 932.
+inline const std::string kSearchKey = "\x8c\x9f\x8d\xf5\x83\x4c\x81\x5b\x81\x46";
+
+// A header line (code page 932) for document `number` (three characters)
+// whose columns 23-28 read `band` (six characters), then `title` (UTF-8).
+std::string HeaderLine(std::string_view number, std::string_view band,
+                       std::string_view title);
+
+// The lines joined, each followed by CR LF.
+std::string CrLf(std::initializer_list<std::string> lines);
+std::string CrLf(const std::vector<std::string>& lines);
+
+// A small log: a preamble line, then three documents, the second with a
+// Japanese body line of 25 characters. Lines are code page 932.
+struct SampleLog {
+  std::vector<std::string> preamble;
+  std::vector<std::vector<std::string>> documents;
+
+  static SampleLog Make(std::string_view tag);
+  std::string Bytes() const;
+  // The reverse text file this log must give: last document first.
+  std::string ReverseText() const;
+  int LineCount() const;
+};
+
+// The page of a log without documents: the nine head lines, "</TABLE>",
+// "</BODY>" and "</HTML>".
+std::string EmptyPage(const std::string& logPath);
+
+// The page that the core writes for the log at `logPath` in the given order
+// and width, made in this process; the page file is put back as it was.
+std::string CorePage(const std::string& logPath, bool descending,
+                     std::string_view widthText);
+
+// A folder whose name holds a blank, an "&" and Japanese characters.
+inline constexpr std::string_view kAwkwardFolder = "tesvon batch & 変換テスト";
+
+// Runs the built tool in `folder`.
+ProgramResult RunBatch(const std::vector<std::string>& args,
+                       const std::string& folder);
+
+// The absolute form of `name` as the tool builds it when started in `folder`:
+// the folder as the system reports it as current, then the name.
+std::string AsSeenFrom(const std::string& folder, std::string_view name);
+
+}  // namespace tesvon::testing
