@@ -267,6 +267,27 @@ TEST_F(BatchTool, LinkInLogPath_KeptAsGivenInNamesAndOutputs) {
   EXPECT_FALSE(FileExists(Path("real dir/real.log.R")));
 }
 
+TEST_F(BatchTool, CurrentFolderGone_RelativeLogReportedAbsoluteOneConverted) {
+  const SampleLog log = WriteLog("forum.log");
+  fs::create_directory(Path("gone"));
+  // The shell enters the folder, removes it and becomes the tool, so the tool
+  // starts in a folder that no longer exists.
+  const ProgramResult result = RunProgram(
+      "/bin/sh",
+      {"-c", "cd gone && rmdir ../gone && exec \"$0\" --text a.log \"$1\"",
+       TESVON_BATCH_PROGRAM, Path("forum.log")},
+      Folder());
+
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.ErrLines(),
+            std::vector<std::string>{
+                "a.logを読み込めませんでした。ファイルまたはフォルダが見つかりません。"});
+  EXPECT_EQ(result.OutLines(),
+            (std::vector<std::string>{kLoaded, Path("forum.log") + ".Rを作成しました"}));
+  EXPECT_EQ(ReadFile(Path("forum.log.R")), log.ReverseText());
+}
+
 TEST_F(BatchTool, UsageError_ExitsTwoWithShortUsageAndTouchesNothing) {
   WriteLog("forum.log");
   struct Case {

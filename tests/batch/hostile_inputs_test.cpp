@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch_fixtures.h"
@@ -23,7 +24,7 @@ using ::testing::Matcher;
 using ::testing::MatchesRegex;
 
 // Compares large byte strings without printing them whole.
-void ExpectSameBytes(const std::string& actual, const std::string& expected,
+void ExpectSameBytes(std::string_view actual, std::string_view expected,
                      const char* what) {
   if (actual == expected) return;
   std::size_t at = 0;
@@ -109,7 +110,8 @@ Expected OneLineOf50MB(const std::string& path, const std::string& seen) {
           tail += line.substr(at, 100) + "<BR>\r\n";
         tail += "<A HREF = \"#00001\">" + Sjis("戻る") + "</A>\r\n</BODY>\r\n</HTML>\r\n";
         ASSERT_GE(page.size(), tail.size());
-        ExpectSameBytes(page.substr(page.size() - tail.size()), tail, "page end");
+        ExpectSameBytes(std::string_view(page).substr(page.size() - tail.size()), tail,
+                        "page end");
       });
 }
 
