@@ -1,0 +1,387 @@
+// tesvon_bench: how long loading and exporting a large log takes, next to
+// the time the system needs just to copy the same file, and how much memory
+// a load needs next to the file's size.
+//
+//   tesvon_bench [SIZE...] [--repeat N] [--seed N] [--dir FOLDER]
+//   tesvon_bench --generate FILE SIZE     (only writes a log, seed 1)
+//
+// SIZE is a number with an optional K, M or G (powers of 1000); a bare number
+// means megabytes. Without sizes it runs 50M, 200M and 1G. Each time is the
+// best of N runs (3 by default): the machine is shared, and the best run is
+// the one least disturbed by others. Logs and outputs live in a temporary
+// folder on disk that is removed at the end.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/log_generator.h"
+#include "export/html_page.h"
+#include "export/reverse_text.h"
+#include "log/log_loader.h"
+#include "platform/dialogs.h"
+
+namespace fs = std::filesystem;
+using namespace tesvon;
+
+namespace {
+
+constexpr double kLoadTarget = 3.0;
+constexpr double kHtmlTarget = 4.0;
+constexpr double kReverseTarget = 3.0;
+constexpr double kMemoryTarget = 1.5;
+constexpr double kGrowthTarget = 5.5;
+
+// Remembers the last message so a run can tell success from failure without
+// anyone clicking.
+class QuietDialogs : public platform::Dialogs {
+ public:
+  std::string last;
+  std::string ChooseOpenFile(std::string_view, std::string_view) override {
+    return {};
+  }
+
+ protected:
+  void DoShowMessage(std::string_view text, platform::MessageIcon,
+                     std::string_view) override {
+    last = std::string(text);
+  }
+};
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "tesvon_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+std::string ShellQuote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+// Reads the file once so that every contender finds it in the page cache.
+void Warm(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail("cannot read " + path);
+  std::vector<char> block(std::size_t{1} << 20);
+  while (::read(fd, block.data(), block.size()) > 0) {
+  }
+  ::close(fd);
+}
+
+// Before every timed run: earlier outputs removed (so no run pays for
+// truncating a big old file) and dirty pages written back (so no run pays for
+// the previous run's writes).
+void Settle(const std::vector<std::string>& outputs) {
+  for (const auto& p : outputs) ::unlink(p.c_str());
+  ::sync();
+}
+
+double BestOf(int repeat, const std::vector<std::string>& outputs,
+              const std::function<void()>& work) {
+  double best = 1e300;
+  for (int i = 0; i < repeat; ++i) {
+    Settle(outputs);
+    best = std::min(best, Seconds(work));
+  }
+  return best;
+}
+
+std::int64_t HighWaterKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6);
+  }
+  return -1;
+}
+
+// The child's side of the memory measurement: a fresh process (exec'd, so
+// nothing of the parent counts) loads the log, then writes both exports, and
+// prints its high-water mark before, after the load and at the end.
+int PeakChild(const std::string& path) {
+  QuietDialogs dialogs;
+  const std::int64_t start = HighWaterKiB();
+  log::LogStore store;
+  if (!log::LoadLogFile(store, path, dialogs)) Fail(dialogs.last);
+  const std::int64_t loaded = HighWaterKiB();
+  exporting::ExportHtml(store, exporting::HtmlOrder::Ascending, "50", dialogs);
+  exporting::ExportHtml(store, exporting::HtmlOrder::Descending, "50", dialogs);
+  exporting::ExportReverseText(store, dialogs);
+  const std::int64_t all = HighWaterKiB();
+  std::printf("%lld %lld %lld\n", static_cast<long long>(start),
+              static_cast<long long>(loaded), static_cast<long long>(all));
+  return 0;
+}
+
+struct Peaks {
+  double startBytes = 0, loadBytes = 0, allBytes = 0;
+};
+
+Peaks MeasurePeaks(const std::string& path) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) Fail("pipe failed");
+  const pid_t pid = ::fork();
+  if (pid < 0) Fail("fork failed");
+  if (pid == 0) {
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    ::execl("/proc/self/exe", "tesvon_bench", "--peak-child", path.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  std::string out;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  long long start = 0, loaded = 0, all = 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(out.c_str(), "%lld %lld %lld", &start, &loaded, &all) != 3)
+    Fail("memory measurement child failed");
+  return {start * 1024.0, loaded * 1024.0, all * 1024.0};
+}
+
+struct Result {
+  std::uint64_t target = 0;
+  tesvon::bench::GeneratedLog log;
+  double generate = 0, copy = 0, load = 0, htmlAsc = 0, htmlDesc = 0,
+         reverse = 0;
+  Peaks peaks;
+};
+
+std::optional<std::uint64_t> ParseSize(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  double scale = 1e6;
+  const char last = text.back();
+  if (last == 'K' || last == 'k') scale = 1e3;
+  if (last == 'M' || last == 'm') scale = 1e6;
+  if (last == 'G' || last == 'g') scale = 1e9;
+  if (!std::isdigit(static_cast<unsigned char>(last))) text.remove_suffix(1);
+  char* end = nullptr;
+  const std::string number(text);
+  const double value = std::strtod(number.c_str(), &end);
+  if (end == number.c_str() || *end != '\0' || !(value > 0)) return std::nullopt;
+  return static_cast<std::uint64_t>(value * scale);
+}
+
+std::string SizeName(std::uint64_t bytes) {
+  char text[32];
+  if (bytes >= 1000000000 && bytes % 1000000000 == 0)
+    std::snprintf(text, sizeof text, "%llu GB",
+                  static_cast<unsigned long long>(bytes / 1000000000));
+  else
+    std::snprintf(text, sizeof text, "%g MB", static_cast<double>(bytes) / 1e6);
+  return text;
+}
+
+const char* Verdict(double value, double target, bool strict = false) {
+  return (strict ? value < target : value <= target) ? "ok" : "MISSED";
+}
+
+Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed,
+               int repeat) {
+  Result r;
+  r.target = target;
+  const std::string logPath = (dir / "forum.log").string();
+  const std::string copyPath = (dir / "forum.copy").string();
+  const std::string htmPath = logPath + ".htm";
+  const std::string revPath = logPath + ".R";
+
+  r.generate = Seconds([&] {
+    if (!tesvon::bench::GenerateLog(logPath, target, seed, r.log))
+      Fail("cannot write " + logPath + ": " + std::strerror(errno));
+  });
+  Warm(logPath);
+
+  const std::string cat = "cat " + ShellQuote(logPath) + " > " + ShellQuote(copyPath);
+  r.copy = BestOf(repeat, {copyPath}, [&] {
+    if (std::system(cat.c_str()) != 0) Fail("cat failed");
+  });
+  ::unlink(copyPath.c_str());
+
+  QuietDialogs dialogs;
+  r.load = BestOf(repeat, {}, [&] {
+    log::LogStore store;
+    if (!log::LoadLogFile(store, logPath, dialogs)) Fail(dialogs.last);
+  });
+
+  log::LogStore store;
+  if (!log::LoadLogFile(store, logPath, dialogs)) Fail(dialogs.last);
+  if (store.DocCount != r.log.documents || store.LineTotal != r.log.lines)
+    Fail("the loader disagrees with the generator: " +
+         std::to_string(store.DocCount) + " documents in " +
+         std::to_string(store.LineTotal) + " lines, generated " +
+         std::to_string(r.log.documents) + " in " + std::to_string(r.log.lines));
+
+  auto html = [&](exporting::HtmlOrder order) {
+    return BestOf(repeat, {htmPath}, [&] {
+      if (exporting::ExportHtml(store, order, "50", dialogs) !=
+          exporting::ExportOutcome::Written)
+        Fail(dialogs.last);
+    });
+  };
+  r.htmlAsc = html(exporting::HtmlOrder::Ascending);
+  r.htmlDesc = html(exporting::HtmlOrder::Descending);
+  r.reverse = BestOf(repeat, {revPath}, [&] {
+    if (exporting::ExportReverseText(store, dialogs) !=
+        exporting::ExportOutcome::Written)
+      Fail(dialogs.last);
+  });
+  store = log::LogStore();
+
+  Settle({htmPath, revPath});
+  r.peaks = MeasurePeaks(logPath);
+  Settle({htmPath, revPath, logPath});
+  return r;
+}
+
+void PrintResult(const Result& r) {
+  const double size = static_cast<double>(r.log.bytes);
+  std::printf("\n== %s log: %llu bytes, %lld lines, %lld documents (generated in %.1f s)\n",
+              SizeName(r.target).c_str(),
+              static_cast<unsigned long long>(r.log.bytes),
+              static_cast<long long>(r.log.lines),
+              static_cast<long long>(r.log.documents), r.generate);
+  std::printf("  %-24s %9s %9s %8s\n", "", "seconds", "x copy", "target");
+  std::printf("  %-24s %9.3f %9.2f\n", "cat LOG > COPY", r.copy, 1.0);
+  auto row = [&](const char* name, double t, double target) {
+    std::printf("  %-24s %9.3f %9.2f %6s%.1f  %s\n", name, t, t / r.copy, "<= ",
+                target, Verdict(t / r.copy, target));
+  };
+  row("load (LoadLogFile)", r.load, kLoadTarget);
+  row("HTML page, ascending", r.htmlAsc, kHtmlTarget);
+  row("HTML page, descending", r.htmlDesc, kHtmlTarget);
+  row("reverse text", r.reverse, kReverseTarget);
+  std::printf("  %-24s %9s %9s %8s\n", "", "MB", "x file", "target");
+  auto memory = [&](const char* name, double bytes, bool judged) {
+    std::printf("  %-24s %9.1f %9.2f", name, bytes / 1e6, bytes / size);
+    if (judged)
+      std::printf(" %6s%.1f  %s", "< ", kMemoryTarget,
+                  Verdict(bytes / size, kMemoryTarget, true));
+    std::printf("\n");
+  };
+  memory("peak RSS at start", r.peaks.startBytes, false);
+  memory("peak RSS, load", r.peaks.loadBytes, true);
+  memory("peak RSS, load+exports", r.peaks.allBytes, true);
+  std::fflush(stdout);
+}
+
+void PrintGrowth(const Result& small, const Result& large) {
+  std::printf("\n== growth %s / %s (sizes %.2fx; target <= %.1fx)\n",
+              SizeName(large.target).c_str(), SizeName(small.target).c_str(),
+              static_cast<double>(large.log.bytes) / small.log.bytes, kGrowthTarget);
+  auto row = [&](const char* name, double a, double b, bool judged) {
+    std::printf("  %-24s %9.2f", name, b / a);
+    if (judged) std::printf("  %s", Verdict(b / a, kGrowthTarget));
+    std::printf("\n");
+  };
+  row("cat LOG > COPY", small.copy, large.copy, false);
+  row("load (LoadLogFile)", small.load, large.load, true);
+  row("HTML page, ascending", small.htmlAsc, large.htmlAsc, true);
+  row("HTML page, descending", small.htmlDesc, large.htmlDesc, true);
+  row("reverse text", small.reverse, large.reverse, true);
+  row("peak RSS, load", small.peaks.loadBytes, large.peaks.loadBytes, false);
+}
+
+[[noreturn]] void Usage() {
+  std::fprintf(stderr,
+               "usage: tesvon_bench [SIZE...] [--repeat N] [--seed N] [--dir FOLDER]\n"
+               "  SIZE: number with K, M or G (powers of 1000); default 50M 200M 1G\n");
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--peak-child")
+    return PeakChild(argv[2]);
+  // Only writes a log, for profiling the core on a file that stays.
+  if (argc == 4 && std::string_view(argv[1]) == "--generate") {
+    tesvon::bench::GeneratedLog log;
+    const auto size = ParseSize(argv[3]);
+    if (!size) Usage();
+    if (!tesvon::bench::GenerateLog(argv[2], *size, 1, log))
+      Fail(std::string("cannot write ") + argv[2] + ": " + std::strerror(errno));
+    std::printf("%llu bytes, %lld lines, %lld documents\n",
+                static_cast<unsigned long long>(log.bytes),
+                static_cast<long long>(log.lines),
+                static_cast<long long>(log.documents));
+    return 0;
+  }
+
+  std::vector<std::uint64_t> sizes;
+  int repeat = 3;
+  std::uint64_t seed = 1;
+  fs::path base = fs::temp_directory_path();
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if ((arg == "--repeat" || arg == "--seed" || arg == "--dir") && i + 1 < argc) {
+      const char* value = argv[++i];
+      if (arg == "--repeat") repeat = std::max(1, std::atoi(value));
+      else if (arg == "--seed") seed = std::strtoull(value, nullptr, 10);
+      else base = value;
+    } else if (auto size = ParseSize(arg)) {
+      sizes.push_back(*size);
+    } else {
+      Usage();
+    }
+  }
+  if (sizes.empty()) sizes = {50000000, 200000000, 1000000000};
+
+  std::string pattern = (base / "tesvon-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr)
+    Fail("cannot make a folder in " + base.string() + ": " + std::strerror(errno));
+  const fs::path dir = pattern;
+
+  std::printf("tesvon_bench: seed %llu, best of %d runs, folder %s\n",
+              static_cast<unsigned long long>(seed), repeat, dir.c_str());
+  std::printf("every time is also given as a multiple of `cat LOG > COPY` of the same file in the same run\n");
+  std::fflush(stdout);
+
+  std::vector<Result> results;
+  for (const std::uint64_t size : sizes) {
+    results.push_back(RunSize(dir, size, seed, repeat));
+    PrintResult(results.back());
+  }
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+
+  // Growth from each size to the next larger one that is about 5 times it,
+  // as the targets are stated for 200 MB to 1 GB.
+  for (const Result& small : results)
+    for (const Result& large : results)
+      if (large.target == small.target * 5) PrintGrowth(small, large);
+  return 0;
+}

@@ -1,0 +1,216 @@
+#include "bench/log_generator.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace tesvon::bench {
+namespace {
+
+// splitmix64: tiny, fast and the same on every platform, so a seed names a
+// log exactly.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  // Uniform in [low, high].
+  std::int64_t Between(std::int64_t low, std::int64_t high) {
+    return low + static_cast<std::int64_t>(
+                     Next() % static_cast<std::uint64_t>(high - low + 1));
+  }
+  bool Chance(int percent) { return Between(1, 100) <= percent; }
+
+ private:
+  std::uint64_t state_;
+};
+
+// Phrases as forum members write them. Several hold characters whose trail
+// byte is "\" (ソ, 表, 能, 申) or "[", which a byte-wise scanner would
+// misread, and some are half-width katakana.
+constexpr std::array<std::string_view, 40> kJapanese = {
+    "はじめまして、", "よろしくお願いします。", "山歩きの会です。",
+    "週末に行ってきます。", "天気が崩れたら引き返す予定です。",
+    "地図とコンパス、水、行動食は必ず持っていきましょう。",
+    "ヘッドランプもあると安心です。", "ソフトの表示がおかしい", "能力",
+    "申し訳ありません。", "ﾃﾝﾄ泊の計画", "ｶﾒﾗ", "ﾊﾟｿｺﾝ通信",
+    "ﾓﾃﾞﾑの設定", "小屋の営業期間を確かめておくとよいですね。",
+    "経験のある方、助言をいただけると助かります。", "稜線を北へ、",
+    "テント場まで（約７時間）", "下山", "ありがとうございます。",
+    "私も同じ意見です。", "それなら十分なスタートです。",
+    "表計算ソフトで集計しました。", "ダウンロードできません。",
+    "ボードの設定を変えてみてください。", "「ＲＥＡＤＭＥ」を読みました。",
+    "①②③", "〜", "ー", "ＮＥＣ", "５月の連休に", "２泊３日の縦走を",
+    "計画しています。", "電車とバスを乗り継いで", "雨具", "靴", "会議室",
+    "初心者", "装備一覧", "では、また。"};
+
+constexpr std::array<std::string_view, 24> kAscii = {
+    "Re:", "OK", "PC-9801", "modem", "14400bps", "BBS", "http://example.jp/",
+    "(^_^)", "...", "FAQ", "v1.2", "OS/2", "Windows95", "[end]", "C:\\TEMP",
+    "#1", "100%", "2.5kg", "-->", "<BR>", "&amp;", "\"quote\"", "1999/03/14",
+    "NIFTY"};
+
+constexpr std::array<std::string_view, 12> kKeywords = {
+    "登山", "入門", "装備", "キャンプ", "計画", "天気", "ﾊﾟｿｺﾝ",
+    "通信", "写真", "地図", "雨具", "縦走"};
+
+constexpr std::array<std::string_view, 8> kTitles = {
+    "はじめまして、山歩きの会です", "Re: はじめまして", "ﾃﾝﾄ泊の計画 (5月連休)",
+    "Re^2: ありがとうございます", "表示がおかしいソフト", "[質問] 地図の読み方",
+    "雨の日の装備について教えてください", "Re: Re: 連休の予定"};
+
+class Writer {
+ public:
+  explicit Writer(int fd) : fd_(fd) { buffer_.reserve(kFlushAt + 4096); }
+  void Add(std::string_view bytes) { buffer_.append(bytes); }
+  bool EndLine() {
+    buffer_ += "\r\n";
+    return buffer_.size() < kFlushAt || Flush();
+  }
+  bool Flush() {
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+      const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    written_ += buffer_.size();
+    buffer_.clear();
+    return true;
+  }
+  std::uint64_t Written() const { return written_ + buffer_.size(); }
+
+ private:
+  static constexpr std::size_t kFlushAt = std::size_t{4} << 20;
+  int fd_;
+  std::string buffer_;
+  std::uint64_t written_ = 0;
+};
+
+struct Pools {
+  std::vector<std::string> japanese, keywords, titles;
+  std::string searchKey;
+};
+
+Pools MakePools() {
+  Pools pools;
+  for (auto t : kJapanese) pools.japanese.push_back(platform::Utf8ToCp932(t));
+  for (auto t : kKeywords) pools.keywords.push_back(platform::Utf8ToCp932(t));
+  for (auto t : kTitles) pools.titles.push_back(platform::Utf8ToCp932(t));
+  pools.searchKey = platform::Utf8ToCp932("検索キー：");
+  return pools;
+}
+
+// A body line of about `chars` characters: phrases until it is long enough.
+void AddBodyLine(Writer& out, Random& random, const Pools& pools,
+                 std::int64_t chars) {
+  std::string line;
+  if (random.Chance(12)) line = "> ";
+  while (platform::CharCount(line) < chars) {
+    if (random.Chance(65)) {
+      line += pools.japanese[static_cast<std::size_t>(
+          random.Between(0, pools.japanese.size() - 1))];
+    } else {
+      line += kAscii[static_cast<std::size_t>(random.Between(0, kAscii.size() - 1))];
+      line += ' ';
+    }
+  }
+  out.Add(line);
+}
+
+// Characters of a body line: many short, a good share beyond 50, a few long
+// pasted paragraphs.
+std::int64_t BodyLineChars(Random& random) {
+  const std::int64_t roll = random.Between(1, 100);
+  if (roll <= 8) return 0;
+  if (roll <= 60) return random.Between(5, 40);
+  if (roll <= 92) return random.Between(41, 100);
+  return random.Between(101, 400);
+}
+
+void AddHeader(Writer& out, Random& random, const Pools& pools,
+               std::int64_t number) {
+  // Columns: 1-3 number, 7-14 member id, 17-21 date, 23-28 value, 30- title.
+  char fixed[64];
+  const char id[4] = {static_cast<char>('A' + random.Between(0, 25)),
+                      static_cast<char>('A' + random.Between(0, 25)),
+                      static_cast<char>('A' + random.Between(0, 25)), '\0'};
+  std::snprintf(fixed, sizeof fixed, "%03lld   %s%05lld  %02lld/%02lld %6lld ",
+                static_cast<long long>(number % 1000), id,
+                static_cast<long long>(random.Between(0, 99999)),
+                static_cast<long long>(random.Between(1, 12)),
+                static_cast<long long>(random.Between(1, 28)),
+                static_cast<long long>(random.Between(0, 9999)));
+  out.Add(fixed);
+  out.Add(pools.titles[static_cast<std::size_t>(
+      random.Between(0, pools.titles.size() - 1))]);
+}
+
+void AddSearchKeyLine(Writer& out, Random& random, const Pools& pools) {
+  out.Add(pools.searchKey);
+  const std::int64_t words = random.Between(0, 6);
+  for (std::int64_t i = 0; i < words; ++i) {
+    out.Add(i == 1 ? "          " : " ");
+    out.Add(pools.keywords[static_cast<std::size_t>(
+        random.Between(0, pools.keywords.size() - 1))]);
+  }
+}
+
+}  // namespace
+
+bool GenerateLog(const std::string& path, std::uint64_t targetBytes,
+                 std::uint64_t seed, GeneratedLog& result) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const Pools pools = MakePools();
+  Random random(seed);
+  Writer out(fd);
+  result = {};
+  bool ok = true;
+
+  out.Add(platform::Utf8ToCp932("山歩き会議室 ログ"));
+  ok = ok && out.EndLine();
+  out.Add(platform::Utf8ToCp932("保存日: 1999/03/14"));
+  ok = ok && out.EndLine();
+  ok = ok && out.EndLine();
+  result.lines = 3;
+
+  while (ok && out.Written() < targetBytes) {
+    ++result.documents;
+    AddHeader(out, random, pools, result.documents);
+    ok = ok && out.EndLine();
+    AddSearchKeyLine(out, random, pools);
+    ok = ok && out.EndLine();
+    result.lines += 2;
+    // About 7 kB a document: a few tens of thousands in 200 MB.
+    const std::int64_t body = random.Between(8, 120);
+    for (std::int64_t i = 0; ok && i < body; ++i) {
+      AddBodyLine(out, random, pools, BodyLineChars(random));
+      ok = ok && out.EndLine();
+      ++result.lines;
+    }
+  }
+  ok = ok && out.Flush();
+  const int savedErrno = errno;
+  if (::close(fd) != 0 && ok) return false;
+  errno = savedErrno;
+  result.bytes = out.Written();
+  return ok;
+}
+
+}  // namespace tesvon::bench

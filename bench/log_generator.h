@@ -1,0 +1,28 @@
+#pragma once
+// Realistic forum logs of any size, for measuring the loader and the exports.
+//
+// A generated log is what a busy forum saves over the years: a short
+// preamble, then documents, each a header line in the column layout the
+// loader recognises, a "検索キー：" line and body lines of mixed Japanese
+// (Shift_JIS double-byte, some half-width katakana) and ASCII text of varied
+// length, many longer than the page's usual 50 characters. Every line ends in
+// CR LF. The same seed and size always give the same bytes.
+
+#include <cstdint>
+#include <string>
+
+namespace tesvon::bench {
+
+struct GeneratedLog {
+  std::uint64_t bytes = 0;
+  std::int64_t lines = 0;
+  std::int64_t documents = 0;
+};
+
+// Writes a log of about targetBytes bytes (it stops after the document that
+// reaches the size) to path. Returns false, with errno set, when the file
+// cannot be written.
+bool GenerateLog(const std::string& path, std::uint64_t targetBytes,
+                 std::uint64_t seed, GeneratedLog& result);
+
+}  // namespace tesvon::bench

@@ -1,0 +1,277 @@
+// libFuzzer target: any bytes, taken as a log, go through the loader and both
+// exports, and what must hold for every input is checked. The first input
+// byte chooses the line width (1 to 200); the rest is the log file.
+//
+// A broken promise stops the run with __builtin_trap, so libFuzzer keeps the
+// input that showed it.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/html_page.h"
+#include "export/reverse_text.h"
+#include "log/log_loader.h"
+#include "platform/dialogs.h"
+#include "platform/numbers.h"
+#include "platform/text.h"
+
+namespace {
+
+using namespace tesvon;
+
+#define CHECK(condition)        \
+  do {                          \
+    if (!(condition)) __builtin_trap(); \
+  } while (0)
+
+class CountingDialogs : public platform::Dialogs {
+ public:
+  int messages = 0;
+  std::string ChooseOpenFile(std::string_view, std::string_view) override {
+    return {};
+  }
+
+ protected:
+  void DoShowMessage(std::string_view, platform::MessageIcon,
+                     std::string_view) override {
+    ++messages;
+  }
+};
+
+// A folder in memory when there is one, so that a run is not bound by disk.
+// Held on the heap and never freed: the exit handler that removes the folder
+// runs after static objects are gone.
+const std::string& WorkFolder() {
+  static const std::string* const folder = [] {
+    const std::string base = std::filesystem::is_directory("/dev/shm")
+                                 ? std::string("/dev/shm")
+                                 : std::filesystem::temp_directory_path().string();
+    auto* pattern = new std::string(base + "/tesvon-fuzz-XXXXXX");
+    if (::mkdtemp(pattern->data()) == nullptr) std::abort();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(WorkFolder(), ignored);
+    });
+    return pattern;
+  }();
+  return *folder;
+}
+
+void WriteWhole(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  CHECK(fd >= 0);
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    CHECK(n > 0);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  CHECK(::close(fd) == 0);
+}
+
+std::string ReadWhole(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  CHECK(fd >= 0);
+  std::string out;
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    CHECK(n >= 0);
+    if (n == 0) break;
+    out.append(block, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+// The file's lines, split here without the core's reader: CR LF, a lone LF
+// and a lone CR each end a line; no empty line follows a final line end.
+std::vector<std::string_view> SplitLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+    lines.push_back(bytes.substr(start, i - start));
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+// Byte offsets where the characters of t start, and t.size() at the end,
+// by the Shift_JIS rule written out once more, byte by byte.
+std::vector<std::size_t> CharStarts(std::string_view t) {
+  std::vector<std::size_t> starts;
+  std::size_t i = 0;
+  while (i < t.size()) {
+    starts.push_back(i);
+    const auto b = static_cast<unsigned char>(t[i]);
+    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    if (lead && i + 1 < t.size()) {
+      const auto c = static_cast<unsigned char>(t[i + 1]);
+      if ((c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC)) {
+        i += 2;
+        continue;
+      }
+    }
+    ++i;
+  }
+  starts.push_back(t.size());
+  return starts;
+}
+
+void CheckStore(const log::LogStore& store,
+                const std::vector<std::string_view>& lines) {
+  CHECK(store.LineTotal == static_cast<std::int64_t>(lines.size()));
+  CHECK(store.LogLines(0).empty());
+  for (std::int64_t i = 1; i <= store.LineTotal; ++i) {
+    const std::string_view line = store.LogLines(i);
+    CHECK(line == lines[static_cast<std::size_t>(i - 1)]);
+    CHECK(platform::CharCount(line) ==
+          static_cast<std::int64_t>(CharStarts(line).size() - 1));
+  }
+
+  static const std::string marker = platform::Utf8ToCp932("検索キー：");
+  CHECK(store.DocCount >= 0);
+  CHECK(static_cast<std::int64_t>(store.DocStart.size()) > store.DocCount);
+  std::int64_t previous = -1;
+  for (std::int64_t k = 0; k <= store.DocCount; ++k) {
+    const std::int64_t start = store.DocStart[static_cast<std::size_t>(k)];
+    CHECK(start >= 1);
+    if (k > 0) CHECK(start >= previous + 2);
+    if (k < store.DocCount) {
+      CHECK(start + 1 <= store.LineTotal);
+      CHECK(log::IsHeaderCandidate(store.LogLines(start)));
+      CHECK(platform::FindText(store.LogLines(start + 1), marker) > 0);
+    }
+    previous = start;
+  }
+  CHECK(store.DocStart[static_cast<std::size_t>(store.DocCount)] ==
+        store.LineTotal + 1);
+}
+
+std::string ExpectedReverseText(const log::LogStore& store) {
+  std::string out;
+  for (std::int64_t k = store.DocCount; k >= 1; --k) {
+    for (std::int64_t i = store.DocStart[k - 1]; i < store.DocStart[k]; ++i) {
+      out += store.LogLines(i);
+      out += "\r\n";
+    }
+  }
+  return out;
+}
+
+// Walks the page after its index table: for every document in the page's
+// order, its heading, every body line cut into pieces of exactly `width`
+// characters (the last one at most that) on character boundaries that join
+// back into the line, and the back link; then the page end.
+void CheckPageSections(const log::LogStore& store, const std::string& page,
+                       exporting::HtmlOrder order, std::int64_t width) {
+  CHECK(page.size() >= 2 && page.compare(page.size() - 2, 2, "\r\n") == 0);
+  // Log lines hold no CR or LF, so every CR LF of the page ends a page line.
+  std::vector<std::string_view> rows;
+  std::string_view rest(page);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find("\r\n");
+    CHECK(end != std::string_view::npos);
+    rows.push_back(rest.substr(0, end));
+    rest.remove_prefix(end + 2);
+  }
+  CHECK(rows[0] == "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">");
+  std::size_t r = 0;
+  while (r < rows.size() && rows[r] != "</TABLE>") ++r;
+  CHECK(r < rows.size());
+  ++r;
+  auto next = [&]() -> std::string_view {
+    CHECK(r < rows.size());
+    return rows[r++];
+  };
+  static const std::string back = platform::Utf8ToCp932("戻る");
+
+  for (std::int64_t n = 1; n <= store.DocCount; ++n) {
+    const std::int64_t k =
+        order == exporting::HtmlOrder::Ascending ? n : store.DocCount + 1 - n;
+    const std::int64_t first = store.DocStart[k - 1];
+    const std::string_view header = store.LogLines(first);
+    const std::string number(platform::SliceChars(header, 1, 3));
+    CHECK(next() == "<HR>");
+    CHECK(next() == "<H4><A NAME = \"#" + number + "\">" + std::string(header) +
+                        "</A><BR>" + std::string(store.LogLines(first + 1)) +
+                        "</H4>");
+    for (std::int64_t i = first + 2; i < store.DocStart[k]; ++i) {
+      const std::string_view body = store.LogLines(i);
+      const std::vector<std::size_t> starts = CharStarts(body);
+      std::size_t offset = 0;
+      std::size_t charIndex = 0;
+      do {
+        std::string_view piece = next();
+        CHECK(piece.size() >= 4 && piece.substr(piece.size() - 4) == "<BR>");
+        piece.remove_suffix(4);
+        CHECK(body.substr(offset, piece.size()) == piece);
+        CHECK(!piece.empty() || body.empty());
+        offset += piece.size();
+        // The cut must fall on a character boundary of the line.
+        std::size_t endIndex = charIndex;
+        while (starts[endIndex] < offset) ++endIndex;
+        CHECK(starts[endIndex] == offset);
+        const auto chars = static_cast<std::int64_t>(endIndex - charIndex);
+        CHECK(chars <= width);
+        if (offset < body.size()) CHECK(chars == width);
+        charIndex = endIndex;
+      } while (offset < body.size());
+    }
+    CHECK(next() == "<A HREF = \"#00" + number + "\">" + back + "</A>");
+  }
+  CHECK(next() == "</BODY>");
+  CHECK(next() == "</HTML>");
+  CHECK(r == rows.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::int64_t width = size > 0 ? 1 + data[0] % 200 : 50;
+  const std::string_view bytes =
+      size > 0 ? std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)
+               : std::string_view();
+
+  const std::string path = WorkFolder() + "/forum.log";
+  const std::string pagePath = path + ".htm";
+  const std::string reversePath = path + ".R";
+  ::unlink(pagePath.c_str());
+  ::unlink(reversePath.c_str());
+  WriteWhole(path, bytes);
+
+  CountingDialogs dialogs;
+  log::LogStore store;
+  CHECK(log::LoadLogFile(store, path, dialogs));
+  CHECK(dialogs.messages == 1);
+  CHECK(store.SourcePath == path);
+  CheckStore(store, SplitLines(bytes));
+
+  const std::string widthText = platform::IntToText(width);
+  const bool loaded = store.LineTotal > 0;
+  const auto expected =
+      loaded ? exporting::ExportOutcome::Written : exporting::ExportOutcome::NothingLoaded;
+  for (const auto order :
+       {exporting::HtmlOrder::Ascending, exporting::HtmlOrder::Descending}) {
+    CHECK(exporting::ExportHtml(store, order, widthText, dialogs) == expected);
+    if (loaded) CheckPageSections(store, ReadWhole(pagePath), order, width);
+  }
+  CHECK(exporting::ExportReverseText(store, dialogs) == expected);
+  if (loaded) CHECK(ReadWhole(reversePath) == ExpectedReverseText(store));
+  else CHECK(::access(pagePath.c_str(), F_OK) != 0 && ::access(reversePath.c_str(), F_OK) != 0);
+  CHECK(dialogs.messages == 4);
+  return 0;
+}
