@@ -117,10 +117,8 @@ void MainWindow::setupMenus() {
   QAction* mnuFileOpen =
       addEntry(mnuFile, "mnuFileOpen", "ＢＢＳテキストを開く(&O)");
   mnuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  // The window, not only the menu, carries the action, so Ctrl+O works
-  // whichever control has the focus.
+  // Anywhere in the window, whichever control has the focus.
   mnuFileOpen->setShortcutContext(Qt::WindowShortcut);
-  addAction(mnuFileOpen);
   addSeparator(mnuFile, "mnuFileBar1");
   QAction* mnuFileExit = addEntry(mnuFile, "mnuFileExit", "終了(&X)");
 

@@ -1,0 +1,183 @@
+// The real Qt dialogs on the offscreen platform. Each modal dialog is
+// answered from a timer that inspects it and closes it, so exec() returns.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/qt_dialogs.h"
+#include "test_files.h"
+
+using tesvon::app::QtDialogs;
+using tesvon::platform::MessageIcon;
+using tesvon::testing::TempDir;
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Runs `answer` on the first modal dialog of type T once it is up. A dialog
+// that never comes up fails the test; the watchdog closes whatever is open
+// so that a wrong dialog cannot hold the test.
+template <typename T>
+void WhenShown(std::function<void(T*)> answer) {
+  auto poll = std::make_shared<std::function<void(int)>>();
+  *poll = [answer, poll](int triesLeft) {
+    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      if (dialog->isVisible()) {
+        answer(dialog);
+        // A failed check returns early: close the dialog all the same.
+        if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
+        return;
+      }
+    }
+    if (triesLeft == 0) {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      QFAIL("the expected dialog did not come up");
+    }
+    QTimer::singleShot(20, [poll, triesLeft] { (*poll)(triesLeft - 1); });
+  };
+  QTimer::singleShot(0, [poll] { (*poll)(250); });
+}
+
+std::optional<Qt::CursorShape> OverrideShape() {
+  const QCursor* cursor = QApplication::overrideCursor();
+  return cursor ? std::optional(cursor->shape()) : std::nullopt;
+}
+
+}  // namespace
+
+class QtDialogsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void nameFilters_keepTheDescriptionAndMatchEveryFile_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("want");
+    QTest::newRow("the open command's filter")
+        << U("すべてのﾌｧｲﾙ (*.*)|*.*") << QStringList{U("すべてのﾌｧｲﾙ (*.*) (*)")};
+    QTest::newRow("several patterns, several pairs")
+        << U("ログ|*.txt;*.log|すべて|*.*")
+        << QStringList{U("ログ (*.txt *.log)"), U("すべて (*)")};
+  }
+
+  void nameFilters_keepTheDescriptionAndMatchEveryFile() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, want);
+    QCOMPARE(tesvon::app::QtNameFilters(filter.toStdString()), want);
+  }
+
+  void message_isModalWithOneOkButtonTheIconAndTheTitle_data() {
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("boxIcon");
+    QTest::newRow("no icon, default title")
+        << int(MessageIcon::None) << QString() << int(QMessageBox::NoIcon);
+    QTest::newRow("information under the caption")
+        << int(MessageIcon::Information) << U("トルメア")
+        << int(QMessageBox::Information);
+    QTest::newRow("a failure") << int(MessageIcon::Critical) << U("Tesvon")
+                               << int(QMessageBox::Critical);
+  }
+
+  void message_isModalWithOneOkButtonTheIconAndTheTitle() {
+    QFETCH(int, icon);
+    QFETCH(QString, title);
+    QFETCH(int, boxIcon);
+    // A path that would be markup if the box read its text as rich text.
+    const QString text = U("/tmp/<b>会議室</b> & 1.txt.htmを作成しました");
+
+    QtDialogs dialogs;
+    bool seen = false;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      seen = true;
+      QCOMPARE(box->text(), text);
+      QCOMPARE(box->textFormat(), Qt::PlainText);
+      QCOMPARE(box->windowTitle(), title.isNull() ? U("Tesvon") : title);
+      QCOMPARE(int(box->icon()), boxIcon);
+      QCOMPARE(box->buttons().size(), 1);
+      QCOMPARE(box->standardButton(box->buttons().front()), QMessageBox::Ok);
+      QCOMPARE(OverrideShape(), std::optional(Qt::ArrowCursor));
+      box->buttons().front()->click();
+    });
+    {
+      // Shown from inside a busy command, as the exports show their report.
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      if (title.isNull())
+        dialogs.ShowMessage(text.toStdString(), MessageIcon(icon));
+      else
+        dialogs.ShowMessage(text.toStdString(), MessageIcon(icon),
+                            title.toStdString());
+      QCOMPARE(OverrideShape(), std::optional(Qt::WaitCursor));
+      QApplication::restoreOverrideCursor();
+    }
+    QVERIFY(seen);
+  }
+
+  void openDialog_showsTheDescriptionAndStartsInAnExistingFolder_data() {
+    QTest::addColumn<bool>("folderExists");
+    QTest::newRow("a folder of this system") << true;
+    QTest::newRow("a drive letter path: the home folder") << false;
+  }
+
+  void openDialog_showsTheDescriptionAndStartsInAnExistingFolder() {
+    QFETCH(bool, folderExists);
+    TempDir dir("tesvon dialog フォルダ");
+    const std::string file = dir.File("ログ");  // no extension at all
+    tesvon::testing::WriteFile(file, "x\r\n");
+    const std::string folder = folderExists ? dir.path().string() : "a:\\home\\";
+    const QString startIn = folderExists ? QString::fromStdString(folder)
+                                         : QDir::homePath();
+
+    QWidget owner;
+    QtDialogs dialogs;
+    dialogs.SetOwner(&owner);
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+      QCOMPARE(dialog->objectName(), QStringLiteral("dlgCommonDialog"));
+      QCOMPARE(dialog->parentWidget(), &owner);
+      QCOMPARE(QDir(dialog->directory()).canonicalPath(),
+               QDir(startIn).canonicalPath());
+      auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+      QVERIFY(types);
+      QCOMPARE(types->count(), 1);
+      QCOMPARE(types->itemText(0), U("すべてのﾌｧｲﾙ (*.*)"));
+      auto* model = dialog->findChild<QFileSystemModel*>();
+      QVERIFY(model);
+      QCOMPARE(model->nameFilters(), QStringList{QStringLiteral("*")});
+      dialog->reject();
+    });
+    QCOMPARE(dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*", folder),
+             std::string());
+  }
+
+  void openDialog_returnsTheChosenPath_orEmptyOnCancel() {
+    TempDir dir("tesvon dialog 会議室 &");
+    const std::string file = dir.File("ログ 1");
+    tesvon::testing::WriteFile(file, "x\r\n");
+
+    QtDialogs dialogs;
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+      dialog->selectFile(QString::fromStdString(file));
+      static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    });
+    QCOMPARE(dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*",
+                                    dir.path().string()),
+             file);
+
+    // The same dialog again: nothing of the last choice is returned.
+    WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    QCOMPARE(dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*",
+                                    dir.path().string()),
+             std::string());
+  }
+};
+
+QTEST_MAIN(QtDialogsTest)
+#include "qt_dialogs_tests.moc"
