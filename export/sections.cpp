@@ -15,13 +15,14 @@ const std::string& BackLinkWord() {
 void WriteBodyLine(std::string_view line, std::int64_t lineWidth,
                    platform::LineFileWriter& page) {
   // A line has at least as many bytes as characters, so a short byte length
-  // settles most lines without counting.
-  if (static_cast<std::int64_t>(line.size()) <= lineWidth ||
-      platform::CharCount(line) <= lineWidth) {
+  // settles it without a walk (the empty line included).
+  if (static_cast<std::int64_t>(line.size()) <= lineWidth) {
     page.write(line);
     page.writeLine("<BR>");
     return;
   }
+  // One walk over the line: a line of lineWidth characters or fewer comes
+  // out as its own single piece, so it needs no separate count first.
   while (!line.empty()) {
     const std::size_t piece = platform::SkipChars(line, lineWidth);
     page.write(line.substr(0, piece));

@@ -3,19 +3,16 @@
 #include <iconv.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tesvon::platform {
 namespace {
-
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-inline std::uint64_t Load8(const unsigned char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
 
 // Length of the UTF-8 sequence a lead byte announces, 1 for a stray byte.
 std::size_t Utf8SequenceLength(unsigned char b) {
@@ -27,50 +24,115 @@ std::size_t Utf8SequenceLength(unsigned char b) {
 
 }  // namespace
 
+#if defined(__SSE2__)
+namespace {
+
+// Character boundaries, 64 bytes at a time. Every lead byte is also a trail
+// byte, so in a run of lead bytes the characters pair off from the run's
+// first byte, and the byte after a non-lead byte always starts a character.
+// Which bytes of a run start a pair then follows from the parity of the
+// run's start, found for all runs at once with one addition (a carry clears
+// exactly the runs that start at odd positions).
+constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
+constexpr std::uint64_t kOddBits = ~kEvenBits;
+
+inline std::uint64_t InRange(__m128i v, char low, char span) {
+  const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(low));
+  const __m128i above = _mm_subs_epu8(shifted, _mm_set1_epi8(span));
+  return static_cast<std::uint16_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(above, _mm_setzero_si128())));
+}
+
+// Walks 64-byte blocks and keeps what crosses from one block to the next.
+class BlockScanner {
+ public:
+  // Bit i set where byte i of the block starts a character. REQUIRES: 64
+  // readable bytes at p.
+  std::uint64_t CharStarts(const unsigned char* p) {
+    std::uint64_t lead = 0;
+    std::uint64_t trail = 0;
+    for (int part = 0; part < 4; ++part) {
+      const __m128i v =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+      lead |= (InRange(v, char(0x81), 0x9F - 0x81) |
+               InRange(v, char(0xE0), 0xFC - 0xE0))
+              << (16 * part);
+      trail |= (InRange(v, 0x40, 0x7E - 0x40) |
+                InRange(v, char(0x80), 0xFC - 0x80))
+               << (16 * part);
+    }
+    // Byte 0 may finish a pair that the previous block's last byte began.
+    const std::uint64_t carried = pendingLead_ & trail;
+    lead &= ~carried;
+    const std::uint64_t runStarts = lead & ~(lead << 1);
+    const std::uint64_t oddRuns = lead & ~(lead + (runStarts & kOddBits));
+    const std::uint64_t leadsAtStart =
+        (oddRuns & kOddBits) | (lead & ~oddRuns & kEvenBits);
+    const std::uint64_t pairStarts = leadsAtStart & (trail >> 1);
+    pendingLead_ = leadsAtStart >> 63;
+    return ~((pairStarts << 1) | carried);
+  }
+
+  // CharStarts of the last `size` (< 64) bytes, padded with NUL bytes, which
+  // neither lead nor trail; bits from `size` on are clear.
+  std::uint64_t TailCharStarts(const unsigned char* p, std::size_t size) {
+    alignas(16) unsigned char block[64] = {};
+    std::memcpy(block, p, size);
+    return CharStarts(block) & ((std::uint64_t{1} << size) - 1);
+  }
+
+ private:
+  std::uint64_t pendingLead_ = 0;
+};
+
+}  // namespace
+
 std::int64_t CharCount(std::string_view t) {
   const auto* p = reinterpret_cast<const unsigned char*>(t.data());
   const std::size_t n = t.size();
+  BlockScanner scanner;
+  std::int64_t count = 0;
   std::size_t i = 0;
-  std::size_t pairs = 0;
-  while (i < n) {
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-      // Logs are often mostly ASCII: skip such runs a word at a time.
-      ++i;
-      while (i + 8 <= n && (Load8(p + i) & kHighBits) == 0) i += 8;
-      continue;
-    }
-    if (IsLeadByte(b) && i + 1 < n && IsTrailByte(p[i + 1])) {
-      ++pairs;
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
-  return static_cast<std::int64_t>(n - pairs);
+  for (; i + 64 <= n; i += 64) count += std::popcount(scanner.CharStarts(p + i));
+  if (i < n) count += std::popcount(scanner.TailCharStarts(p + i, n - i));
+  return count;
 }
 
 std::size_t SkipChars(std::string_view t, std::int64_t n) {
+  if (n <= 0) return 0;
   const auto* p = reinterpret_cast<const unsigned char*>(t.data());
   const std::size_t size = t.size();
-  std::size_t i = 0;
-  while (n > 0 && i < size) {
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-      // Inside an ASCII run a byte is a character: jump as far as allowed.
-      std::size_t run = 1;
-      while (i + run < size && run < static_cast<std::uint64_t>(n) &&
-             p[i + run] < 0x80)
-        ++run;
-      i += run;
-      n -= static_cast<std::int64_t>(run);
+  BlockScanner scanner;
+  for (std::size_t i = 0; i < size; i += 64) {
+    std::uint64_t starts = i + 64 <= size ? scanner.CharStarts(p + i)
+                                          : scanner.TailCharStarts(p + i, size - i);
+    const int here = std::popcount(starts);
+    if (n >= here) {
+      n -= here;
       continue;
     }
-    i += (IsLeadByte(b) && i + 1 < size && IsTrailByte(p[i + 1])) ? 2 : 1;
-    --n;
+    // Character n of this block (0-based) is the one to stop at.
+    for (; n > 0; --n) starts &= starts - 1;
+    return i + static_cast<std::size_t>(std::countr_zero(starts));
   }
+  return size;
+}
+
+#else
+
+std::int64_t CharCount(std::string_view t) {
+  std::int64_t count = 0;
+  for (std::size_t i = 0; i < t.size(); i += CharBytesAt(t, i)) ++count;
+  return count;
+}
+
+std::size_t SkipChars(std::string_view t, std::int64_t n) {
+  std::size_t i = 0;
+  for (; n > 0 && i < t.size(); --n) i += CharBytesAt(t, i);
   return i;
 }
+
+#endif
 
 std::string_view SliceChars(std::string_view t, std::int64_t start,
                             std::int64_t n) {
