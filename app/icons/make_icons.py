@@ -2,10 +2,13 @@
 """Draws the program's icon: a page of forum text, its search-key line in
 red, beside a green arrow pointing down for the reverse order. Each size is
 drawn on its own grid in the 16 standard colours and written as XPM source
-(tesvon_32.xpm, tesvon_16.xpm): the window includes it as C++ and the
-install puts it in the icon theme.
+(tesvon_32.xpm, tesvon_16.xpm), which the window includes as C++, and as
+an indexed PNG (tesvon_32.png, tesvon_16.png) for the icon theme.
 
 Run it from this folder after changing the drawing; commit its output."""
+
+import struct
+import zlib
 
 PALETTE = {  # the 16 colours of the classic display palette
     ".": None,  # transparent
@@ -91,7 +94,29 @@ def xpm(name, px):
     return "\n".join(lines) + "\n"
 
 
+def png(px):
+    """An indexed-colour PNG of the drawing; "." is the transparent entry."""
+    keys = sorted({colour for row in px for colour in row})
+    index = {key: i for i, key in enumerate(keys)}
+
+    def chunk(kind, data):
+        body = kind + data
+        return (struct.pack(">I", len(data)) + body +
+                struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF))
+
+    rgb = b"".join(bytes.fromhex((PALETTE[key] or "#000000")[1:])
+                   for key in keys)
+    alpha = bytes(0 if PALETTE[key] is None else 255 for key in keys)
+    rows = b"".join(b"\0" + bytes(index[c] for c in row) for row in px)
+    header = struct.pack(">IIBBBBB", len(px[0]), len(px), 8, 3, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"PLTE", rgb) + chunk(b"tRNS", alpha) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
 for size, drawing in ((32, draw32), (16, draw16)):
     name = f"tesvon_{size}"
     with open(f"{name}.xpm", "w", encoding="ascii") as out:
         out.write(xpm(f"{name}_xpm", drawing()))
+    with open(f"{name}.png", "wb") as out:
+        out.write(png(drawing()))
