@@ -18,6 +18,7 @@
 #include "log/log_loader.h"
 #include "log/log_store.h"
 #include "platform/dialogs.h"
+#include "platform/version.h"
 
 namespace tesvon::app {
 namespace {
@@ -158,6 +159,8 @@ void MainWindow::showHelpContents() {
                         windowTitle().toStdString());
 }
 
-void MainWindow::showVersion() { m_dialogs.ShowMessage(VersionText); }
+void MainWindow::showVersion() {
+  m_dialogs.ShowMessage(platform::VersionText);
+}
 
 }  // namespace tesvon::app

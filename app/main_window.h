@@ -29,7 +29,6 @@ inline constexpr char WindowCaption[] = "トルメア";
 inline constexpr char HelpText[] =
     "ﾍﾙﾌﾟの目次を表示できません。 "
     "このﾌﾟﾛｼﾞｪｸﾄに関連付けられたﾍﾙﾌﾟが存在しません。";
-inline constexpr char VersionText[] = "Mivarel Ver0.1 Mar.14.1999";
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
