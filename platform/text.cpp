@@ -43,6 +43,31 @@ inline std::uint64_t InRange(__m128i v, char low, char span) {
       _mm_movemask_epi8(_mm_cmpeq_epi8(above, _mm_setzero_si128())));
 }
 
+// Byte i of the result holds the number of set bits in bytes 0 to i of x.
+// Written out because std::popcount becomes a library call unless the build
+// may assume the POPCNT instruction.
+inline std::uint64_t CumulativeByteCounts(std::uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ULL);
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return x * 0x0101010101010101ULL;
+}
+
+inline int CountBits(std::uint64_t x) {
+  return static_cast<int>(CumulativeByteCounts(x) >> 56);
+}
+
+// Position of set bit n (0-based) of x. REQUIRES: n < CountBits(x).
+inline int NthBit(std::uint64_t x, int n) {
+  const std::uint64_t cumulative = CumulativeByteCounts(x);
+  int byte = 0;
+  while (static_cast<int>((cumulative >> (8 * byte)) & 0xFF) <= n) ++byte;
+  if (byte > 0) n -= static_cast<int>((cumulative >> (8 * (byte - 1))) & 0xFF);
+  std::uint64_t bits = (x >> (8 * byte)) & 0xFF;
+  for (; n > 0; --n) bits &= bits - 1;
+  return 8 * byte + std::countr_zero(bits);
+}
+
 // Walks 64-byte blocks and keeps what crosses from one block to the next.
 class BlockScanner {
  public:
@@ -93,8 +118,8 @@ std::int64_t CharCount(std::string_view t) {
   BlockScanner scanner;
   std::int64_t count = 0;
   std::size_t i = 0;
-  for (; i + 64 <= n; i += 64) count += std::popcount(scanner.CharStarts(p + i));
-  if (i < n) count += std::popcount(scanner.TailCharStarts(p + i, n - i));
+  for (; i + 64 <= n; i += 64) count += CountBits(scanner.CharStarts(p + i));
+  if (i < n) count += CountBits(scanner.TailCharStarts(p + i, n - i));
   return count;
 }
 
@@ -104,16 +129,16 @@ std::size_t SkipChars(std::string_view t, std::int64_t n) {
   const std::size_t size = t.size();
   BlockScanner scanner;
   for (std::size_t i = 0; i < size; i += 64) {
-    std::uint64_t starts = i + 64 <= size ? scanner.CharStarts(p + i)
-                                          : scanner.TailCharStarts(p + i, size - i);
-    const int here = std::popcount(starts);
+    const std::uint64_t starts = i + 64 <= size
+                                     ? scanner.CharStarts(p + i)
+                                     : scanner.TailCharStarts(p + i, size - i);
+    const int here = CountBits(starts);
     if (n >= here) {
       n -= here;
       continue;
     }
     // Character n of this block (0-based) is the one to stop at.
-    for (; n > 0; --n) starts &= starts - 1;
-    return i + static_cast<std::size_t>(std::countr_zero(starts));
+    return i + static_cast<std::size_t>(NthBit(starts, static_cast<int>(n)));
   }
   return size;
 }
