@@ -47,6 +47,12 @@ case "${1:-}" in
     install_missing
     build release
     ctest --preset release
+    # The same tests with AddressSanitizer and UndefinedBehaviorSanitizer.
+    build asan
+    ctest --preset asan
+    # A short fuzz run of the loader and both exports on arbitrary bytes.
+    build fuzz
+    fuzz/run.sh 60
     ;;
   bench)
     install_missing

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "app/qt_dialogs.h"
 #include "test_files.h"
@@ -29,7 +30,10 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 template <typename T>
 void WhenShown(std::function<void(T*)> answer) {
   auto poll = std::make_shared<std::function<void(int)>>();
-  *poll = [answer, poll](int triesLeft) {
+  // The function holds itself only weakly, or it would never be freed; the
+  // pending timer's copy keeps it alive between tries.
+  std::weak_ptr<std::function<void(int)>> self = poll;
+  *poll = [answer, self](int triesLeft) {
     if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
       if (dialog->isVisible()) {
         answer(dialog);
@@ -42,7 +46,7 @@ void WhenShown(std::function<void(T*)> answer) {
       if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
       QFAIL("the expected dialog did not come up");
     }
-    QTimer::singleShot(20, [poll, triesLeft] { (*poll)(triesLeft - 1); });
+    QTimer::singleShot(20, [poll = self.lock(), triesLeft] { (*poll)(triesLeft - 1); });
   };
   QTimer::singleShot(0, [poll] { (*poll)(250); });
 }
