@@ -80,7 +80,7 @@ bool LoadLogFile(LogStore& store, const std::string& path,
     ReadNextLine(fresh, reader);
     const std::string_view line = fresh.LogLines(fresh.LineTotal);
     const std::int64_t d = fresh.DocCount;
-    const std::int64_t chars = CharCount(line);
+    const std::int64_t chars = reader.lastLineChars();
     fresh.DocLineCount[d] += 1;
     fresh.DocCharCount[d] += chars;
     if (chars <= 30 || !IsHeaderCandidate(line)) continue;

@@ -1,7 +1,6 @@
 #include "log/log_store.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace tesvon::log {
 
@@ -21,17 +20,8 @@ void LineTable::Reset(std::shared_ptr<const platform::FileBytes> bytes) {
   lastEnd_ = 0;
 }
 
-void LineTable::Append(std::string_view line) {
-  const auto begin = static_cast<std::uint64_t>(line.data() - bytes_->data());
-  if (count_ > 0) {
-    assert(begin >= lastEnd_ && begin - lastEnd_ <= 3);
-    Entry(count_ - 1) |= (begin - lastEnd_);
-  }
-  if ((count_ & (kBlockSize - 1)) == 0)
-    blocks_.emplace_back(new std::uint64_t[kBlockSize]);
-  Entry(count_) = begin << 2;
-  ++count_;
-  lastEnd_ = begin + line.size();
+void LineTable::AddBlock() {
+  blocks_.emplace_back(new std::uint64_t[kBlockSize]);
 }
 
 LogStore::LogStore()

@@ -38,11 +38,20 @@ class LineTable {
   // Adds a line. REQUIRES: `line` views the buffer given to Reset, starts
   // after every earlier line, and at most 3 bytes (its line end) separate it
   // from the line before, as LineFileReader hands them out.
-  void Append(std::string_view line);
+  void Append(std::string_view line) {
+    const auto begin = static_cast<std::uint64_t>(line.data() - bytes_->data());
+    if (count_ > 0) Entry(count_ - 1) |= begin - lastEnd_;
+    if ((count_ & (kBlockSize - 1)) == 0) AddBlock();
+    Entry(count_) = begin << 2;
+    ++count_;
+    lastEnd_ = begin + line.size();
+  }
 
  private:
   static constexpr int kBlockBits = 16;
   static constexpr std::int64_t kBlockSize = std::int64_t{1} << kBlockBits;
+
+  void AddBlock();
 
   std::uint64_t& Entry(std::int64_t index) const {
     return blocks_[static_cast<std::size_t>(index >> kBlockBits)]

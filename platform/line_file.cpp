@@ -1,17 +1,18 @@
 #include "platform/line_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/sjis_blocks.h"
+#include "platform/text.h"
 
 namespace tesvon::platform {
 namespace {
@@ -19,23 +20,9 @@ namespace {
 constexpr std::size_t kWriteBufferSize = std::size_t{1} << 20;
 // read() moves at most about 2 GiB per call on Linux.
 constexpr std::size_t kMaxReadChunk = std::size_t{1} << 30;
-
-// First CR or LF in [p, end), or end.
-const char* FindLineEnd(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (end - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int mask = _mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    p += 16;
-  }
-#endif
-  while (p < end && *p != '\r' && *p != '\n') ++p;
-  return p;
-}
+// Buffers from this size on are mapped directly and aligned to huge pages.
+constexpr std::size_t kMapThreshold = std::size_t{8} << 20;
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 
 mode_t NewFileMode() {
   // umask can only be read by setting it; the program has a single thread.
@@ -46,9 +33,35 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-FileBytes::FileBytes(std::size_t capacity)
-    : data_(new char[capacity == 0 ? 1 : capacity]),
-      capacity_(capacity == 0 ? 1 : capacity) {}
+FileBytes::FileBytes(std::size_t capacity) : capacity_(capacity) {
+  const std::size_t total = capacity + kPadding;
+  if (total < kMapThreshold) {
+    data_ = new char[total];
+    return;
+  }
+  // A large log is read into fresh memory; on huge pages the kernel fills it
+  // with a few hundred faults instead of a fault per 4 KiB.
+  mappingSize_ = total + kHugePage;
+  mapping_ = ::mmap(nullptr, mappingSize_, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping_ == MAP_FAILED) {
+    mapping_ = nullptr;
+    throw std::bad_alloc();
+  }
+  const auto start = reinterpret_cast<std::uintptr_t>(mapping_);
+  const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  data_ = reinterpret_cast<char*>(aligned);
+#if defined(MADV_HUGEPAGE)
+  ::madvise(data_, total, MADV_HUGEPAGE);
+#endif
+}
+
+FileBytes::~FileBytes() {
+  if (mapping_ != nullptr)
+    ::munmap(mapping_, mappingSize_);
+  else
+    delete[] data_;
+}
 
 bool LineFileReader::open(const std::string& path) {
   close();
@@ -80,6 +93,10 @@ bool LineFileReader::open(const std::string& path) {
     return false;
   }
   pos_ = 0;
+  lastChars_ = 0;
+  block_ = 0;
+  scanner_ = sjis_blocks::BlockScanner();
+  if (bytes_->size_ > 0) LoadBlock();
   return true;
 }
 
@@ -88,13 +105,13 @@ void LineFileReader::ReadAll(int fd, std::size_t capacity) {
   for (;;) {
     if (bytes->size_ == bytes->capacity_) {
       auto bigger = std::make_shared<FileBytes>(bytes->capacity_ * 2);
-      std::memcpy(bigger->data_.get(), bytes->data_.get(), bytes->size_);
+      std::memcpy(bigger->data_, bytes->data_, bytes->size_);
       bigger->size_ = bytes->size_;
       bytes = std::move(bigger);
     }
     const std::size_t room =
         std::min(bytes->capacity_ - bytes->size_, kMaxReadChunk);
-    const ssize_t got = ::read(fd, bytes->data_.get() + bytes->size_, room);
+    const ssize_t got = ::read(fd, bytes->data_ + bytes->size_, room);
     if (got < 0) {
       if (errno == EINTR) continue;
       error_ = errno;
@@ -103,25 +120,60 @@ void LineFileReader::ReadAll(int fd, std::size_t capacity) {
     if (got == 0) break;
     bytes->size_ += static_cast<std::size_t>(got);
   }
+  std::memset(bytes->data_ + bytes->size_, 0, FileBytes::kPadding);
   bytes_ = std::move(bytes);
 }
 
-bool LineFileReader::atEnd() const { return !bytes_ || pos_ >= bytes_->size_; }
+void LineFileReader::LoadBlock() {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes_->data_) + block_;
+  ends_ = scanner_.Scan(p, starts_).ends;
+  const std::size_t left = bytes_->size_ - block_;
+  if (left < 64) {
+    // The padding after the content is no part of any line.
+    const std::uint64_t inside = (std::uint64_t{1} << left) - 1;
+    ends_ &= inside;
+    starts_ &= inside;
+  }
+}
 
 std::string_view LineFileReader::readLine() {
-  if (atEnd()) return {};
-  const char* base = bytes_->data_.get();
-  const char* begin = base + pos_;
-  const char* end = base + bytes_->size_;
-  const char* lineEnd = FindLineEnd(begin, end);
-  if (lineEnd == end) {
-    pos_ = bytes_->size_;
-  } else if (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') {
-    pos_ = static_cast<std::size_t>(lineEnd + 2 - base);
-  } else {
-    pos_ = static_cast<std::size_t>(lineEnd + 1 - base);
+  if (atEnd()) {
+    lastChars_ = 0;
+    return {};
   }
-  return {begin, static_cast<std::size_t>(lineEnd - begin)};
+  const char* base = bytes_->data_;
+  const std::size_t size = bytes_->size_;
+  const std::size_t begin = pos_;
+  // A CR LF at the end of a block moves the next line past that block.
+  while (pos_ - block_ >= 64) {
+    block_ += 64;
+    LoadBlock();
+  }
+  std::uint64_t live = ~std::uint64_t{0} << (pos_ - block_);
+  std::int64_t chars = 0;
+  for (;;) {
+    const std::uint64_t ends = ends_ & live;
+    if (ends != 0) {
+      const int at = std::countr_zero(ends);
+      chars += sjis_blocks::CountBits(starts_ & live &
+                                      ((std::uint64_t{1} << at) - 1));
+      const std::size_t end = block_ + static_cast<std::size_t>(at);
+      std::size_t next = end + 1;
+      if (base[end] == '\r' && next < size && base[next] == '\n') ++next;
+      pos_ = next;
+      lastChars_ = chars;
+      return {base + begin, end - begin};
+    }
+    chars += sjis_blocks::CountBits(starts_ & live);
+    block_ += 64;
+    if (block_ >= size) {
+      pos_ = size;
+      lastChars_ = chars;
+      return {base + begin, size - begin};
+    }
+    LoadBlock();
+    live = ~std::uint64_t{0};
+  }
 }
 
 void LineFileReader::close() {

@@ -13,34 +13,49 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sjis_blocks.h"
+
 namespace tesvon::platform {
 
 // The whole content of a file, read once. Lines handed out by the reader are
 // views into it, so they live as long as someone holds the FileBytes.
+// kPadding zero bytes follow the content, so block scans may read past it.
 class FileBytes {
  public:
+  static constexpr std::size_t kPadding = 64;
+
+  // Throws std::bad_alloc when the memory cannot be had.
   explicit FileBytes(std::size_t capacity);
-  const char* data() const { return data_.get(); }
+  ~FileBytes();
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  const char* data() const { return data_; }
   std::size_t size() const { return size_; }
 
  private:
   friend class LineFileReader;
-  std::unique_ptr<char[]> data_;
+  char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  void* mapping_ = nullptr;  // large buffers come straight from mmap
+  std::size_t mappingSize_ = 0;
 };
 
 // Reads a file in one go (a regular file in one read of its size; pipes and
-// special files in growing blocks) and splits it into lines on demand.
+// special files in growing blocks) and splits it into lines on demand,
+// counting each line's characters on the way.
 class LineFileReader {
  public:
   // Returns false and sets error() (an errno value) when the file cannot be
   // opened or read: missing, a folder, no permission, a read error midway.
   bool open(const std::string& path);
-  bool atEnd() const;
+  bool atEnd() const { return !bytes_ || pos_ >= bytes_->size_; }
   // The next line without its line end; empty text once no line remains.
   // The view stays valid while buffer() is held.
   std::string_view readLine();
+  // CharCount of the line readLine returned last.
+  std::int64_t lastLineChars() const { return lastChars_; }
   void close();
 
   int error() const { return error_; }
@@ -48,10 +63,19 @@ class LineFileReader {
 
  private:
   void ReadAll(int fd, std::size_t capacity);
+  void LoadBlock();
 
   std::shared_ptr<FileBytes> bytes_;
   std::size_t pos_ = 0;
+  std::int64_t lastChars_ = 0;
   int error_ = 0;
+  // The 64-byte block being scanned: its offset, and the line ends and
+  // character starts in it. Blocks are scanned once each, in order, since a
+  // character may begin in one block and end in the next.
+  std::size_t block_ = 0;
+  std::uint64_t ends_ = 0;
+  std::uint64_t starts_ = 0;
+  sjis_blocks::BlockScanner scanner_;
 };
 
 // Writes a file so that it appears whole or not at all: lines go through a

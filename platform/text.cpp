@@ -3,13 +3,10 @@
 #include <iconv.h>
 
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/sjis_blocks.h"
 
 namespace tesvon::platform {
 namespace {
@@ -24,93 +21,9 @@ std::size_t Utf8SequenceLength(unsigned char b) {
 
 }  // namespace
 
-#if defined(__SSE2__)
-namespace {
-
-// Character boundaries, 64 bytes at a time. Every lead byte is also a trail
-// byte, so in a run of lead bytes the characters pair off from the run's
-// first byte, and the byte after a non-lead byte always starts a character.
-// Which bytes of a run start a pair then follows from the parity of the
-// run's start, found for all runs at once with one addition (a carry clears
-// exactly the runs that start at odd positions).
-constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
-constexpr std::uint64_t kOddBits = ~kEvenBits;
-
-inline std::uint64_t InRange(__m128i v, char low, char span) {
-  const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(low));
-  const __m128i above = _mm_subs_epu8(shifted, _mm_set1_epi8(span));
-  return static_cast<std::uint16_t>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(above, _mm_setzero_si128())));
-}
-
-// Byte i of the result holds the number of set bits in bytes 0 to i of x.
-// Written out because std::popcount becomes a library call unless the build
-// may assume the POPCNT instruction.
-inline std::uint64_t CumulativeByteCounts(std::uint64_t x) {
-  x = x - ((x >> 1) & 0x5555555555555555ULL);
-  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-  return x * 0x0101010101010101ULL;
-}
-
-inline int CountBits(std::uint64_t x) {
-  return static_cast<int>(CumulativeByteCounts(x) >> 56);
-}
-
-// Position of set bit n (0-based) of x. REQUIRES: n < CountBits(x).
-inline int NthBit(std::uint64_t x, int n) {
-  const std::uint64_t cumulative = CumulativeByteCounts(x);
-  int byte = 0;
-  while (static_cast<int>((cumulative >> (8 * byte)) & 0xFF) <= n) ++byte;
-  if (byte > 0) n -= static_cast<int>((cumulative >> (8 * (byte - 1))) & 0xFF);
-  std::uint64_t bits = (x >> (8 * byte)) & 0xFF;
-  for (; n > 0; --n) bits &= bits - 1;
-  return 8 * byte + std::countr_zero(bits);
-}
-
-// Walks 64-byte blocks and keeps what crosses from one block to the next.
-class BlockScanner {
- public:
-  // Bit i set where byte i of the block starts a character. REQUIRES: 64
-  // readable bytes at p.
-  std::uint64_t CharStarts(const unsigned char* p) {
-    std::uint64_t lead = 0;
-    std::uint64_t trail = 0;
-    for (int part = 0; part < 4; ++part) {
-      const __m128i v =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-      lead |= (InRange(v, char(0x81), 0x9F - 0x81) |
-               InRange(v, char(0xE0), 0xFC - 0xE0))
-              << (16 * part);
-      trail |= (InRange(v, 0x40, 0x7E - 0x40) |
-                InRange(v, char(0x80), 0xFC - 0x80))
-               << (16 * part);
-    }
-    // Byte 0 may finish a pair that the previous block's last byte began.
-    const std::uint64_t carried = pendingLead_ & trail;
-    lead &= ~carried;
-    const std::uint64_t runStarts = lead & ~(lead << 1);
-    const std::uint64_t oddRuns = lead & ~(lead + (runStarts & kOddBits));
-    const std::uint64_t leadsAtStart =
-        (oddRuns & kOddBits) | (lead & ~oddRuns & kEvenBits);
-    const std::uint64_t pairStarts = leadsAtStart & (trail >> 1);
-    pendingLead_ = leadsAtStart >> 63;
-    return ~((pairStarts << 1) | carried);
-  }
-
-  // CharStarts of the last `size` (< 64) bytes, padded with NUL bytes, which
-  // neither lead nor trail; bits from `size` on are clear.
-  std::uint64_t TailCharStarts(const unsigned char* p, std::size_t size) {
-    alignas(16) unsigned char block[64] = {};
-    std::memcpy(block, p, size);
-    return CharStarts(block) & ((std::uint64_t{1} << size) - 1);
-  }
-
- private:
-  std::uint64_t pendingLead_ = 0;
-};
-
-}  // namespace
+using sjis_blocks::BlockScanner;
+using sjis_blocks::CountBits;
+using sjis_blocks::NthBit;
 
 std::int64_t CharCount(std::string_view t) {
   const auto* p = reinterpret_cast<const unsigned char*>(t.data());
@@ -143,21 +56,6 @@ std::size_t SkipChars(std::string_view t, std::int64_t n) {
   return size;
 }
 
-#else
-
-std::int64_t CharCount(std::string_view t) {
-  std::int64_t count = 0;
-  for (std::size_t i = 0; i < t.size(); i += CharBytesAt(t, i)) ++count;
-  return count;
-}
-
-std::size_t SkipChars(std::string_view t, std::int64_t n) {
-  std::size_t i = 0;
-  for (; n > 0 && i < t.size(); --n) i += CharBytesAt(t, i);
-  return i;
-}
-
-#endif
 
 std::string_view SliceChars(std::string_view t, std::int64_t start,
                             std::int64_t n) {

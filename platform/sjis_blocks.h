@@ -1,0 +1,126 @@
+#pragma once
+// Shift_JIS character boundaries and line ends found 64 bytes at a time.
+// Used by the character operations and by the line reader, which counts each
+// line's characters while it looks for the line's end.
+//
+// A block is first classified: which bytes may lead a double-byte character,
+// which may trail one, which are CR or LF. That step has a version for each
+// vector instruction set and is picked once for the running CPU; everything
+// after it is plain integer arithmetic on the 64-bit masks.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace tesvon::platform::sjis_blocks {
+
+// Bit i of each mask describes byte i of a 64-byte block.
+struct BlockMasks {
+  std::uint64_t lead;   // 0x81-0x9F, 0xE0-0xFC
+  std::uint64_t trail;  // 0x40-0x7E, 0x80-0xFC
+  std::uint64_t ends;   // CR, LF
+};
+
+// REQUIRES: 64 readable bytes at p.
+using Classifier = BlockMasks (*)(const unsigned char* p);
+
+// Byte by byte; runs anywhere.
+BlockMasks ClassifyPortable(const unsigned char* p);
+
+// The fastest classifier the running CPU supports, chosen on first use.
+Classifier BestClassifier();
+
+struct NamedClassifier {
+  std::string_view name;
+  Classifier classify;
+};
+// Every classifier the running CPU supports, the portable one first; for
+// tests that hold them to the same results.
+std::vector<NamedClassifier> AvailableClassifiers();
+
+// Byte i of the result holds the number of set bits in bytes 0 to i of x.
+// Written out because std::popcount becomes a library call unless the build
+// may assume the POPCNT instruction.
+inline std::uint64_t CumulativeByteCounts(std::uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ULL);
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return x * 0x0101010101010101ULL;
+}
+
+inline int CountBits(std::uint64_t x) {
+#if defined(__POPCNT__)
+  return std::popcount(x);
+#else
+  return static_cast<int>(CumulativeByteCounts(x) >> 56);
+#endif
+}
+
+// Position of set bit n (0-based) of x. REQUIRES: n < CountBits(x).
+inline int NthBit(std::uint64_t x, int n) {
+  const std::uint64_t cumulative = CumulativeByteCounts(x);
+  int byte = 0;
+  while (static_cast<int>((cumulative >> (8 * byte)) & 0xFF) <= n) ++byte;
+  if (byte > 0) n -= static_cast<int>((cumulative >> (8 * (byte - 1))) & 0xFF);
+  std::uint64_t bits = (x >> (8 * byte)) & 0xFF;
+  for (; n > 0; --n) bits &= bits - 1;
+  return 8 * byte + std::countr_zero(bits);
+}
+
+// Walks 64-byte blocks in order and keeps what crosses from one block to the
+// next: a lead byte at the end of a block whose trail byte is in the next.
+//
+// Every lead byte is also a trail byte, so in a run of lead bytes the
+// characters pair off from the run's first byte, and the byte after a
+// non-lead byte always starts a character. Which bytes of a run start a pair
+// then follows from the parity of the run's start, found for all runs at
+// once with one addition (a carry clears exactly the runs that start at odd
+// positions).
+class BlockScanner {
+ public:
+  explicit BlockScanner(Classifier classify = BestClassifier())
+      : classify_(classify) {}
+
+  // The masks of the 64 bytes at p, and in `starts` the bytes that start a
+  // character. REQUIRES: 64 readable bytes at p; blocks passed in order.
+  BlockMasks Scan(const unsigned char* p, std::uint64_t& starts) {
+    BlockMasks m = classify_(p);
+    // Byte 0 may finish a pair that the previous block's last byte began.
+    const std::uint64_t carried = pendingLead_ & m.trail;
+    const std::uint64_t lead = m.lead & ~carried;
+    const std::uint64_t runStarts = lead & ~(lead << 1);
+    const std::uint64_t oddRuns = lead & ~(lead + (runStarts & kOddBits));
+    const std::uint64_t leadsAtStart =
+        (oddRuns & kOddBits) | (lead & ~oddRuns & kEvenBits);
+    const std::uint64_t pairStarts = leadsAtStart & (m.trail >> 1);
+    pendingLead_ = leadsAtStart >> 63;
+    starts = ~((pairStarts << 1) | carried);
+    return m;
+  }
+
+  std::uint64_t CharStarts(const unsigned char* p) {
+    std::uint64_t starts;
+    Scan(p, starts);
+    return starts;
+  }
+
+  // CharStarts of the last `size` (< 64) bytes, padded with NUL bytes, which
+  // neither lead nor trail; bits from `size` on are clear.
+  std::uint64_t TailCharStarts(const unsigned char* p, std::size_t size) {
+    alignas(64) unsigned char block[64] = {};
+    std::memcpy(block, p, size);
+    return CharStarts(block) & ((std::uint64_t{1} << size) - 1);
+  }
+
+ private:
+  static constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
+  static constexpr std::uint64_t kOddBits = ~kEvenBits;
+
+  Classifier classify_;
+  std::uint64_t pendingLead_ = 0;
+};
+
+}  // namespace tesvon::platform::sjis_blocks

@@ -1,0 +1,77 @@
+#include "platform/sjis_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "platform/text.h"
+
+namespace tesvon::platform::sjis_blocks {
+namespace {
+
+// Character starts by the plain byte-by-byte rule.
+std::vector<bool> WalkStarts(const std::string& bytes) {
+  std::vector<bool> starts(bytes.size(), false);
+  for (std::size_t i = 0; i < bytes.size(); i += CharBytesAt(bytes, i)) starts[i] = true;
+  return starts;
+}
+
+// Bytes where the tricky cases are frequent: runs of lead bytes of every
+// length, lead bytes before CR, LF and non-trail bytes, and block edges.
+std::string TrickyBytes(std::mt19937& random, std::size_t size) {
+  static const unsigned char kAlphabet[] = {0x81, 0x82, 0x9F, 0xE0, 0xFC, 0xFD, 0x80,
+                                            0xA0, 0xDF, 0x40, 0x7E, 0x7F, 0x3F, '\r',
+                                            '\n', 'a', 0x00, 0x5C, 0xFF, 0x95};
+  std::string bytes(size, '\0');
+  for (auto& b : bytes) b = static_cast<char>(kAlphabet[random() % sizeof kAlphabet]);
+  return bytes;
+}
+
+TEST(SjisBlocksTest, EveryClassifierFindsTheSameBoundariesAsAWalk) {
+  std::mt19937 random(12345);
+  const auto classifiers = AvailableClassifiers();
+  ASSERT_FALSE(classifiers.empty());
+  for (int round = 0; round < 300; ++round) {
+    const std::string bytes = TrickyBytes(random, 64 * (1 + round % 5));
+    const std::vector<bool> want = WalkStarts(bytes);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (const auto& [name, classify] : classifiers) {
+      BlockScanner scanner(classify);
+      for (std::size_t block = 0; block < bytes.size(); block += 64) {
+        std::uint64_t starts;
+        const BlockMasks masks = scanner.Scan(p + block, starts);
+        for (int i = 0; i < 64; ++i) {
+          const unsigned char b = p[block + i];
+          ASSERT_EQ((starts >> i) & 1, want[block + i] ? 1u : 0u)
+              << name << " round " << round << " byte " << block + i;
+          ASSERT_EQ((masks.ends >> i) & 1, (b == '\r' || b == '\n') ? 1u : 0u) << name;
+          ASSERT_EQ((masks.lead >> i) & 1, IsLeadByte(b) ? 1u : 0u) << name;
+          ASSERT_EQ((masks.trail >> i) & 1, IsTrailByte(b) ? 1u : 0u) << name;
+        }
+      }
+    }
+  }
+}
+
+TEST(SjisBlocksTest, CharCountAndSkipCharsAgreeWithAWalkAtEveryLength) {
+  std::mt19937 random(777);
+  for (std::size_t size = 0; size < 300; ++size) {
+    const std::string bytes = TrickyBytes(random, size);
+    const std::vector<bool> starts = WalkStarts(bytes);
+    std::int64_t chars = 0;
+    for (bool s : starts) chars += s;
+    ASSERT_EQ(CharCount(bytes), chars) << size;
+    std::int64_t n = 0;
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+      if (i == bytes.size() || starts[i]) {
+        ASSERT_EQ(SkipChars(bytes, n), i) << "size " << size << " n " << n;
+        ++n;
+      }
+    }
+    ASSERT_EQ(SkipChars(bytes, n + 5), bytes.size());
+  }
+}
+
+}  // namespace
+}  // namespace tesvon::platform::sjis_blocks
