@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -232,10 +233,17 @@ Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed,
   ::unlink(copyPath.c_str());
 
   QuietDialogs dialogs;
-  r.load = BestOf(repeat, {}, [&] {
-    log::LogStore store;
-    if (!log::LoadLogFile(store, logPath, dialogs)) Fail(dialogs.last);
-  });
+  // Freeing the previous run's log is no part of loading one: it happens
+  // before the clock starts, so its memory is free again for this run, as it
+  // is when the window loads one log after another.
+  r.load = 1e300;
+  for (int i = 0; i < repeat; ++i) {
+    auto fresh = std::make_unique<log::LogStore>();
+    Settle({});
+    r.load = std::min(r.load, Seconds([&] {
+      if (!log::LoadLogFile(*fresh, logPath, dialogs)) Fail(dialogs.last);
+    }));
+  }
 
   log::LogStore store;
   if (!log::LoadLogFile(store, logPath, dialogs)) Fail(dialogs.last);

@@ -50,9 +50,11 @@ bool IsHeaderCandidate(std::string_view line) {
   return CharCount(line) > 30;
 }
 
-void ReadNextLine(LogStore& store, platform::LineFileReader& reader) {
-  store.LogLines.Append(reader.readLine());
+std::string_view ReadNextLine(LogStore& store, platform::LineFileReader& reader) {
+  const std::string_view line = reader.readLine();
+  store.LogLines.Append(line);
   ++store.LineTotal;
+  return line;
 }
 
 void LoadLog(LogStore& store, platform::Dialogs& dialogs) {
@@ -76,15 +78,21 @@ bool LoadLogFile(LogStore& store, const std::string& path,
   fresh.LogLines.Reset(reader.buffer());
   const std::string& marker = SearchKeyMarker();
 
+  // The tallies of the current slot are kept in locals and put into the
+  // tables when the slot is left: this loop runs for every line of the log.
+  std::int64_t lineTally = 0;
+  std::int64_t charTally = 0;
   while (!reader.atEnd()) {
-    ReadNextLine(fresh, reader);
-    const std::string_view line = fresh.LogLines(fresh.LineTotal);
-    const std::int64_t d = fresh.DocCount;
+    const std::string_view line = ReadNextLine(fresh, reader);
     const std::int64_t chars = reader.lastLineChars();
-    fresh.DocLineCount[d] += 1;
-    fresh.DocCharCount[d] += chars;
-    if (chars <= 30 || !IsHeaderCandidate(line)) continue;
+    ++lineTally;
+    charTally += chars;
+    // Column 1 settles most lines before the whole test runs.
+    if (chars <= 30 || !(line[0] == ' ' || (line[0] >= '0' && line[0] <= '9')) ||
+        !IsHeaderCandidate(line))
+      continue;
 
+    const std::int64_t d = fresh.DocCount;
     // Five characters never leave the 64-bit range, so this always rounds.
     fresh.EnsureSlot(d + 1);
     fresh.DocBandValue[d + 1] =
@@ -95,14 +103,18 @@ bool LoadLogFile(LogStore& store, const std::string& path,
     // A candidate on the last line has no line after it: it opens nothing
     // and stays an ordinary tallied line.
     if (reader.atEnd()) break;
-    ReadNextLine(fresh, reader);
-    if (platform::FindText(fresh.LogLines(fresh.LineTotal), marker) > 0) {
+    if (platform::FindText(ReadNextLine(fresh, reader), marker) > 0) {
       fresh.DocStart[d] = fresh.LineTotal - 1;
+      fresh.DocLineCount[d] = lineTally;
+      fresh.DocCharCount[d] = charTally - chars;
+      lineTally = 0;
+      charTally = 0;
       fresh.DocCount = d + 1;
       fresh.EnsureSlot(d + 2);
-      fresh.DocCharCount[d] -= chars;
     }
   }
+  fresh.DocLineCount[fresh.DocCount] = lineTally;
+  fresh.DocCharCount[fresh.DocCount] = charTally;
   reader.close();
 
   fresh.DocStart[fresh.DocCount] = fresh.LineTotal + 1;

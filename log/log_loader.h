@@ -30,9 +30,9 @@ inline constexpr std::string_view OpenFolder = "a:\\home\\";
 // or fewer never pass.
 bool IsHeaderCandidate(std::string_view line);
 
-// Adds the reader's next line to the store as line LineTotal + 1.
-// REQUIRES: store.LogLines was Reset with reader.buffer().
-void ReadNextLine(LogStore& store, platform::LineFileReader& reader);
+// Adds the reader's next line to the store as line LineTotal + 1 and
+// returns it. REQUIRES: store.LogLines was Reset with reader.buffer().
+std::string_view ReadNextLine(LogStore& store, platform::LineFileReader& reader);
 
 // The open command: asks for a file, then loads it as LoadLogFile does.
 // A cancelled dialog changes nothing and shows nothing.

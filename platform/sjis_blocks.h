@@ -88,6 +88,11 @@ class BlockScanner {
   // character. REQUIRES: 64 readable bytes at p; blocks passed in order.
   BlockMasks Scan(const unsigned char* p, std::uint64_t& starts) {
     BlockMasks m = classify_(p);
+    if ((m.lead | pendingLead_) == 0) {
+      // No lead byte: every byte is a character of its own.
+      starts = ~std::uint64_t{0};
+      return m;
+    }
     // Byte 0 may finish a pair that the previous block's last byte began.
     const std::uint64_t carried = pendingLead_ & m.trail;
     const std::uint64_t lead = m.lead & ~carried;
