@@ -23,12 +23,10 @@ void WriteBodyLine(std::string_view line, std::int64_t lineWidth,
   }
   // One walk over the line: a line of lineWidth characters or fewer comes
   // out as its own single piece, so it needs no separate count first.
-  while (!line.empty()) {
-    const std::size_t piece = platform::SkipChars(line, lineWidth);
-    page.write(line.substr(0, piece));
+  platform::ForEachPiece(line, lineWidth, [&page](std::string_view piece) {
+    page.write(piece);
     page.writeLine("<BR>");
-    line.remove_prefix(piece);
-  }
+  });
 }
 
 }  // namespace

@@ -4,15 +4,6 @@
 
 namespace tesvon::log {
 
-std::string_view LineTable::operator()(std::int64_t i) const {
-  if (i < 1 || i > count_) return {};
-  const std::uint64_t entry = Entry(i - 1);
-  const std::uint64_t begin = entry >> 2;
-  const std::uint64_t end =
-      i == count_ ? lastEnd_ : (Entry(i) >> 2) - (entry & 3);
-  return {bytes_->data() + begin, static_cast<std::size_t>(end - begin)};
-}
-
 void LineTable::Reset(std::shared_ptr<const platform::FileBytes> bytes) {
   bytes_ = std::move(bytes);
   blocks_.clear();

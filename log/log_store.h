@@ -30,7 +30,13 @@ inline constexpr std::int64_t DocSlotMax = 600;
 class LineTable {
  public:
   // Line i for 1 <= i <= size(); empty text for 0 or any index outside.
-  std::string_view operator()(std::int64_t i) const;
+  std::string_view operator()(std::int64_t i) const {
+    if (i < 1 || i > count_) return {};
+    const std::uint64_t entry = Entry(i - 1);
+    const std::uint64_t begin = entry >> 2;
+    const std::uint64_t end = i == count_ ? lastEnd_ : (Entry(i) >> 2) - (entry & 3);
+    return {bytes_->data() + begin, static_cast<std::size_t>(end - begin)};
+  }
   std::int64_t size() const { return count_; }
 
   // Drops every line and keeps `bytes` alive for the lines to come.

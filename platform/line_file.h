@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,7 +94,17 @@ class LineFileWriter {
   // Returns false and sets error() when the temporary file cannot be made.
   bool create(const std::string& path);
   // Appends bytes without a line end.
-  void write(std::string_view bytes);
+  void write(std::string_view bytes) {
+    // The common case, a piece that fits the buffer, stays inline: pages
+    // are written a few bytes at a time.
+    if (bytes.size() <= room_) {
+      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      room_ -= bytes.size();
+      return;
+    }
+    writeSlow(bytes);
+  }
   // Ends the current line with CR LF.
   void endLine() { write("\r\n"); }
   // Writes the text and then CR LF; CR LF pairs inside it stand as they are.
@@ -109,6 +120,7 @@ class LineFileWriter {
   int error() const { return error_; }
 
  private:
+  void writeSlow(std::string_view bytes);
   void flush();
   void discard();
 
@@ -118,6 +130,9 @@ class LineFileWriter {
   int error_ = 0;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  // Free bytes in the buffer; 0 while no file is open or after a failure,
+  // so that every write takes the slow path, which checks.
+  std::size_t room_ = 0;
 };
 
 // A short Japanese reason for an errno value, for messages to the user.

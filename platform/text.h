@@ -40,6 +40,12 @@ std::int64_t CharCount(std::string_view t);
 // skip) or t.size() when t has n characters or fewer.
 std::size_t SkipChars(std::string_view t, std::int64_t n);
 
+// Calls piece(bytes) for consecutive pieces of t of n characters each (the
+// last one shorter), in order, in one walk over t. Joined, the pieces give t
+// back. Nothing is called for empty text. REQUIRES: n >= 1.
+template <typename Piece>
+void ForEachPiece(std::string_view t, std::int64_t n, Piece piece);
+
 // At most n characters of t from position start (>= 1) on; empty when start
 // lies beyond the end or n <= 0. The result views t's bytes.
 std::string_view SliceChars(std::string_view t, std::int64_t start,
@@ -60,3 +66,5 @@ std::int64_t FindText(std::string_view t, std::string_view key);
 std::string Utf8ToCp932(std::string_view utf8);
 
 }  // namespace tesvon::platform
+
+#include "platform/text_pieces.h"

@@ -54,7 +54,7 @@ TEST(SjisBlocksTest, EveryClassifierFindsTheSameBoundariesAsAWalk) {
   }
 }
 
-TEST(SjisBlocksTest, CharCountAndSkipCharsAgreeWithAWalkAtEveryLength) {
+TEST(SjisBlocksTest, CharCountSkipCharsAndPiecesAgreeWithAWalkAtEveryLength) {
   std::mt19937 random(777);
   for (std::size_t size = 0; size < 300; ++size) {
     const std::string bytes = TrickyBytes(random, size);
@@ -70,6 +70,18 @@ TEST(SjisBlocksTest, CharCountAndSkipCharsAgreeWithAWalkAtEveryLength) {
       }
     }
     ASSERT_EQ(SkipChars(bytes, n + 5), bytes.size());
+
+    for (std::int64_t width : {1, 2, 3, 7, 31, 50, 64, 65, 200}) {
+      std::vector<std::string> want;
+      for (std::string_view rest = bytes; !rest.empty();) {
+        const std::size_t cut = SkipChars(rest, width);
+        want.emplace_back(rest.substr(0, cut));
+        rest.remove_prefix(cut);
+      }
+      std::vector<std::string> got;
+      ForEachPiece(bytes, width, [&](std::string_view piece) { got.emplace_back(piece); });
+      ASSERT_EQ(got, want) << "size " << size << " width " << width;
+    }
   }
 }
 
