@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -161,6 +162,82 @@ void CheckStore(const log::LogStore& store,
         store.LineTotal + 1);
 }
 
+// The loader's tallies computed once more, straight from the format's rules,
+// on the independently split lines and with the byte-by-byte character walk.
+struct Tallies {
+  std::int64_t docCount = 0;
+  std::vector<std::int64_t> docStart{0}, lineCount{0}, charCount{0}, bandValue{0};
+};
+
+bool ReferenceIsHeader(std::string_view line) {
+  const std::vector<std::size_t> starts = CharStarts(line);
+  if (starts.size() - 1 <= 30) return false;
+  auto single = [&](int position, std::string_view set) {
+    const std::size_t at = starts[static_cast<std::size_t>(position - 1)];
+    return starts[static_cast<std::size_t>(position)] - at == 1 &&
+           set.find(line[at]) != std::string_view::npos;
+  };
+  for (int p : {1, 2, 3, 10, 14, 18, 28})
+    if (!single(p, " 0123456789")) return false;
+  for (int p : {7, 8, 9})
+    if (!single(p, "ABCDEFGHIJKLMNOPQRSTUVWXYZ")) return false;
+  return single(19, "/");
+}
+
+// A match must start and end on character boundaries.
+bool ReferenceHasMarker(std::string_view line, const std::string& marker) {
+  const std::vector<std::size_t> starts = CharStarts(line);
+  for (const std::size_t at : starts) {
+    if (line.substr(at, marker.size()) != marker) continue;
+    if (std::find(starts.begin(), starts.end(), at + marker.size()) != starts.end())
+      return true;
+  }
+  return false;
+}
+
+Tallies ReferenceTallies(const std::vector<std::string_view>& lines) {
+  static const std::string marker = platform::Utf8ToCp932("検索キー：");
+  Tallies t;
+  const auto total = static_cast<std::int64_t>(lines.size());
+  std::int64_t pendingBand = 0;
+  for (std::int64_t i = 1; i <= total; ++i) {
+    const std::string_view line = lines[static_cast<std::size_t>(i - 1)];
+    const auto chars = static_cast<std::int64_t>(CharStarts(line).size() - 1);
+    const auto d = static_cast<std::size_t>(t.docCount);
+    t.lineCount[d] += 1;
+    t.charCount[d] += chars;
+    if (!ReferenceIsHeader(line)) continue;
+    const std::vector<std::size_t> starts = CharStarts(line);
+    const std::string_view columns = line.substr(starts[23], starts[28] - starts[23]);
+    pendingBand = platform::RoundHalfEven(platform::LeadingNumber(columns)).value_or(0);
+    if (i == total) break;
+    ++i;
+    if (!ReferenceHasMarker(lines[static_cast<std::size_t>(i - 1)], marker)) continue;
+    t.docStart[d] = i - 1;
+    t.charCount[d] -= chars;
+    ++t.docCount;
+    t.docStart.push_back(0);
+    t.lineCount.push_back(0);
+    t.charCount.push_back(0);
+    t.bandValue.push_back(pendingBand);
+  }
+  t.docStart[static_cast<std::size_t>(t.docCount)] = total + 1;
+  for (auto& count : t.lineCount) count -= 1;
+  return t;
+}
+
+void CheckTallies(const log::LogStore& store, const std::vector<std::string_view>& lines) {
+  const Tallies want = ReferenceTallies(lines);
+  CHECK(store.DocCount == want.docCount);
+  for (std::int64_t k = 0; k <= store.DocCount; ++k) {
+    const auto slot = static_cast<std::size_t>(k);
+    CHECK(store.DocStart[slot] == want.docStart[slot]);
+    CHECK(store.DocLineCount[slot] == want.lineCount[slot]);
+    CHECK(store.DocCharCount[slot] == want.charCount[slot]);
+    if (k > 0) CHECK(store.DocBandValue[slot] == want.bandValue[slot]);
+  }
+}
+
 std::string ExpectedReverseText(const log::LogStore& store) {
   std::string out;
   for (std::int64_t k = store.DocCount; k >= 1; --k) {
@@ -258,7 +335,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CHECK(log::LoadLogFile(store, path, dialogs));
   CHECK(dialogs.messages == 1);
   CHECK(store.SourcePath == path);
-  CheckStore(store, SplitLines(bytes));
+  const std::vector<std::string_view> lines = SplitLines(bytes);
+  CheckStore(store, lines);
+  CheckTallies(store, lines);
 
   const std::string widthText = platform::IntToText(width);
   const bool loaded = store.LineTotal > 0;

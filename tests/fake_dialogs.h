@@ -40,7 +40,7 @@ class FakeDialogs : public platform::Dialogs {
   // expectation with a readable value when there were none or several.
   std::string OnlyMessage() const {
     if (messages.size() != 1)
-      return "<" + std::to_string(messages.size()) + " messages>";
+      return std::string("<") + std::to_string(messages.size()) + " messages>";
     return messages.front().text;
   }
 

@@ -12,7 +12,7 @@ using enum Export;
 
 std::string Describe(const std::vector<std::string_view>& args) {
   std::string text;
-  for (std::string_view arg : args) text += "[" + std::string(arg) + "]";
+  for (std::string_view arg : args) text.append("[").append(arg).append("]");
   return text;
 }
 

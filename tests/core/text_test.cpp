@@ -26,7 +26,7 @@ TEST(CharCountTest, CountsShiftJisCharacters) {
       {"double-byte", Sjis("検索キー："), 5},
       {"half-width katakana is one byte each", Sjis("ﾌｧｲﾙ"), 4},
       {"trail byte looking like a backslash", kHyo + "\\", 2},
-      {"mixed", "a" + Sjis("日本") + "b" + Sjis("ﾃﾝﾄ"), 7},
+      {"mixed", std::string("a") + Sjis("日本") + std::string("b") + Sjis("ﾃﾝﾄ"), 7},
       {"lead byte at the end", "ab\x82", 3},
       {"lead byte before a non-trail byte", "\x82\x0D" "a", 3},
       {"lead byte before a lead byte that pairs", "\x81\x81\x40", 2},
@@ -38,13 +38,13 @@ TEST(CharCountTest, CountsShiftJisCharacters) {
 }
 
 TEST(SliceCharsTest, CutsOnCharacterBoundaries) {
-  const std::string t = "ab" + Sjis("日本語") + "cd";  // 7 characters
+  const std::string t = std::string("ab") + Sjis("日本語") + "cd";  // 7 characters
   struct Case {
     std::int64_t start, n;
     std::string expected;
   } cases[] = {
       {1, 2, "ab"},
-      {2, 2, "b" + Sjis("日")},
+      {2, 2, std::string("b") + Sjis("日")},
       {3, 1, Sjis("日")},
       {3, 3, Sjis("日本語")},
       {5, 10, Sjis("語") + "cd"},
@@ -59,7 +59,7 @@ TEST(SliceCharsTest, CutsOnCharacterBoundaries) {
     EXPECT_EQ(SliceChars(t, c.start, c.n), c.expected)
         << "start " << c.start << " n " << c.n;
   }
-  EXPECT_EQ(LeftChars(t, 3), "ab" + Sjis("日"));
+  EXPECT_EQ(LeftChars(t, 3), std::string("ab") + Sjis("日"));
   EXPECT_EQ(LeftChars("ab", 3), "ab");
   EXPECT_EQ(LeftChars(t, 0), "");
 }
