@@ -200,7 +200,7 @@ bool LineFileWriter::create(const std::string& path) {
   }
   if (!buffer_) buffer_.reset(new char[kWriteBufferSize]);
   used_ = 0;
-  room_ = kWriteBufferSize;
+  capacity_ = kWriteBufferSize;
   return true;
 }
 
@@ -210,7 +210,6 @@ void LineFileWriter::writeSlow(std::string_view bytes) {
   if (error_ == 0 && bytes.size() < kWriteBufferSize) {
     std::memcpy(buffer_.get(), bytes.data(), bytes.size());
     used_ = bytes.size();
-    room_ = kWriteBufferSize - used_;
     return;
   }
   // A line larger than the buffer goes out directly.
@@ -225,7 +224,7 @@ void LineFileWriter::writeSlow(std::string_view bytes) {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  room_ = error_ == 0 ? kWriteBufferSize : 0;
+  capacity_ = error_ == 0 ? kWriteBufferSize : 0;
 }
 
 void LineFileWriter::flush() {
@@ -239,7 +238,7 @@ void LineFileWriter::flush() {
     done += static_cast<std::size_t>(n);
   }
   used_ = 0;
-  room_ = error_ == 0 ? kWriteBufferSize : 0;
+  capacity_ = error_ == 0 ? kWriteBufferSize : 0;
 }
 
 bool LineFileWriter::close() {
@@ -259,7 +258,7 @@ bool LineFileWriter::close() {
   }
   if (::close(fd_) != 0 && error_ == 0) error_ = errno;
   fd_ = -1;
-  room_ = 0;
+  capacity_ = 0;
   if (error_ == 0 && ::rename(tempPath_.c_str(), path_.c_str()) != 0)
     error_ = errno;
   if (error_ != 0) {
@@ -281,7 +280,7 @@ void LineFileWriter::discard() {
     tempPath_.clear();
   }
   used_ = 0;
-  room_ = 0;
+  capacity_ = 0;
 }
 
 std::string DescribeError(int error) {

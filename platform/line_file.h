@@ -97,10 +97,9 @@ class LineFileWriter {
   void write(std::string_view bytes) {
     // The common case, a piece that fits the buffer, stays inline: pages
     // are written a few bytes at a time.
-    if (bytes.size() <= room_) {
+    if (bytes.size() <= capacity_ - used_) {
       std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
-      room_ -= bytes.size();
       return;
     }
     writeSlow(bytes);
@@ -130,9 +129,11 @@ class LineFileWriter {
   int error_ = 0;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
-  // Free bytes in the buffer; 0 while no file is open or after a failure,
-  // so that every write takes the slow path, which checks.
-  std::size_t room_ = 0;
+  // The buffer's size while a file is open and all is well; 0 otherwise, so
+  // that every write takes the slow path, which checks. (A single counter
+  // changes per write: two adjacent ones get merged into one vector update,
+  // which stalls the next write's read of them.)
+  std::size_t capacity_ = 0;
 };
 
 // A short Japanese reason for an errno value, for messages to the user.
