@@ -25,9 +25,18 @@ using sjis_blocks::BlockScanner;
 using sjis_blocks::CountBits;
 using sjis_blocks::NthBit;
 
+// Below a block's length, stepping from character to character costs less
+// than classifying a padded copy of the bytes.
+constexpr std::size_t kShortText = 64;
+
 std::int64_t CharCount(std::string_view t) {
   const auto* p = reinterpret_cast<const unsigned char*>(t.data());
   const std::size_t n = t.size();
+  if (n < kShortText) {
+    std::int64_t count = 0;
+    for (std::size_t i = 0; i < n; i += CharBytesAt(t, i)) ++count;
+    return count;
+  }
   BlockScanner scanner;
   std::int64_t count = 0;
   std::size_t i = 0;
@@ -40,6 +49,11 @@ std::size_t SkipChars(std::string_view t, std::int64_t n) {
   if (n <= 0) return 0;
   const auto* p = reinterpret_cast<const unsigned char*>(t.data());
   const std::size_t size = t.size();
+  if (size < kShortText || n < 8) {
+    std::size_t i = 0;
+    for (; n > 0 && i < size; --n) i += CharBytesAt(t, i);
+    return i;
+  }
   BlockScanner scanner;
   for (std::size_t i = 0; i < size; i += 64) {
     const std::uint64_t starts = i + 64 <= size
