@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -24,11 +26,21 @@ constexpr std::size_t kMaxReadChunk = std::size_t{1} << 30;
 constexpr std::size_t kMapThreshold = std::size_t{8} << 20;
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 
-mode_t NewFileMode() {
-  // umask can only be read by setting it; the program has a single thread.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// Creates a file of a new name in `folder` (empty: the current folder) and
+// returns its descriptor, or -1 with errno set. Unlike mkstemp's private
+// 0600, the file gets the rights any new file gets here (0666 less the
+// umask), which is what a new output should have.
+int CreateUniqueFile(const std::string& folder, std::string& name) {
+  std::random_device entropy;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".tesvon-%08x",
+                  static_cast<unsigned>(entropy()));
+    name = folder + suffix;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -190,9 +202,8 @@ bool LineFileWriter::create(const std::string& path) {
   error_ = 0;
   path_ = path;
   const std::size_t slash = path.rfind('/');
-  tempPath_ = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
-              ".tesvon-XXXXXX";
-  fd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
+  fd_ = CreateUniqueFile(slash == std::string::npos ? std::string() : path.substr(0, slash + 1),
+                         tempPath_);
   if (fd_ < 0) {
     error_ = errno;
     tempPath_.clear();
@@ -247,15 +258,11 @@ bool LineFileWriter::close() {
     return false;
   }
   flush();
-  if (error_ == 0) {
-    // Keep the permissions of the file being replaced; a new file gets the
-    // usual ones rather than mkstemp's private 0600.
-    struct stat st {};
-    const mode_t mode = (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                            ? (st.st_mode & 07777)
-                            : NewFileMode();
-    if (::fchmod(fd_, mode) != 0) error_ = errno;
-  }
+  // A file being replaced keeps its permissions.
+  struct stat st {};
+  if (error_ == 0 && ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      ::fchmod(fd_, st.st_mode & 07777) != 0)
+    error_ = errno;
   if (::close(fd_) != 0 && error_ == 0) error_ = errno;
   fd_ = -1;
   capacity_ = 0;
