@@ -40,9 +40,7 @@ int RunBatch(const CommandLine& line, platform::Dialogs& dialogs) {
     const std::filesystem::path absolute = std::filesystem::absolute(log, error);
     if (error) {
       // Only when the current folder is gone; the loader would say the same.
-      dialogs.ShowMessage(log + "を読み込めませんでした。" +
-                              platform::DescribeError(error.value()),
-                          platform::MessageIcon::Critical);
+      log::ReportUnreadable(log, error.value(), dialogs);
       status = 1;
       continue;
     }

@@ -63,13 +63,16 @@ void LoadLog(LogStore& store, platform::Dialogs& dialogs) {
   LoadLogFile(store, path, dialogs);
 }
 
+void ReportUnreadable(const std::string& path, int error, platform::Dialogs& dialogs) {
+  dialogs.ShowMessage(path + "を読み込めませんでした。" + platform::DescribeError(error),
+                      platform::MessageIcon::Critical);
+}
+
 bool LoadLogFile(LogStore& store, const std::string& path,
                  platform::Dialogs& dialogs) {
   platform::LineFileReader reader;
   if (!reader.open(path)) {
-    dialogs.ShowMessage(path + "を読み込めませんでした。" +
-                            platform::DescribeError(reader.error()),
-                        platform::MessageIcon::Critical);
+    ReportUnreadable(path, reader.error(), dialogs);
     return false;
   }
 

@@ -38,6 +38,10 @@ std::string_view ReadNextLine(LogStore& store, platform::LineFileReader& reader)
 // A cancelled dialog changes nothing and shows nothing.
 void LoadLog(LogStore& store, platform::Dialogs& dialogs);
 
+// The message for a log that cannot be read: "<path>を読み込めませんでした。"
+// and the reason for `error` (an errno value), as a failure.
+void ReportUnreadable(const std::string& path, int error, platform::Dialogs& dialogs);
+
 // Loads `path` into a fresh store and swaps it in, then shows the summary
 // "<documents> 文書　<lines>　行　読込ました". When the file cannot be read
 // the store keeps the previous log whole (its path included), one message
