@@ -39,8 +39,12 @@ class FakeDialogs : public platform::Dialogs {
   // Text of the only message shown since the last Clear(); fails the
   // expectation with a readable value when there were none or several.
   std::string OnlyMessage() const {
-    if (messages.size() != 1)
-      return std::string("<") + std::to_string(messages.size()) + " messages>";
+    if (messages.size() != 1) {
+      std::string text = "<";
+      text += std::to_string(messages.size());
+      text += " messages>";
+      return text;
+    }
     return messages.front().text;
   }
 
