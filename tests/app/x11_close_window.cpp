@@ -75,7 +75,15 @@ int main(int argc, char* argv[]) {
   event.data.data32[1] = XCB_CURRENT_TIME;
   xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                  reinterpret_cast<const char*>(&event));
-  const bool sent = xcb_flush(connection) > 0;
+  // A flush only hands the request to the socket; the server may drop the
+  // requests of a client that disconnects at once. Waiting for the reply to
+  // a later request proves that the server has processed the event first.
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_input_focus_reply_t* focus =
+      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), &error);
+  const bool sent = focus != nullptr && error == nullptr;
+  std::free(focus);
+  std::free(error);
   xcb_disconnect(connection);
   return sent ? 0 : 1;
 }
