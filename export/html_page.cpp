@@ -1,5 +1,6 @@
 #include "export/html_page.h"
 
+#include "export/html_text.h"
 #include "export/index_rows.h"
 #include "export/sections.h"
 #include "platform/numbers.h"
@@ -31,7 +32,7 @@ void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page) {
   page.writeLine("<HTML>");
   page.writeLine("<HEAD>");
   page.write("<TITLE>");
-  page.write(platform::Utf8ToCp932(store.SourcePath));
+  WriteHtmlText(page, platform::Utf8ToCp932(store.SourcePath));
   page.writeLine("</TITLE>");
   page.writeLine("</HEAD>");
   page.writeLine(

@@ -2,7 +2,8 @@
 // The HTML page of a loaded log, written to SourcePath + ".htm": the head,
 // one index entry per document, "</TABLE>", one section per document in the
 // same order, and the page end. Text is code page 932 with CR LF line ends;
-// log text is copied byte for byte and nothing is escaped.
+// log text and the path in the title are written as text, with "&", "<"
+// and ">" as entities and every other byte as it is.
 
 #include <string_view>
 
@@ -24,7 +25,8 @@ inline constexpr std::int64_t MaxLineWidth = 32766;
 ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order,
                          std::string_view widthText, platform::Dialogs& dialogs);
 
-// The nine head lines; the path in the title is converted to code page 932.
+// The nine head lines; the path in the title is converted to code page 932
+// and escaped.
 void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page);
 
 }  // namespace tesvon::exporting

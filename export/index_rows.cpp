@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "export/html_text.h"
+
 #include "platform/numbers.h"
 #include "platform/text.h"
 
@@ -59,24 +61,25 @@ std::string FormatIndexRow(const log::LogStore& store, std::int64_t k,
 
   std::string row;
   row.reserve(h.size() + s.size() + 256);
+  const auto text = [&row](std::string_view t) { AppendHtmlText(row, t); };
   row += "<TR><TH BGCOLOR=\"#88DDFF\"><A HREF = \"#";
-  row += number;
+  text(number);
   row += "\">";
-  row += number;  // LeftChars(h, 3): the same three characters
-  row += "</A><A NAME =\"#00";
-  row += number;
+  text(number);  // LeftChars(h, 3): the same three characters
+  row += "</A><A NAME =\"00";
+  text(number);
   row += "\"></A>\r\n</TH>\r\n<TH>";
-  row += header.Slice(7, 8);
+  text(header.Slice(7, 8));
   row += "</TH>\r\n<TH ALIGN=LEFT>";
-  row += header.Slice(17, 5);
+  text(header.Slice(17, 5));
   row += "</TH>\r\n<TH ";
   row += band;
   row += ">";
-  row += header.Slice(23, 6);
+  text(header.Slice(23, 6));
   row += "</TH>\r\n<TH ALIGN=LEFT>";
-  row += header.From(30);
+  text(header.From(30));
   row += "</TH></TR>\r\n<TR><TH></TH><TH>";
-  row += second.Slice(7, 8);
+  text(second.Slice(7, 8));
   row += "</TH>";
   // The short tail for a second line of 20 characters or fewer.
   if (!second.Has(21)) {
@@ -84,7 +87,7 @@ std::string FormatIndexRow(const log::LogStore& store, std::int64_t k,
     return row;
   }
   row += "<TH ALIGN=LEFT>";
-  row += second.From(22);
+  text(second.From(22));
   row += "</TH>\r\n<TH ALIGN=LEFT>";
   row += platform::IntToText(store.DocLineCount[k]);
   row += "</TH>";

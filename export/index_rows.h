@@ -3,7 +3,8 @@
 // over seven lines (second line of 20 characters or fewer) or eight (21 or
 // more, the "long tail", which adds the rest of the second line and the
 // document's line count, and in Descending order its character count).
-// Every piece of the log is copied byte for byte; nothing is escaped.
+// Every piece taken from the log is written as text: its "&", "<" and ">"
+// become entities, every other byte is copied as it is.
 
 #include <cstdint>
 #include <string>

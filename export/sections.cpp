@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "export/html_text.h"
 #include "platform/text.h"
 
 namespace tesvon::exporting {
@@ -17,14 +18,16 @@ void WriteBodyLine(std::string_view line, std::int64_t lineWidth,
   // A line has at least as many bytes as characters, so a short byte length
   // settles it without a walk (the empty line included).
   if (static_cast<std::int64_t>(line.size()) <= lineWidth) {
-    page.write(line);
+    WriteHtmlText(page, line);
     page.writeLine("<BR>");
     return;
   }
   // One walk over the line: a line of lineWidth characters or fewer comes
-  // out as its own single piece, so it needs no separate count first.
+  // out as its own single piece, so it needs no separate count first. The
+  // cut counts the log's own characters; only then is each piece escaped, so
+  // that "&lt;" still shows as one character of the piece.
   platform::ForEachPiece(line, lineWidth, [&page](std::string_view piece) {
-    page.write(piece);
+    WriteHtmlText(page, piece);
     page.writeLine("<BR>");
   });
 }
@@ -39,17 +42,17 @@ void WriteDocSection(const log::LogStore& store, std::int64_t k,
   const std::string_view number = platform::SliceChars(header, 1, 3);
 
   page.writeLine("<HR>");
-  page.write("<H4><A NAME = \"#");
-  page.write(number);
+  page.write("<H4><A NAME = \"");
+  WriteHtmlText(page, number);
   page.write("\">");
-  page.write(header);
+  WriteHtmlText(page, header);
   page.write("</A><BR>");
-  page.write(store.LogLines(first + 1));
+  WriteHtmlText(page, store.LogLines(first + 1));
   page.writeLine("</H4>");
   for (std::int64_t i = first + 2; i < next; ++i)
     WriteBodyLine(store.LogLines(i), lineWidth, page);
   page.write("<A HREF = \"#00");
-  page.write(number);
+  WriteHtmlText(page, number);
   page.write("\">");
   page.write(BackLinkWord());
   page.writeLine("</A>");

@@ -3,7 +3,9 @@
 // anchor the index entry links to, every body line followed by "<BR>", and
 // a link back to the entry. A body line longer than lineWidth characters is
 // cut into consecutive pieces of lineWidth characters (the last one shorter),
-// each on a line of its own; joined, the pieces give the line back.
+// each on a line of its own; joined, the pieces give the line back. Log text
+// is written as text ("&", "<", ">" as entities), cut on the log's own
+// characters before it is escaped.
 
 #include <cstdint>
 

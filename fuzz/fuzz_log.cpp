@@ -222,7 +222,9 @@ Tallies ReferenceTallies(const std::vector<std::string_view>& lines) {
     t.bandValue.push_back(pendingBand);
   }
   t.docStart[static_cast<std::size_t>(t.docCount)] = total + 1;
-  for (auto& count : t.lineCount) count -= 1;
+  // Each slot before a document tallied its header; the last slot has none.
+  for (std::int64_t d = 0; d < t.docCount; ++d)
+    t.lineCount[static_cast<std::size_t>(d)] -= 1;
   return t;
 }
 
@@ -245,6 +247,38 @@ std::string ExpectedReverseText(const log::LogStore& store) {
       out += store.LogLines(i);
       out += "\r\n";
     }
+  }
+  return out;
+}
+
+// Log text as the page must show it, written out byte by byte.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else out += c;
+  }
+  return out;
+}
+
+// The log text a written piece stands for. A raw "<", ">" or "&" that
+// starts no entity means log text escaped its escaping: a failed check.
+std::string Unescaped(std::string_view piece) {
+  std::string out;
+  while (!piece.empty()) {
+    const char c = piece.front();
+    CHECK(c != '<' && c != '>');
+    if (c != '&') {
+      out += c;
+      piece.remove_prefix(1);
+      continue;
+    }
+    if (piece.starts_with("&amp;")) out += '&', piece.remove_prefix(5);
+    else if (piece.starts_with("&lt;")) out += '<', piece.remove_prefix(4);
+    else if (piece.starts_with("&gt;")) out += '>', piece.remove_prefix(4);
+    else CHECK(false);
   }
   return out;
 }
@@ -283,18 +317,18 @@ void CheckPageSections(const log::LogStore& store, const std::string& page,
     const std::string_view header = store.LogLines(first);
     const std::string number(platform::SliceChars(header, 1, 3));
     CHECK(next() == "<HR>");
-    CHECK(next() == "<H4><A NAME = \"#" + number + "\">" + std::string(header) +
-                        "</A><BR>" + std::string(store.LogLines(first + 1)) +
-                        "</H4>");
+    CHECK(next() == "<H4><A NAME = \"" + Escaped(number) + "\">" + Escaped(header) +
+                        "</A><BR>" + Escaped(store.LogLines(first + 1)) + "</H4>");
     for (std::int64_t i = first + 2; i < store.DocStart[k]; ++i) {
       const std::string_view body = store.LogLines(i);
       const std::vector<std::size_t> starts = CharStarts(body);
       std::size_t offset = 0;
       std::size_t charIndex = 0;
       do {
-        std::string_view piece = next();
-        CHECK(piece.size() >= 4 && piece.substr(piece.size() - 4) == "<BR>");
-        piece.remove_suffix(4);
+        std::string_view written = next();
+        CHECK(written.size() >= 4 && written.substr(written.size() - 4) == "<BR>");
+        written.remove_suffix(4);
+        const std::string piece = Unescaped(written);
         CHECK(body.substr(offset, piece.size()) == piece);
         CHECK(!piece.empty() || body.empty());
         offset += piece.size();
@@ -308,7 +342,7 @@ void CheckPageSections(const log::LogStore& store, const std::string& page,
         charIndex = endIndex;
       } while (offset < body.size());
     }
-    CHECK(next() == "<A HREF = \"#00" + number + "\">" + back + "</A>");
+    CHECK(next() == "<A HREF = \"#00" + Escaped(number) + "\">" + back + "</A>");
   }
   CHECK(next() == "</BODY>");
   CHECK(next() == "</HTML>");

@@ -121,7 +121,11 @@ bool LoadLogFile(LogStore& store, const std::string& path,
   reader.close();
 
   fresh.DocStart[fresh.DocCount] = fresh.LineTotal + 1;
-  for (std::int64_t i = 0; i <= fresh.DocCount; ++i) fresh.DocLineCount[i] -= 1;
+  // Every slot before a document tallied that document's header line as if
+  // it were its own; take it off again. The last slot has no header after
+  // it, so it keeps its count: a last document shows its true number of body
+  // lines, never one short and never -1.
+  for (std::int64_t i = 0; i < fresh.DocCount; ++i) fresh.DocLineCount[i] -= 1;
 
   store = std::move(fresh);
   dialogs.ShowMessage(platform::IntToText(store.DocCount) + " 文書　" +

@@ -366,8 +366,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(Q(m_dialogs->OnlyMessage()), Q(m_logPath + ".htmを作成しました"));
 
     const std::string page = Page();
-    const auto first = page.find("<A NAME = \"#001\">");
-    const auto second = page.find("<A NAME = \"#002\">");
+    const auto first = page.find("<A NAME = \"001\">");
+    const auto second = page.find("<A NAME = \"002\">");
     QVERIFY(first != std::string::npos && second != std::string::npos);
     QCOMPARE(second < first, descending);
 

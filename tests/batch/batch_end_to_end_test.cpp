@@ -98,8 +98,8 @@ TEST_F(BatchTool, OptionOrder_ExportsRunAndReportInCommandLineOrder) {
     const std::string page = ReadFile(Path("forum.log.htm"));
     EXPECT_EQ(page, CorePage(seen, *c.pageDescending, "50"));
     // The sections follow the page's order on their own account.
-    const auto first = page.find("<H4><A NAME = \"#001\">");
-    const auto last = page.find("<H4><A NAME = \"#003\">");
+    const auto first = page.find("<H4><A NAME = \"001\">");
+    const auto last = page.find("<H4><A NAME = \"003\">");
     ASSERT_NE(first, std::string::npos);
     ASSERT_NE(last, std::string::npos);
     EXPECT_EQ(first > last, *c.pageDescending);

@@ -62,9 +62,20 @@ int SampleLog::LineCount() const {
   return static_cast<int>(n);
 }
 
+std::string AsPageText(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    if (c == '&') text += "&amp;";
+    else if (c == '<') text += "&lt;";
+    else if (c == '>') text += "&gt;";
+    else text += c;
+  }
+  return text;
+}
+
 std::string EmptyPage(const std::string& logPath) {
   return CrLf({"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">", "<HTML>",
-               "<HEAD>", "<TITLE>" + Sjis(logPath) + "</TITLE>", "</HEAD>",
+               "<HEAD>", "<TITLE>" + AsPageText(Sjis(logPath)) + "</TITLE>", "</HEAD>",
                "<BODY BGCOLOR=\"#FFFFFF\"TEXT=\"#000000\"LINK=\"#0000FF\""
                "VLINK=\"#0000FF\"ALINK=\"#808000\">",
                "<HR>", "<TABLE BORDER=1>", Sjis("<CAPTION>　タイトル一覧  </CAPTION>"),

@@ -39,6 +39,9 @@ struct SampleLog {
   int LineCount() const;
 };
 
+// Bytes as the page shows log text: "&", "<" and ">" as entities.
+std::string AsPageText(std::string_view bytes);
+
 // The page of a log without documents: the nine head lines, "</TABLE>",
 // "</BODY>" and "</HTML>".
 std::string EmptyPage(const std::string& logPath);

@@ -104,7 +104,7 @@ Expected OneLineOf50MB(const std::string& path, const std::string& seen) {
       seen, "1 文書　3　行　読込ました", CrLf({header, key, line}),
       [=](const std::string& page) {
         // Pieces of 50 characters (100 bytes), the last one 2 characters.
-        std::string tail = "<HR>\r\n<H4><A NAME = \"#001\">" + header + "</A><BR>" + key +
+        std::string tail = "<HR>\r\n<H4><A NAME = \"001\">" + header + "</A><BR>" + key +
                            "</H4>\r\n";
         for (std::size_t at = 0; at < line.size(); at += 100)
           tail += line.substr(at, 100) + "<BR>\r\n";

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "export/index_rows.h"
 #include "export/sections.h"
 #include "export_fixture.h"
 
@@ -47,7 +46,7 @@ TEST_F(SectionTest, FrameAroundTheBody) {
   const Lines lines = Section({}, 50);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "<HR>");
-  EXPECT_EQ(lines[1], "<H4><A NAME = \"#042\">" +
+  EXPECT_EQ(lines[1], "<H4><A NAME = \"042\">" +
                           Sjis(Header("042", "ABC00001", "01/01", "     1", "題名")) +
                           "</A><BR>" + Sjis(KeyLine()) + "</H4>");
   EXPECT_EQ(lines[2], "<A HREF = \"#00042\">" + Sjis("戻る") + "</A>");
@@ -80,9 +79,47 @@ TEST_F(SectionTest, CutsLongLinesIntoPiecesOfTheWidth) {
       {"width 1, ascii", "ab", 1, {"a<BR>", "b<BR>"}},
       {"width 1, japanese", Sjis("日本"), 1, {Sjis("日") + "<BR>", Sjis("本") + "<BR>"}},
       {"width 1, empty line", "", 1, {"<BR>"}},
-      {"markup passes unchanged", "<b>&amp;</b>", 50, {"<b>&amp;</b><BR>"}},
+      {"markup is shown as text", "<b>&amp;</b>", 50, {"&lt;b&gt;&amp;amp;&lt;/b&gt;<BR>"}},
+      // The cut counts the log's characters, then each piece is escaped.
+      {"a cut next to a \"<\"", "<script>alert(1)</script>", 4,
+       {"&lt;scr<BR>", "ipt&gt;<BR>", "aler<BR>", "t(1)<BR>", "&lt;/sc<BR>",
+        "ript<BR>", "&gt;<BR>"}},
+      {"a cut after a \"&\"", "a&b&c", 2, {"a&amp;<BR>", "b&amp;<BR>", "c<BR>"}},
+      {"japanese next to markup", Sjis("日本<語>"), 2,
+       {Sjis("日本") + "<BR>", "&lt;" + Sjis("語") + "<BR>", "&gt;<BR>"}},
+      {"a trail byte 0x3C does not exist: \"<\" after a lead byte stands alone",
+       "\x83<", 50, {"\x83&lt;<BR>"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Body(c.line, c.width), c.pieces) << c.what;
+}
+
+TEST_F(SectionTest, MarkupInTheLogIsShownAsText) {
+  // A heading and body lines that would break the page if written as markup:
+  // an open comment would hide every later document, a script would run.
+  std::string log = Log({Header("042", "ABC00001", "01/01", "     1", "<i>題&名</i>"),
+                         KeyLine(" <!-- x")});
+  log += "a<b\r\n<b>bold\r\n<!-- hidden\r\n<script>alert(1)</script>\r\n"
+         "x & y > z\r\n";
+  Load(log);
+  platform::LineFileWriter page;
+  const std::string out = dir.File("section.htm");
+  ASSERT_TRUE(page.create(out));
+  WriteDocSection(store, 1, 10, page);
+  ASSERT_TRUE(page.close());
+  EXPECT_EQ(ReadFile(out),
+            "<HR>\r\n"
+            "<H4><A NAME = \"042\">042   ABC00001  01/01      1 &lt;i&gt;\x91\xE8&amp;"
+            "\x96\xBC&lt;/i&gt;</A><BR>\x8C\x9F\x8D\xF5\x83\x4C\x81\x5B\x81\x46 "
+            "&lt;!-- x</H4>\r\n"
+            "a&lt;b<BR>\r\n"
+            "&lt;b&gt;bold<BR>\r\n"
+            "&lt;!-- hidde<BR>\r\n"
+            "n<BR>\r\n"
+            "&lt;script&gt;al<BR>\r\n"
+            "ert(1)&lt;/sc<BR>\r\n"
+            "ript&gt;<BR>\r\n"
+            "x &amp; y &gt; z<BR>\r\n"
+            "<A HREF = \"#00042\">\x96\xDF\x82\xE9</A>\r\n");
 }
 
 TEST_F(SectionTest, LinesAfterTheKeyLineAreBodyWhateverTheyLookLike) {
@@ -119,7 +156,10 @@ Lines Head(const std::string& title) {
 TEST_F(HtmlPageTest, LogWithoutDocumentsGivesTheTwelveLinePage) {
   Load(Log({"ただの", "テキスト"}));
   EXPECT_EQ(ExportHtml(store, HtmlOrder::Ascending, "50", dialogs), ExportOutcome::Written);
-  Lines expected = Head(Sjis(path));
+  // The temporary folder's "&" shows as text in the title.
+  std::string title = Sjis(path);
+  title.replace(title.find('&'), 1, "&amp;");
+  Lines expected = Head(title);
   expected.insert(expected.end(), {"</TABLE>", "</BODY>", "</HTML>"});
   EXPECT_EQ(SplitLines(Page()), expected);
   EXPECT_EQ(Page().substr(Page().size() - 9), "</HTML>\r\n");
@@ -134,15 +174,30 @@ TEST_F(HtmlPageTest, WholePageInBothOrders) {
   const std::string h2 = Header("002", "BBB00002", "05/21", "    20", "次の話");
   Load(Log({"pre", h1, KeyLine(), "one", h2, KeyLine(), "two", "three"}),
            "log & 日本.txt");
-  const auto entry = [&](std::int64_t k, HtmlOrder order) {
-    return SplitLines(FormatIndexRow(store, k, order));
-  };
+  // Band values 10 and 20: width 1, so 10 takes band 1 and 20 band 10. Both
+  // key lines are short, so neither entry shows counts.
+  const Lines entry1 = {
+      "<TR><TH BGCOLOR=\"#88DDFF\"><A HREF = \"#001\">001</A><A NAME =\"00001\"></A>",
+      "</TH>",
+      "<TH>AAA00001</TH>",
+      "<TH ALIGN=LEFT>05/20</TH>",
+      "<TH BGCOLOR=\"#00EEFF\">    10</TH>",
+      "<TH ALIGN=LEFT>\x8D\xC5\x8F\x89</TH></TR>",
+      "<TR><TH></TH><TH>\x93\x6F\x8E\x52 \x93\xFC\x96\xE5</TH></TR>"};
+  const Lines entry2 = {
+      "<TR><TH BGCOLOR=\"#88DDFF\"><A HREF = \"#002\">002</A><A NAME =\"00002\"></A>",
+      "</TH>",
+      "<TH>BBB00002</TH>",
+      "<TH ALIGN=LEFT>05/21</TH>",
+      "<TH BGCOLOR=\"#0077DD\">    20</TH>",
+      "<TH ALIGN=LEFT>\x8E\x9F\x82\xCC\x98\x62</TH></TR>",
+      "<TR><TH></TH><TH>\x93\x6F\x8E\x52 \x93\xFC\x96\xE5</TH></TR>"};
   const Lines section1 = {"<HR>",
-                          "<H4><A NAME = \"#001\">" + Sjis(h1) + "</A><BR>" +
+                          "<H4><A NAME = \"001\">" + Sjis(h1) + "</A><BR>" +
                               Sjis(KeyLine()) + "</H4>",
                           "one<BR>", "<A HREF = \"#00001\">" + Sjis("戻る") + "</A>"};
   const Lines section2 = {"<HR>",
-                          "<H4><A NAME = \"#002\">" + Sjis(h2) + "</A><BR>" +
+                          "<H4><A NAME = \"002\">" + Sjis(h2) + "</A><BR>" +
                               Sjis(KeyLine()) + "</H4>",
                           "two<BR>", "thr<BR>", "ee<BR>",
                           "<A HREF = \"#00002\">" + Sjis("戻る") + "</A>"};
@@ -151,30 +206,36 @@ TEST_F(HtmlPageTest, WholePageInBothOrders) {
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
   };
-  const Lines head = Head(Sjis(path));
+  // The folder's and the file's "&" are escaped in the title.
+  std::string title;
+  for (const char c : Sjis(path)) title += c == '&' ? std::string("&amp;") : std::string(1, c);
+  const Lines head = Head(title);
   const Lines tableEnd = {"</TABLE>"};
   const Lines pageEnd = {"</BODY>", "</HTML>"};
 
   ASSERT_EQ(ExportHtml(store, HtmlOrder::Ascending, "3", dialogs), ExportOutcome::Written);
-  EXPECT_EQ(SplitLines(Page()),
-            build(std::vector<Lines>{head, entry(1, HtmlOrder::Ascending), entry(2, HtmlOrder::Ascending),
-                   tableEnd, section1, section2, pageEnd}));
+  EXPECT_EQ(SplitLines(Page()), build({head, entry1, entry2, tableEnd, section1,
+                                       section2, pageEnd}));
 
   ASSERT_EQ(ExportHtml(store, HtmlOrder::Descending, " 3 ", dialogs), ExportOutcome::Written);
-  EXPECT_EQ(SplitLines(Page()),
-            build(std::vector<Lines>{head, entry(2, HtmlOrder::Descending), entry(1, HtmlOrder::Descending),
-                   tableEnd, section2, section1, pageEnd}));
+  EXPECT_EQ(SplitLines(Page()), build({head, entry2, entry1, tableEnd, section2,
+                                       section1, pageEnd}));
   ASSERT_EQ(dialogs.messages.size(), 2u);
   EXPECT_EQ(dialogs.messages[0].text, path + ".htmを作成しました");
   EXPECT_EQ(dialogs.messages[1].text, path + ".htmを作成しました");
 }
 
-TEST_F(HtmlPageTest, TitleHoldsThePathInCodePage932) {
-  Load(Log({"x"}), "a&b 山 \xF0\x9F\x98\x80.txt");
+TEST_F(HtmlPageTest, TitleHoldsThePathInCodePage932AsText) {
+  Load(Log({"x"}), "a&b<i>c 山 \xF0\x9F\x98\x80.txt");
   ASSERT_EQ(ExportHtml(store, HtmlOrder::Ascending, "50", dialogs), ExportOutcome::Written);
   const Lines lines = SplitLines(Page());
+  // The temporary folder's name is "tesvon export & 出力-" and six random
+  // characters; the title shows it, and the file's name, as text.
   const std::string folder = dir.path().string();
-  EXPECT_EQ(lines[3], "<TITLE>" + Sjis(folder) + "/a&b " + Sjis("山") + " ?.txt</TITLE>");
+  const std::string random = folder.substr(folder.size() - 6);
+  EXPECT_EQ(lines[3], "<TITLE>" + Sjis(dir.path().parent_path().string()) +
+                          "/tesvon export &amp; \x8F\x6F\x97\xCD-" + random +
+                          "/a&amp;b&lt;i&gt;c \x8E\x52 ?.txt</TITLE>");
 }
 
 TEST_F(HtmlPageTest, NothingLoadedTouchesNoFile) {

@@ -38,7 +38,7 @@ TEST_F(IndexRowTest, WorkedExampleInBothOrders) {
   ASSERT_EQ(store.DocLineCount[2], 12);
   ASSERT_EQ(store.DocCharCount[2], 431);
   const std::string common =
-      "<TR><TH BGCOLOR=\"#88DDFF\"><A HREF = \"#007\">007</A><A NAME =\"#00007\"></A>\r\n"
+      "<TR><TH BGCOLOR=\"#88DDFF\"><A HREF = \"#007\">007</A><A NAME =\"00007\"></A>\r\n"
       "</TH>\r\n"
       "<TH>XYZ01234</TH>\r\n"
       "<TH ALIGN=LEFT>05/21</TH>\r\n"
@@ -77,12 +77,11 @@ TEST_F(IndexRowTest, SecondLineOfTwentyCharactersTakesTheShortTail) {
       const auto lines = SplitLines(FormatIndexRow(store, 1, order));
       ASSERT_GE(lines.size(), 7u) << c.what;
       EXPECT_EQ(lines[6], Sjis(c.seventhLine)) << c.what;
-      // The long tail's counts: the only document is the last, and without
-      // body lines its line count is -1; its character count is 0.
+      // The long tail's counts: the only document has no body lines.
       if (lines.size() == 8) {
         EXPECT_EQ(lines[7], order == HtmlOrder::Descending
-                                ? "<TH ALIGN=LEFT>-1</TH><TH ALIGN=LEFT>0</TH></TR>"
-                                : "<TH ALIGN=LEFT>-1</TH></TR>")
+                                ? "<TH ALIGN=LEFT>0</TH><TH ALIGN=LEFT>0</TH></TR>"
+                                : "<TH ALIGN=LEFT>0</TH></TR>")
             << c.what;
       } else {
         EXPECT_EQ(lines.size(), 7u) << c.what;
@@ -91,22 +90,59 @@ TEST_F(IndexRowTest, SecondLineOfTwentyCharactersTakesTheShortTail) {
     // Blanks in columns 1-3 pass into link, link text and anchor unchanged.
     EXPECT_EQ(SplitLines(FormatIndexRow(store, 1, HtmlOrder::Ascending))[0],
               "<TR><TH BGCOLOR=\"#88DDFF\"><A HREF = \"#  7\">  7</A>"
-              "<A NAME =\"#00  7\"></A>");
+              "<A NAME =\"00  7\"></A>");
   }
 }
 
-TEST_F(IndexRowTest, LogTextPassesUnescapedAndShortHeadersGiveShortTitles) {
+TEST_F(IndexRowTest, LogTextIsEscapedAndShortHeadersGiveShortTitles) {
   // Markup in every free column; 31 characters, so the title cell holds
-  // only columns 30-31.
+  // only columns 30-31. Quotes and every other byte stay as they are.
   const std::string header = Header("007", "ABC0<&>1", "<1/&>", "<&>\" 9", "&<");
   Load(Log({header, "検索キー：<b>&amp;</b>"}));
   const auto lines = SplitLines(FormatIndexRow(store, 1, HtmlOrder::Ascending));
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[2], "<TH>ABC0<&>1</TH>");
-  EXPECT_EQ(lines[3], "<TH ALIGN=LEFT><1/&></TH>");
-  EXPECT_EQ(lines[4], "<TH BGCOLOR=\"#00EEFF\"><&>\" 9</TH>");
-  EXPECT_EQ(lines[5], "<TH ALIGN=LEFT>&<</TH></TR>");
-  EXPECT_EQ(lines[6], "<TR><TH></TH><TH>b>&amp;<</TH></TR>");
+  EXPECT_EQ(lines[2], "<TH>ABC0&lt;&amp;&gt;1</TH>");
+  EXPECT_EQ(lines[3], "<TH ALIGN=LEFT>&lt;1/&amp;&gt;</TH>");
+  EXPECT_EQ(lines[4], "<TH BGCOLOR=\"#00EEFF\">&lt;&amp;&gt;\" 9</TH>");
+  EXPECT_EQ(lines[5], "<TH ALIGN=LEFT>&amp;&lt;</TH></TR>");
+  EXPECT_EQ(lines[6], "<TR><TH></TH><TH>b&gt;&amp;amp;&lt;</TH></TR>");
+
+  // The long tail's rest of the second line, with Japanese around markup:
+  // columns 22 on hold "<山&海>".
+  Load(Log({header, "検索キー： walk map       <山&海>"}));
+  const auto longTail = SplitLines(FormatIndexRow(store, 1, HtmlOrder::Descending));
+  ASSERT_EQ(longTail.size(), 8u);
+  EXPECT_EQ(longTail[6], "<TR><TH></TH><TH>walk map</TH><TH ALIGN=LEFT>&lt;" +
+                             Sjis("山") + "&amp;" + Sjis("海") + "&gt;</TH>");
+}
+
+TEST_F(IndexRowTest, LastDocumentShowsItsTrueLineCount) {
+  // Long-tail key lines, so every entry shows its counts.
+  const std::string key = "検索キー： walk map       trails";
+  const std::string h1 = Header("001", "AAA00001", "05/20", "    10", "one");
+  const std::string h2 = Header("002", "BBB00002", "05/21", "    20", "two");
+  struct Case {
+    const char* what;
+    std::initializer_list<std::string> lines;
+    const char* lastCounts;  // the last entry's count line, Descending
+  } cases[] = {
+      {"7 body lines", {h1, key, "a", "b", "c", "d", "e", "f", "g"},
+       "<TH ALIGN=LEFT>7</TH><TH ALIGN=LEFT>7</TH></TR>"},
+      {"1 body line", {h1, key, "abc"}, "<TH ALIGN=LEFT>1</TH><TH ALIGN=LEFT>3</TH></TR>"},
+      {"no body line", {h1, key}, "<TH ALIGN=LEFT>0</TH><TH ALIGN=LEFT>0</TH></TR>"},
+      {"after a document with a body", {h1, key, "x", "y", h2, key, "zz"},
+       "<TH ALIGN=LEFT>1</TH><TH ALIGN=LEFT>2</TH></TR>"},
+  };
+  for (const auto& c : cases) {
+    Load(Log(c.lines));
+    const auto lines =
+        SplitLines(FormatIndexRow(store, store.DocCount, HtmlOrder::Descending));
+    ASSERT_EQ(lines.size(), 8u) << c.what;
+    EXPECT_EQ(lines[7], c.lastCounts) << c.what;
+  }
+  // The document before the last keeps its count without the next header.
+  EXPECT_EQ(SplitLines(FormatIndexRow(store, 1, HtmlOrder::Descending))[7],
+            "<TH ALIGN=LEFT>2</TH><TH ALIGN=LEFT>2</TH></TR>");
 }
 
 struct BandCase {

@@ -117,9 +117,9 @@ TEST_F(LoadLogTest, DividesALogIntoDocumentsAndTalliesThem) {
   const Snapshot s = Snap(store);
   EXPECT_EQ(s.docCount, 3);
   EXPECT_EQ(s.docStart, (Numbers{3, 7, 9, 12}));
-  // Preamble: 2 lines, 9 characters. The last document's line count is one
-  // below its tallied lines; a document without body lines has 0.
-  EXPECT_EQ(s.lineCount, (Numbers{2, 2, 0, 0}));
+  // Preamble: 2 lines, 9 characters. Every count is the slot's own body
+  // lines, the last document's included; a document without body lines has 0.
+  EXPECT_EQ(s.lineCount, (Numbers{2, 2, 0, 1}));
   EXPECT_EQ(s.charCount, (Numbers{9, 6, 0, 1}));
   EXPECT_EQ(s.bandValue, (Numbers{1204, 2310, 655}));
 }
@@ -138,7 +138,7 @@ TEST_F(LoadLogTest, CandidateWithoutKeyLineOpensNothingAndHidesTheNextLine) {
   const std::int64_t chars = 43 + 6 + 4 + 40 + 4;
   ASSERT_EQ(platform::CharCount(Sjis(candidate)), 43);
   ASSERT_EQ(platform::CharCount(Sjis(kH3)), 40);
-  EXPECT_EQ(s.lineCount, (Numbers{0, 4}));
+  EXPECT_EQ(s.lineCount, (Numbers{0, 5}));
   EXPECT_EQ(s.charCount, (Numbers{0, chars}));
 }
 
@@ -170,16 +170,16 @@ TEST_F(LoadLogTest, EdgeFilesLoad) {
     std::string message;
     Numbers docStart, lineCount;
   } cases[] = {
-      {"empty file", "", "0 文書　0　行　読込ました", {1}, {-1}},
-      {"no documents", Log({"a", "b", "c"}), "0 文書　3　行　読込ました", {4}, {2}},
+      {"empty file", "", "0 文書　0　行　読込ました", {1}, {0}},
+      {"no documents", Log({"a", "b", "c"}), "0 文書　3　行　読込ました", {4}, {3}},
       {"LF only", "a\n" + Sjis(kH1) + "\n" + Sjis(KeyLine()) + "\nbody\n",
-       "1 文書　4　行　読込ました", {2, 5}, {1, 0}},
+       "1 文書　4　行　読込ました", {2, 5}, {1, 1}},
       {"CR only", "a\r" + Sjis(kH1) + "\r" + Sjis(KeyLine()) + "\rbody",
-       "1 文書　4　行　読込ました", {2, 5}, {1, 0}},
+       "1 文書　4　行　読込ました", {2, 5}, {1, 1}},
       {"header candidate as the last line",
        Log({kH1, KeyLine(), "body", kH2}), "1 文書　4　行　読込ました",
-       {1, 5}, {0, 1}},
-      {"only a header candidate", Sjis(kH1), "0 文書　1　行　読込ました", {2}, {0}},
+       {1, 5}, {0, 2}},
+      {"only a header candidate", Sjis(kH1), "0 文書　1　行　読込ました", {2}, {1}},
   };
   for (const auto& c : cases) {
     Load(c.bytes);
@@ -187,6 +187,34 @@ TEST_F(LoadLogTest, EdgeFilesLoad) {
     const Snapshot s = Snap(store);
     EXPECT_EQ(s.docStart, c.docStart) << c.what;
     EXPECT_EQ(s.lineCount, c.lineCount) << c.what;
+  }
+}
+
+TEST_F(LoadLogTest, LastDocumentCountsAllItsBodyLines) {
+  // The last document has no header after it, so nothing is taken off its
+  // count; every earlier slot loses only the next document's header.
+  const auto body = [](int n) {
+    std::string bytes;
+    for (int i = 1; i <= n; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Numbers lineCount;
+  } cases[] = {
+      {"one document, 7 body lines", Log({kH1, KeyLine()}) + body(7), {0, 7}},
+      {"one document, 1 body line", Log({kH1, KeyLine()}) + body(1), {0, 1}},
+      {"one document, no body", Log({kH1, KeyLine()}), {0, 0}},
+      {"last document after one with a body",
+       Log({"pre", kH1, KeyLine()}) + body(3) + Log({kH2, KeyLine()}) + body(2),
+       {1, 3, 2}},
+      {"empty last document after one with a body",
+       Log({kH1, KeyLine()}) + body(4) + Log({kH2, KeyLine()}), {0, 4, 0}},
+  };
+  for (const auto& c : cases) {
+    Load(c.bytes);
+    EXPECT_EQ(Snap(store).lineCount, c.lineCount) << c.what;
   }
 }
 
@@ -205,7 +233,7 @@ TEST_F(LoadLogTest, ManyDocumentsLoadWhole) {
     EXPECT_EQ(store.DocStart[documents - 1], 1 + 3 * (documents - 1) + 1);
     EXPECT_EQ(store.DocStart[documents], store.LineTotal + 1);
     EXPECT_EQ(store.DocLineCount[documents - 1], 1);
-    EXPECT_EQ(store.DocLineCount[documents], 0);
+    EXPECT_EQ(store.DocLineCount[documents], 1);
     EXPECT_EQ(store.DocBandValue[documents], documents % 1000);
     EXPECT_EQ(dialogs.OnlyMessage(), std::to_string(documents) + " 文書　" +
                                          std::to_string(store.LineTotal) +

@@ -1,0 +1,51 @@
+#pragma once
+// Log text written into the page as text, never as markup: "&" becomes
+// "&amp;", "<" "&lt;" and ">" "&gt;"; every other byte is copied as it is.
+// A post holding "<b>", "<!--" or "<script>" therefore shows those very
+// characters and can neither break the page nor run in the reader's browser.
+//
+// The three characters are replaced byte by byte on raw code page 932 text:
+// all three lie below 0x40, so none is ever the second byte of a double-byte
+// character, and no character is split or changed.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/line_file.h"
+
+namespace tesvon::exporting {
+
+// Offset of the first "&", "<" or ">" in t, or t.size() when it holds none.
+std::size_t FindMarkupCharacter(std::string_view t);
+
+// Calls emit(bytes) for consecutive parts of the escaped form of t, in order.
+template <typename Emit>
+void ForEachEscapedPart(std::string_view t, Emit emit) {
+  for (;;) {
+    const std::size_t at = FindMarkupCharacter(t);
+    if (at > 0) emit(t.substr(0, at));
+    if (at == t.size()) return;
+    emit(t[at] == '&' ? std::string_view("&amp;")
+         : t[at] == '<' ? std::string_view("&lt;")
+                        : std::string_view("&gt;"));
+    t.remove_prefix(at + 1);
+  }
+}
+
+inline void AppendHtmlText(std::string& out, std::string_view t) {
+  ForEachEscapedPart(t, [&out](std::string_view part) { out += part; });
+}
+
+inline void WriteHtmlText(platform::LineFileWriter& page, std::string_view t) {
+  ForEachEscapedPart(t, [&page](std::string_view part) { page.write(part); });
+}
+
+// The escaped form of t, for tests and single uses.
+inline std::string HtmlText(std::string_view t) {
+  std::string out;
+  AppendHtmlText(out, t);
+  return out;
+}
+
+}  // namespace tesvon::exporting
