@@ -13,6 +13,7 @@ PACKAGES=(
   qt6-base-dev libxcb1-dev fonts-noto-cjk
   xvfb xauth xdotool x11-apps imagemagick
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
+  chromium
 )
 
 install_missing() {

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The page as a reader meets it: tesvon-batch writes the page of a log of 36
+# documents whose lines hold markup, and headless Chromium opens it with a
+# checking script of this test's own appended. The script reports whether
+#   - every link leads to an element that exists: index entry to section,
+#     and each section's back link to its index entry;
+#   - every document's heading and last body line are in the rendered text
+#     (markup in the log would otherwise swallow them);
+#   - no script or event handler from the log ran.
+# Both orders are checked; a screenshot of the file-order page is kept.
+#   page_in_chromium.sh <tesvon-batch> <work folder> <screenshot folder>
+set -uo pipefail
+
+batch=$1
+work=$2
+shots=$3
+documents=36
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+command -v chromium >/dev/null || fail "chromium is not installed"
+[ -x "$batch" ] || fail "no program at $batch"
+rm -rf "$work" && mkdir -p "$work" "$shots" || fail "cannot create $work"
+
+# Shift_JIS bytes, written out so that the log is the same on every system.
+key=$'\x8c\x9f\x8d\xf5\x83\x4c\x81\x5b\x81\x46'   # the search key
+topic=$'\x98\x62\x91\xe8'                         # a two-character title word
+mountain=$'\x8e\x52'                              # one full-width character
+
+log="$work/markup & <tags>.log"
+{
+  printf 'preamble: <b> is no markup here either\r\n'
+  for ((k = 1; k <= documents; k++)); do
+    n=$(printf '%03d' "$k")
+    printf '%s   ABC 1234 567/89  %05d <u>Topic %s</u> %s\r\n' "$n" "$((k * 37))" "$n" "$topic"
+    printf '%s <i>key</i> & words long enough for the long tail\r\n' "$key"
+    printf 'plain body line of document %s\r\n' "$n"
+    printf 'a<b and <b>bold & more\r\n'
+    # An open comment would hide the rest of the page; once is enough.
+    ((k == documents)) && printf '<!-- an open comment\r\n'
+    # Each within one piece of 50 characters, so that the cut cannot spoil them.
+    printf '<script>window.tesvonLogScript="%s"</script>\r\n' "$n"
+    printf '<img src=x%s onerror="window.tesvonLogScript=1">\r\n' "$n"
+    # 60 full-width characters: cut into pieces of 50 and 10.
+    for ((i = 0; i < 60; i++)); do printf '%s' "$mountain"; done
+    printf '\r\n'
+    printf 'last line of document %s: x<y && y>z </H4>\r\n' "$n"
+  done
+} >"$log" || fail "cannot write the log"
+
+# The checking script runs once the page and its images have loaded. It is
+# put before the page, so that nothing the page holds can swallow it; its
+# verdict goes into an element of its own.
+checker=$(cat <<JS
+<script>
+window.addEventListener("load", function () {
+  var problems = [];
+  var N = $documents;
+  function pad(k) { return ("00" + k).slice(-3); }
+  function target(link) {
+    var name = decodeURIComponent(link.getAttribute("href").slice(1));
+    return document.getElementById(name) ||
+           document.querySelector('a[name="' + CSS.escape(name) + '"]');
+  }
+  function inside(node, tag) {
+    for (; node; node = node.parentNode) if (node.nodeName === tag) return true;
+    return false;
+  }
+  var links = document.querySelectorAll("a[href]");
+  var toSection = 0, toIndex = 0;
+  for (var i = 0; i < links.length; i++) {
+    var a = links[i], t = target(a);
+    var href = a.getAttribute("href");
+    if (!t) { problems.push("link " + href + " leads nowhere"); continue; }
+    if (inside(a, "TABLE")) {
+      toSection++;
+      if (!inside(t, "H4")) problems.push("index link " + href + " does not lead to a heading");
+    } else {
+      toIndex++;
+      if (!inside(t, "TABLE")) problems.push("back link " + href + " does not lead to the index");
+    }
+  }
+  if (toSection !== N) problems.push(toSection + " index links, expected " + N);
+  if (toIndex !== N) problems.push(toIndex + " back links, expected " + N);
+  var text = document.body.textContent;
+  for (var k = 1; k <= N; k++) {
+    var n = pad(k);
+    var heading = n + "   ABC 1234 567/89  " + ("0000" + k * 37).slice(-5) +
+                  " <u>Topic " + n + "</u>";
+    if (text.indexOf(heading) < 0) problems.push("heading of " + n + " not shown");
+    var last = "last line of document " + n + ": x<y && y>z </H4>";
+    if (text.indexOf(last) < 0) problems.push("last line of " + n + " not shown");
+  }
+  if (window.tesvonLogScript !== undefined)
+    problems.push("a script from the log ran: " + window.tesvonLogScript);
+  var verdict = document.createElement("pre");
+  verdict.id = "tesvon-verdict";
+  verdict.textContent = "VERDICT " + (problems.length ? "FAIL " + problems.join(" | ") : "PASS") + " END";
+  document.documentElement.appendChild(verdict);
+});
+</script>
+JS
+)
+
+chromium_run() {
+  local profile
+  profile=$(mktemp -d "$work/profile.XXXXXX")
+  # The closed network: no background connections, no sandbox as root.
+  timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic \
+    --no-first-run --disable-background-networking --disable-component-update \
+    --disable-sync --disable-extensions --user-data-dir="$profile" "$@" \
+    2>>"$work/chromium.log"
+}
+
+status=0
+for order in asc desc; do
+  rm -f "$log.htm"
+  "$batch" "--$order" "$log" >"$work/batch.out" 2>&1 ||
+    fail "tesvon-batch --$order failed: $(cat "$work/batch.out")"
+  [ -s "$log.htm" ] || fail "no page written for --$order"
+  checked="$work/checked-$order.html"
+  { printf '%s\r\n' "$checker"; cat "$log.htm"; } >"$checked"
+  chromium_run --dump-dom "file://$checked" >"$work/dom-$order.html"
+  verdict=$(grep -oE 'VERDICT (PASS|FAIL [^<]*) END' "$work/dom-$order.html" | tail -1)
+  if [ "$verdict" != "VERDICT PASS END" ]; then
+    echo "FAIL (--$order): ${verdict:-no verdict; see $work/chromium.log}" >&2
+    status=1
+  else
+    echo "--$order: every link leads to its target, all text shown, no script ran"
+  fi
+  if [ "$order" = asc ]; then
+    cp "$log.htm" "$work/page.htm"
+    chromium_run --screenshot="$shots/page-in-chromium.png" --window-size=1000,1200 \
+      "file://$work/page.htm" >/dev/null
+  fi
+done
+exit $status
