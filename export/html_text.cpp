@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tesvon::exporting {
 namespace {
 
@@ -21,11 +25,35 @@ constexpr std::uint64_t BytesEqual(std::uint64_t x, unsigned char c) {
 }  // namespace
 
 std::size_t FindMarkupCharacter(std::string_view t) {
-  // Body lines are most of a page and rarely hold markup: test eight bytes
-  // at a time and look closer only at a word that holds one of the three.
+  // Body lines are most of a page and rarely hold markup: test many bytes
+  // at a time and look closer only where one of the three is.
   const char* p = t.data();
   const std::size_t n = t.size();
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // Every x86-64 CPU has SSE2: sixteen bytes per step.
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i lt = _mm_set1_epi8('<');
+  const __m128i gt = _mm_set1_epi8('>');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                     _mm_cmpeq_epi8(v, gt));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+  if (i < n && n >= 16) {
+    // The last bytes: one more load that ends at the text's end, overlapping
+    // bytes already tested, whose bits are dropped.
+    const std::size_t start = n - 16;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + start));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                     _mm_cmpeq_epi8(v, gt));
+    const unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(hit)) & (0xFFFFu << (i - start));
+    return mask != 0 ? start + static_cast<std::size_t>(std::countr_zero(mask)) : n;
+  }
+#endif
   for (; i + 8 <= n; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, p + i, 8);

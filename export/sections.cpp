@@ -15,21 +15,27 @@ const std::string& BackLinkWord() {
 
 void WriteBodyLine(std::string_view line, std::int64_t lineWidth,
                    platform::LineFileWriter& page) {
+  // Most lines hold no markup at all: one look at the whole line settles
+  // whether its pieces need escaping.
+  const bool hasMarkup = FindMarkupCharacter(line) < line.size();
+  const auto writePiece = [&page, hasMarkup](std::string_view piece) {
+    if (hasMarkup)
+      WriteHtmlText(page, piece);
+    else
+      page.write(piece);
+    page.writeLine("<BR>");
+  };
   // A line has at least as many bytes as characters, so a short byte length
   // settles it without a walk (the empty line included).
   if (static_cast<std::int64_t>(line.size()) <= lineWidth) {
-    WriteHtmlText(page, line);
-    page.writeLine("<BR>");
+    writePiece(line);
     return;
   }
   // One walk over the line: a line of lineWidth characters or fewer comes
   // out as its own single piece, so it needs no separate count first. The
   // cut counts the log's own characters; only then is each piece escaped, so
   // that "&lt;" still shows as one character of the piece.
-  platform::ForEachPiece(line, lineWidth, [&page](std::string_view piece) {
-    WriteHtmlText(page, piece);
-    page.writeLine("<BR>");
-  });
+  platform::ForEachPiece(line, lineWidth, writePiece);
 }
 
 }  // namespace
