@@ -1,8 +1,11 @@
 #pragma once
-// The version message, shown by the window's version command and printed by
-// the batch tool's --version, so that both always name the same release.
+// The version message, shown by the window's version command, is the
+// window's own text and stays as it is. The release number of the project
+// is ProjectVersion, generated from the version set in CMake.
 
 #include <string_view>
+
+#include "platform/project_version.h"
 
 namespace tesvon::platform {
 
