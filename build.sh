@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libxcb1-dev fonts-noto-cjk
+  qt6-base-dev qt6-translations-l10n libxcb1-dev fonts-noto-cjk
   xvfb xauth xdotool x11-apps imagemagick
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   chromium

@@ -2,12 +2,14 @@
 
 #include "app/module1.h"
 #include "app/qt_dialogs.h"
+#include "app/qt_translations.h"
 
 int main(int argc, char* argv[]) {
   // The program takes no arguments: only its own name reaches Qt, so no
   // word on the command line can change what it does.
   int qtArgc = argc > 0 ? 1 : 0;
   QApplication application(qtArgc, argv);
+  tesvon::app::InstallQtTranslations(application);
 
   tesvon::app::QtDialogs dialogs;
   tesvon::app::Module1 module1(dialogs);

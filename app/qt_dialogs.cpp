@@ -43,11 +43,14 @@ QStringList QtNameFilters(std::string_view filter) {
   return filters;
 }
 
-QString StartFolder(std::string_view initialFolder) {
+QString StartFolder(std::string_view initialFolder, const QString& lastFolder) {
   const QString folder =
       QFile::decodeName(QByteArray(initialFolder.data(),
                                    static_cast<qsizetype>(initialFolder.size())));
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  // A user opening several logs from one folder should not have to walk
+  // there again for each.
+  if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir()) return lastFolder;
   return QDir::homePath();
 }
 
@@ -72,13 +75,14 @@ std::string QtDialogs::ChooseOpenFile(std::string_view filter,
                                       std::string_view initialFolder) {
   QFileDialog& dialog = commonDialog();
   dialog.setNameFilters(QtNameFilters(filter));
-  dialog.setDirectory(StartFolder(initialFolder));
+  dialog.setDirectory(StartFolder(initialFolder, m_lastFolder));
   dialog.selectFile(QString());
   // A command may run under the busy cursor; the user needs the pointer.
   const OverrideCursor pointer(Qt::ArrowCursor);
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return {};
+  m_lastFolder = QFileInfo(chosen.front()).absolutePath();
   return QFile::encodeName(chosen.front()).toStdString();
 }
 

@@ -22,8 +22,9 @@ namespace tesvon::app {
 QStringList QtNameFilters(std::string_view filter);
 
 // The folder the open dialog starts in: `initialFolder` when it is an
-// existing folder, the user's home folder otherwise.
-QString StartFolder(std::string_view initialFolder);
+// existing folder, else `lastFolder` (the folder of the file chosen last)
+// when that still exists, else the user's home folder.
+QString StartFolder(std::string_view initialFolder, const QString& lastFolder);
 
 class QtDialogs : public platform::Dialogs {
  public:
@@ -43,6 +44,8 @@ class QtDialogs : public platform::Dialogs {
 
   QPointer<QWidget> m_owner;
   QPointer<QFileDialog> m_dlgCommonDialog;
+  // The folder of the file chosen last in this run; empty before the first.
+  QString m_lastFolder;
 };
 
 }  // namespace tesvon::app
