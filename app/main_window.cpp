@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPixmap>
 #include <QPushButton>
 #include <limits>
 #include <string>
@@ -23,18 +22,16 @@
 namespace tesvon::app {
 namespace {
 
-#include "app/icons/tesvon_16.xpm"
-#include "app/icons/tesvon_32.xpm"
-
 // The layout is designed in twips; 15 of them make a pixel at 96 dpi.
 constexpr QRect Twips(int left, int top, int width, int height) {
   return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
+// Every size the icon is drawn in, so that no desktop has to scale one.
 QIcon ProgramIcon() {
   QIcon icon;
-  icon.addPixmap(QPixmap(tesvon_32_xpm));
-  icon.addPixmap(QPixmap(tesvon_16_xpm));
+  for (int size : {16, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/tesvon_%1.png").arg(size), QSize(size, size));
   return icon;
 }
 

@@ -1,14 +1,22 @@
 #!/usr/bin/env python3
 """Draws the program's icon: a page of forum text, its search-key line in
-red, beside a green arrow pointing down for the reverse order. Each size is
-drawn on its own grid in the 16 standard colours and written as XPM source
-(tesvon_32.xpm, tesvon_16.xpm), which the window includes as C++, and as
-an indexed PNG (tesvon_32.png, tesvon_16.png) for the icon theme.
+red, beside a green arrow pointing down for the reverse order.
+
+The 16, 24 and 32 pixel icons are drawn pixel by pixel in the 16 standard
+colours, each on its own grid, so they stay sharp where they are shown most.
+Every other size, and the scalable SVG, is drawn from the same design
+described as shapes on the 32 pixel grid: the larger sizes are that design,
+smoothly edged, rather than the small picture blown up. Writes
+tesvon_<size>.png for 16, 24, 32, 48, 64, 128 and 256 pixels and
+tesvon.svg, all installed into the hicolor icon theme and carried by the
+window's icon.
 
 Run it from this folder after changing the drawing; commit its output."""
 
 import struct
 import zlib
+
+SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 PALETTE = {  # the 16 colours of the classic display palette
     ".": None,  # transparent
@@ -73,6 +81,19 @@ def draw32():
     return c.px
 
 
+def draw24():
+    c = Canvas(24)
+    c.page(15, 22, 5)
+    c.rect(2, 23, 16, 23, "d")
+    c.rect(16, 6, 16, 23, "d")
+    c.rect(2, 2, 8, 3, "b")
+    c.rect(2, 6, 13, 7, "R")
+    for y, right in ((10, 13), (12, 11), (14, 13), (16, 9), (18, 12)):
+        c.rect(2, y, right, y, "k")
+    c.arrow_down(17, 4, 7, 1, 15, "G", "g")
+    return c.px
+
+
 def draw16():
     c = Canvas(16)
     c.page(10, 15, 3)
@@ -82,16 +103,6 @@ def draw16():
         c.rect(2, y, right, y, "k")
     c.arrow_down(11, 3, 5, 1, 10, "G", "g")
     return c.px
-
-
-def xpm(name, px):
-    used = sorted({colour for row in px for colour in row})
-    lines = ["/* XPM */", f"static const char* const {name}[] = {{",
-             f'"{len(px[0])} {len(px)} {len(used)} 1",']
-    lines += [f'"{key} c {PALETTE[key] or "None"}",' for key in used]
-    lines.append(",\n".join('"' + "".join(row) + '"' for row in px))
-    lines.append("};")
-    return "\n".join(lines) + "\n"
 
 
 def png(px):
@@ -114,9 +125,136 @@ def png(px):
             chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
-for size, drawing in ((32, draw32), (16, draw16)):
-    name = f"tesvon_{size}"
-    with open(f"{name}.xpm", "w", encoding="ascii") as out:
-        out.write(xpm(f"{name}_xpm", drawing()))
-    with open(f"{name}.png", "wb") as out:
-        out.write(png(drawing()))
+
+# The design as shapes on the 32 pixel grid, in painting order: pixel (x, y)
+# of the 32 pixel drawing is the square from (x, y) to (x + 1, y + 1).
+def rect(x0, y0, x1, y1):
+    return [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
+
+
+def inset(polygon, by):
+    """A convex polygon moved inwards by `by` on every side."""
+    cx = sum(x for x, _ in polygon) / len(polygon)
+    cy = sum(y for _, y in polygon) / len(polygon)
+    lines = []  # each side as (normal, offset): points p with n . p = offset
+    for (x0, y0), (x1, y1) in zip(polygon, polygon[1:] + polygon[:1]):
+        nx, ny = y1 - y0, x0 - x1
+        length = (nx * nx + ny * ny) ** 0.5
+        nx, ny = nx / length, ny / length
+        offset = nx * x0 + ny * y0
+        if nx * cx + ny * cy < offset:  # point the normal inwards
+            nx, ny, offset = -nx, -ny, -offset
+        lines.append((nx, ny, offset + by))
+    corners = []
+    for (ax, ay, ao), (bx, by_, bo) in zip(lines[-1:] + lines[:-1], lines):
+        det = ax * by_ - ay * bx
+        corners.append(((ao * by_ - ay * bo) / det, (ax * bo - ao * bx) / det))
+    return corners
+
+
+HEAD = [(23, 21), (32, 21), (27.5, 26)]
+SHAPES = [
+    ("#808080", rect(2, 31, 23, 32)),  # shadow below and right of the page
+    ("#808080", rect(22, 8, 23, 32)),
+    ("#000000", [(0, 0), (15, 0), (22, 7), (22, 31), (0, 31)]),  # page edge
+    ("#FFFFFF", [(1, 1), (14, 1), (14, 8), (21, 8), (21, 30), (1, 30)]),
+    ("#C0C0C0", [(15, 1.414), (15, 7), (20.586, 7)]),  # the folded corner
+    ("#000080", rect(3, 3, 12, 5)),  # header line
+    ("#FF0000", rect(3, 9, 19, 11)),  # search-key line
+] + [("#000000", rect(3, y, right + 1, y + 1))  # body text
+     for y, right in ((14, 18), (17, 16), (20, 18), (23, 13), (26, 17))] + [
+    ("#008000", rect(25, 6, 30, 21.5)),  # the arrow's edge
+    ("#008000", HEAD),
+    ("#00FF00", rect(26, 7, 29, 22.5)),  # its fill, the shaft open into the head
+    ("#00FF00", inset(HEAD, 1)),
+]
+
+
+def svg():
+    def points(polygon):
+        return " ".join(f"{x:g},{y:g}" for x, y in polygon)
+    shapes = "\n".join(f'  <polygon fill="{colour}" points="{points(polygon)}"/>'
+                       for colour, polygon in SHAPES)
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256"'
+            ' viewBox="0 0 32 32">\n'
+            "  <title>Tesvon</title>\n" + shapes + "\n</svg>\n")
+
+
+def coverage(polygon, size, samples=8):
+    """How much of each pixel the polygon covers, 0 to 1, at `size` pixels
+    for the 32 pixel grid: `samples` rows per pixel, exact along each row."""
+    scale = size / 32
+    # Where the grid does not fall on whole pixels, corners go to the nearest
+    # one, so that edges and text lines stay sharp rather than grey.
+    # A rectangle keeps its thickness: lines of one width stay of one width.
+    snap = (lambda v: float(int(v + 0.5))) if size % 32 else (lambda v: v)
+    xs, ys = sorted({x for x, _ in polygon}), sorted({y for _, y in polygon})
+    if len(polygon) == 4 and len(xs) == 2 and len(ys) == 2:
+        x0, y0 = snap(xs[0] * scale), snap(ys[0] * scale)
+        x1 = x0 + snap((xs[1] - xs[0]) * scale)
+        y1 = y0 + snap((ys[1] - ys[0]) * scale)
+        pts = rect(x0, y0, x1, y1)
+    else:
+        pts = [(snap(x * scale), snap(y * scale)) for x, y in polygon]
+    cover = {}
+    top = int(min(y for _, y in pts))
+    bottom = min(size, int(max(y for _, y in pts)) + 1)
+    for py in range(top, bottom):
+        for s in range(samples):
+            y = py + (s + 0.5) / samples
+            cuts = sorted(x0 + (y - y0) * (x1 - x0) / (y1 - y0)
+                          for (x0, y0), (x1, y1) in zip(pts, pts[1:] + pts[:1])
+                          if (y0 <= y) != (y1 <= y))
+            for left, right in zip(cuts[::2], cuts[1::2]):
+                left, right = max(left, 0.0), min(right, float(size))
+                for px in range(int(left), min(size, int(right) + 1)):
+                    part = min(right, px + 1) - max(left, px)
+                    if part > 0:
+                        cover[py, px] = cover.get((py, px), 0) + part / samples
+    return cover
+
+
+def smooth(size):
+    """The design at `size` pixels as rows of straight RGBA."""
+    rgba = [[0.0, 0.0, 0.0, 0.0] for _ in range(size * size)]  # premultiplied
+    for colour, polygon in SHAPES:
+        r, g, b = (int(colour[i:i + 2], 16) / 255 for i in (1, 3, 5))
+        for (py, px), a in coverage(polygon, size).items():
+            a = min(a, 1.0)
+            pixel = rgba[py * size + px]
+            for i, value in enumerate((r * a, g * a, b * a, a)):
+                pixel[i] = value + pixel[i] * (1 - a)
+    rows = []
+    for y in range(size):
+        row = bytearray()
+        for r, g, b, a in rgba[y * size:(y + 1) * size]:
+            row += bytes(round(v / a * 255) if a else 0 for v in (r, g, b))
+            row.append(round(a * 255))
+        rows.append(bytes(row))
+    return rows
+
+
+def png_rgba(rows):
+    """A truecolour PNG with alpha of the given rows of RGBA bytes."""
+    def chunk(kind, data):
+        body = kind + data
+        return (struct.pack(">I", len(data)) + body +
+                struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF))
+
+    size = len(rows)
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    data = b"".join(b"\0" + row for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(data, 9)) + chunk(b"IEND", b""))
+
+
+PIXEL_DRAWN = {16: draw16, 24: draw24, 32: draw32}
+for size in SIZES:
+    with open(f"tesvon_{size}.png", "wb") as out:
+        if size in PIXEL_DRAWN:
+            out.write(png(PIXEL_DRAWN[size]()))
+        else:
+            out.write(png_rgba(smooth(size)))
+with open("tesvon.svg", "w", encoding="ascii") as out:
+    out.write(svg())

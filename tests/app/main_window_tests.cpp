@@ -3,6 +3,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -228,10 +231,23 @@ class MainWindowTest : public QObject {
     QCOMPARE(names(child<QMenu>("mnuHelp")),
              QStringList({"mnuHelpContents", "mnuHelpBar1", "mnuHelpAbout"}));
 
+    // Every size a desktop asks for, each drawn at that size.
     const QIcon icon = m_window->windowIcon();
     const QList<QSize> sizes = icon.availableSizes();
-    QVERIFY(sizes.contains(QSize(16, 16)));
-    QVERIFY(sizes.contains(QSize(32, 32)));
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+      QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+      const QImage image = icon.pixmap(size, size).toImage();
+      QCOMPARE(image.size(), QSize(size, size));
+      // A corner is transparent, the page's edge black, wherever it is drawn.
+      QCOMPARE(qAlpha(image.pixel(size - 1, 0)), 0);
+      QCOMPARE(image.pixelColor(0, size / 2), QColor(Qt::black));
+      // Pictures for a person to look at, when the build asks for them.
+      const QString shots = qEnvironmentVariable("TESVON_SCREENSHOT_DIR");
+      if (!shots.isEmpty() && (size == 48 || size == 256)) {
+        QVERIFY(QDir().mkpath(shots));
+        QVERIFY(image.save(shots + QStringLiteral("/window-icon-%1.png").arg(size)));
+      }
+    }
   }
 
   void resizing_leavesControlsInPlace() {
