@@ -3,6 +3,7 @@
 #   ./build.sh run     install what is missing, build, start the window
 #   ./build.sh test    install what is missing, build, run every test
 #   ./build.sh bench   install what is missing, build, run the benchmark
+#   ./build.sh package install what is missing, build, make build/tesvon_VERSION_amd64.deb
 # Installing needs root (or sudo); with everything present nothing is installed.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,6 +15,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-apps imagemagick
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   chromium
+  dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 
 install_missing() {
@@ -38,6 +40,13 @@ build() {
   cmake --build --preset "$1"
 }
 
+# The Debian package of the release build, in build/; prints its path.
+package() {
+  rm -f build/tesvon_*.deb
+  cpack --config build/release/CPackConfig.cmake -B build >&2
+  ls build/tesvon_*_amd64.deb
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -48,6 +57,9 @@ case "${1:-}" in
     install_missing
     build release
     ctest --preset release
+    # The package: unpacked, resolved, linted and run; installed too when CI=true.
+    deb=$(package)
+    packaging/check_package.sh "$deb" build/release
     # The same tests with AddressSanitizer and UndefinedBehaviorSanitizer.
     build asan
     ctest --preset asan
@@ -60,8 +72,13 @@ case "${1:-}" in
     build release
     build/release/bin/tesvon_bench "${@:2}"
     ;;
+  package)
+    install_missing
+    build release
+    package
+    ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|package" >&2
     exit 2
     ;;
 esac

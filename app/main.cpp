@@ -9,6 +9,9 @@ int main(int argc, char* argv[]) {
   // word on the command line can change what it does.
   int qtArgc = argc > 0 ? 1 : 0;
   QApplication application(qtArgc, argv);
+  // Lets the desktop match the window to its desktop entry and icon, also
+  // on Wayland, where the executable's name is not the entry's name.
+  QGuiApplication::setDesktopFileName(QStringLiteral(TESVON_APP_ID));
   tesvon::app::InstallQtTranslations(application);
 
   tesvon::app::QtDialogs dialogs;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -93,6 +94,14 @@ class QtTranslationsTest : public QObject {
         auto* label = dialog->findChild<QLabel*>(name);
         QVERIFY2(label, name);
         QCOMPARE(label->text(), text);
+      }
+      // A picture for a person to look at, when the build asks for it.
+      const QString shots = qEnvironmentVariable("TESVON_SCREENSHOT_DIR");
+      if (!shots.isEmpty()) {
+        QVERIFY(QDir().mkpath(shots));
+        QVERIFY(dialog->grab().save(
+            shots + QStringLiteral("/open-dialog-%1.png")
+                        .arg(qEnvironmentVariable("TESVON_EXPECTED_LANGUAGE"))));
       }
       dialog->reject();
     });
