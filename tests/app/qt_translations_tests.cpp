@@ -10,15 +10,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
-#include <functional>
-#include <memory>
 #include <utility>
 
 #include "app/qt_dialogs.h"
 #include "app/qt_translations.h"
+#include "when_shown.h"
 
 using tesvon::app::QtDialogs;
+using tesvon::testing::WhenShown;
 
 namespace {
 
@@ -39,28 +38,6 @@ Texts Expected() {
             U("ファイル名(&N):"), U("ファイルの種類:"), U("OK")};
   return {false,     U("&Open"),         U("Cancel"), U("Look in:"),
           U("File &name:"), U("Files of type:"), U("OK")};
-}
-
-// Runs `answer` on the modal dialog of type T once it is up, and closes it
-// whatever `answer` found.
-template <typename T>
-void WhenShown(std::function<void(T*)> answer) {
-  auto poll = std::make_shared<std::function<void(int)>>();
-  std::weak_ptr<std::function<void(int)>> self = poll;
-  *poll = [answer, self](int triesLeft) {
-    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        dialog && dialog->isVisible()) {
-      answer(dialog);
-      if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
-      return;
-    }
-    if (triesLeft == 0) {
-      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-      QFAIL("the expected dialog did not come up");
-    }
-    QTimer::singleShot(20, [poll = self.lock(), triesLeft] { (*poll)(triesLeft - 1); });
-  };
-  QTimer::singleShot(0, [poll] { (*poll)(250); });
 }
 
 }  // namespace
