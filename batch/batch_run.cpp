@@ -7,7 +7,6 @@
 #include "export/reverse_text.h"
 #include "log/log_loader.h"
 #include "log/log_store.h"
-#include "platform/line_file.h"
 
 namespace tesvon::batch {
 namespace {

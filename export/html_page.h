@@ -11,7 +11,7 @@
 #include "export/report.h"
 #include "log/log_store.h"
 #include "platform/dialogs.h"
-#include "platform/line_file.h"
+#include "platform/line_file_writer.h"
 
 namespace tesvon::exporting {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/line_file.h"
+#include "platform/line_file_writer.h"
 
 namespace tesvon::exporting {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "export/colour_bands.h"
+#include "export/band_color.h"
 #include "export/html_order.h"
 #include "log/log_store.h"
 

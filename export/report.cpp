@@ -1,5 +1,7 @@
 #include "export/report.h"
 
+#include "platform/messages.h"
+
 namespace tesvon::exporting {
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/dialogs.h"
-#include "platform/line_file.h"
+#include "platform/line_file_writer.h"
 
 namespace tesvon::exporting {
 

@@ -1,6 +1,6 @@
 #include "export/reverse_text.h"
 
-#include "platform/line_file.h"
+#include "platform/line_file_writer.h"
 
 namespace tesvon::exporting {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "log/log_store.h"
-#include "platform/line_file.h"
+#include "platform/line_file_writer.h"
 
 namespace tesvon::exporting {
 

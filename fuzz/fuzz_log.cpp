@@ -20,6 +20,7 @@
 
 #include "export/html_page.h"
 #include "export/reverse_text.h"
+#include "log/header_line.h"
 #include "log/log_loader.h"
 #include "platform/dialogs.h"
 #include "platform/numbers.h"

@@ -1,54 +1,10 @@
 #include "log/log_loader.h"
 
-#include <array>
-
+#include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
 
 namespace tesvon::log {
-namespace {
-
-using platform::CharCount;
-
-// What each of the first 28 columns of a header must hold.
-enum class Column : char { Any, Digit, Upper, Slash };
-
-constexpr std::array<Column, 28> MakeHeaderPattern() {
-  std::array<Column, 28> pattern{};
-  for (int p : {1, 2, 3, 10, 14, 18, 28}) pattern[p - 1] = Column::Digit;
-  for (int p : {7, 8, 9}) pattern[p - 1] = Column::Upper;
-  pattern[19 - 1] = Column::Slash;
-  return pattern;
-}
-
-constexpr std::array<Column, 28> kHeaderPattern = MakeHeaderPattern();
-
-const std::string& SearchKeyMarker() {
-  static const std::string marker = platform::Utf8ToCp932("検索キー：");
-  return marker;
-}
-
-}  // namespace
-
-bool IsHeaderCandidate(std::string_view line) {
-  // One walk over the first 28 characters; each tested column must be a
-  // single byte of its set (a double-byte character belongs to no set).
-  std::size_t i = 0;
-  for (const Column want : kHeaderPattern) {
-    if (i >= line.size()) return false;
-    const std::size_t width = platform::CharBytesAt(line, i);
-    if (want != Column::Any) {
-      if (width != 1) return false;
-      const char c = line[i];
-      const std::string_view set = want == Column::Digit   ? DigitSet
-                                   : want == Column::Upper ? UpperSet
-                                                           : "/";
-      if (set.find(c) == std::string_view::npos) return false;
-    }
-    i += width;
-  }
-  return CharCount(line) > 30;
-}
 
 std::string_view ReadNextLine(LogStore& store, platform::LineFileReader& reader) {
   const std::string_view line = reader.readLine();
@@ -79,7 +35,6 @@ bool LoadLogFile(LogStore& store, const std::string& path,
   LogStore fresh;
   fresh.SourcePath = path;
   fresh.LogLines.Reset(reader.buffer());
-  const std::string& marker = SearchKeyMarker();
 
   // The tallies of the current slot are kept in locals and put into the
   // tables when the slot is left: this loop runs for every line of the log.
@@ -90,10 +45,7 @@ bool LoadLogFile(LogStore& store, const std::string& path,
     const std::int64_t chars = reader.lastLineChars();
     ++lineTally;
     charTally += chars;
-    // Column 1 settles most lines before the whole test runs.
-    if (chars <= 30 || !(line[0] == ' ' || (line[0] >= '0' && line[0] <= '9')) ||
-        !IsHeaderCandidate(line))
-      continue;
+    if (!MayBeHeader(line, chars) || !IsHeaderCandidate(line)) continue;
 
     const std::int64_t d = fresh.DocCount;
     // Five characters never leave the 64-bit range, so this always rounds.
@@ -106,7 +58,7 @@ bool LoadLogFile(LogStore& store, const std::string& path,
     // A candidate on the last line has no line after it: it opens nothing
     // and stays an ordinary tallied line.
     if (reader.atEnd()) break;
-    if (platform::FindText(ReadNextLine(fresh, reader), marker) > 0) {
+    if (platform::FindText(ReadNextLine(fresh, reader), SearchKey) > 0) {
       fresh.DocStart[d] = fresh.LineTotal - 1;
       fresh.DocLineCount[d] = lineTally;
       fresh.DocCharCount[d] = charTally - chars;

@@ -1,34 +1,23 @@
 #pragma once
 // Loading a log file into the store.
 //
-// The log format: a preamble, then documents. A document opens with a header
-// line of more than 30 characters that has, at these 1-based positions,
-// a character of the given set (any other position may hold anything):
-//   1, 2, 3, 10, 14, 18, 28   DigitSet (a blank or an ASCII digit)
-//   7, 8, 9                   UpperSet (an ASCII capital)
-//   19                        "/"
-// and whose next line holds "検索キー：" somewhere. A line that passes the
-// column test but is not followed by such a line opens nothing; the line
-// after a candidate is never tested itself and never tallied.
+// The log format: a preamble, then documents, each opened by a header line
+// (log/header_line.h). A line that passes the column test but is not
+// followed by a line holding the search key opens nothing; the line after a
+// candidate is never tested itself and never tallied.
 
 #include <string>
 #include <string_view>
 
+#include "log/header_line.h"
 #include "log/log_store.h"
 #include "platform/dialogs.h"
-#include "platform/line_file.h"
+#include "platform/line_file_reader.h"
 
 namespace tesvon::log {
 
-inline constexpr std::string_view DigitSet = " 0123456789";
-inline constexpr std::string_view UpperSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-
 inline constexpr std::string_view OpenFilter = "すべてのﾌｧｲﾙ (*.*)|*.*";
 inline constexpr std::string_view OpenFolder = "a:\\home\\";
-
-// True when the line passes the header column test. Lines of 30 characters
-// or fewer never pass.
-bool IsHeaderCandidate(std::string_view line);
 
 // Adds the reader's next line to the store as line LineTotal + 1 and
 // returns it. REQUIRES: store.LogLines was Reset with reader.buffer().

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sjis_blocks.h"
+
 namespace tesvon::platform {
 
 inline constexpr bool IsLeadByte(unsigned char b) {
@@ -65,6 +67,34 @@ std::int64_t FindText(std::string_view t, std::string_view key);
 // is not valid UTF-8, becomes "?".
 std::string Utf8ToCp932(std::string_view utf8);
 
-}  // namespace tesvon::platform
+// The definition of ForEachPiece, which callers instantiate.
+template <typename Piece>
+void ForEachPiece(std::string_view t, std::int64_t n, Piece piece) {
+  const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+  const std::size_t size = t.size();
+  sjis_blocks::BlockScanner scanner;
+  std::size_t pieceStart = 0;
+  // Characters still to pass before the current piece is full.
+  std::int64_t left = n;
+  for (std::size_t block = 0; block < size; block += 64) {
+    std::uint64_t starts = block + 64 <= size
+                               ? scanner.CharStarts(p + block)
+                               : scanner.TailCharStarts(p + block, size - block);
+    int here = sjis_blocks::CountBits(starts);
+    // A piece ends where character n + 1 of it would start.
+    while (here > left) {
+      const int at = sjis_blocks::NthBit(starts, static_cast<int>(left));
+      const std::size_t cut = block + static_cast<std::size_t>(at);
+      piece(t.substr(pieceStart, cut - pieceStart));
+      pieceStart = cut;
+      // Drop the bits up to and including the new piece's first character.
+      starts &= ~std::uint64_t{0} << at << 1;
+      here -= static_cast<int>(left) + 1;
+      left = n - 1;
+    }
+    left -= here;
+  }
+  if (pieceStart < size) piece(t.substr(pieceStart));
+}
 
-#include "platform/text_pieces.h"
+}  // namespace tesvon::platform

@@ -19,9 +19,9 @@
 
 #include "app/main_window.h"
 #include "app/module1.h"
-#include "fake_dialogs.h"
 #include "log/log_store.h"
-#include "test_files.h"
+#include "tests/fake_dialogs.h"
+#include "tests/test_files.h"
 
 using tesvon::app::MainWindow;
 using tesvon::app::Module1;

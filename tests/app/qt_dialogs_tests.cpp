@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "app/qt_dialogs.h"
-#include "test_files.h"
-#include "when_shown.h"
+#include "tests/app/when_shown.h"
+#include "tests/test_files.h"
 
 using tesvon::app::QtDialogs;
 using tesvon::platform::MessageIcon;

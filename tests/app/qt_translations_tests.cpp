@@ -14,7 +14,7 @@
 
 #include "app/qt_dialogs.h"
 #include "app/qt_translations.h"
-#include "when_shown.h"
+#include "tests/app/when_shown.h"
 
 using tesvon::app::QtDialogs;
 using tesvon::testing::WhenShown;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "batch_fixtures.h"
+#include "tests/batch/batch_fixtures.h"
 
 namespace tesvon::testing {
 namespace {

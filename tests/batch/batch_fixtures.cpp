@@ -1,11 +1,11 @@
-#include "batch_fixtures.h"
+#include "tests/batch/batch_fixtures.h"
 
 #include <filesystem>
 
 #include "export/html_page.h"
-#include "fake_dialogs.h"
 #include "log/log_loader.h"
 #include "log/log_store.h"
+#include "tests/fake_dialogs.h"
 
 namespace tesvon::testing {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run_program.h"
-#include "test_files.h"
+#include "tests/batch/run_program.h"
+#include "tests/test_files.h"
 
 namespace tesvon::testing {
 

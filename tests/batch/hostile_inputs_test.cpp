@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch_fixtures.h"
+#include "tests/batch/batch_fixtures.h"
 
 namespace tesvon::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "run_program.h"
+#include "tests/batch/run_program.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "fake_dialogs.h"
 #include "log/log_loader.h"
-#include "log_fixtures.h"
-#include "test_files.h"
+#include "tests/core/log_fixtures.h"
+#include "tests/fake_dialogs.h"
+#include "tests/test_files.h"
 
 namespace tesvon::testing {
 

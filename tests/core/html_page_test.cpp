@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "export/sections.h"
-#include "export_fixture.h"
+#include "tests/core/export_fixture.h"
 
 namespace tesvon::exporting {
 namespace {

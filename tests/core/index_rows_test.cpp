@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "export/colour_bands.h"
-#include "export_fixture.h"
+#include "export/band_color.h"
 #include "platform/text.h"
+#include "tests/core/export_fixture.h"
 
 namespace tesvon::exporting {
 namespace {

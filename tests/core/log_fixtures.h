@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "test_files.h"
+#include "tests/test_files.h"
 
 namespace tesvon::testing {
 

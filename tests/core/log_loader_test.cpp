@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "fake_dialogs.h"
 #include "platform/text.h"
-#include "log_fixtures.h"
-#include "test_files.h"
+#include "tests/core/log_fixtures.h"
+#include "tests/fake_dialogs.h"
+#include "tests/test_files.h"
 
 namespace tesvon::log {
 namespace {

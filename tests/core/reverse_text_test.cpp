@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "export_fixture.h"
+#include "tests/core/export_fixture.h"
 
 namespace tesvon::exporting {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_files.h"
+#include "tests/test_files.h"
 
 namespace tesvon::platform {
 namespace {

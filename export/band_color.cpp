@@ -1,4 +1,4 @@
-#include "export/colour_bands.h"
+#include "export/band_color.h"
 
 #include <algorithm>
 #include <array>

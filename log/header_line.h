@@ -1,0 +1,57 @@
+#pragma once
+// The header line that opens a document, the one rule of the log format.
+//
+// A header is a line of more than 30 characters that has, at these 1-based
+// positions, a character of the given set (any other position may hold
+// anything):
+//   1, 2, 3, 10, 14, 18, 28   DigitSet (a blank or an ASCII digit)
+//   7, 8, 9                   UpperSet (an ASCII capital)
+//   19                        "/"
+// and whose next line holds SearchKey somewhere. Each tested column must be
+// a single byte of its set: a double-byte character belongs to no set.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace tesvon::log {
+
+inline constexpr std::string_view DigitSet = " 0123456789";
+inline constexpr std::string_view UpperSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+inline constexpr std::string_view SlashSet = "/";
+
+// "検索キー：" in code page 932.
+inline constexpr std::string_view SearchKey =
+    "\x8C\x9F\x8D\xF5\x83\x4C\x81\x5B\x81\x46";
+
+// A header has more characters than this.
+inline constexpr std::int64_t HeaderShortLimit = 30;
+
+// What each of the first columns of a header must hold; an empty set takes
+// any character.
+inline constexpr std::array<std::string_view, 28> HeaderColumns = [] {
+  std::array<std::string_view, 28> columns{};
+  for (int p : {1, 2, 3, 10, 14, 18, 28}) columns[p - 1] = DigitSet;
+  for (int p : {7, 8, 9}) columns[p - 1] = UpperSet;
+  columns[19 - 1] = SlashSet;
+  return columns;
+}();
+
+// True when the line passes the header column test. Lines of 30 characters
+// or fewer never pass.
+bool IsHeaderCandidate(std::string_view line);
+
+// A quick test that settles most lines before IsHeaderCandidate walks them:
+// false when a line of `chars` characters starting with `line` cannot pass
+// it. Only the length and the first byte are looked at.
+inline bool MayBeHeader(std::string_view line, std::int64_t chars) {
+  constexpr std::array<bool, 256> firstBytes = [] {
+    std::array<bool, 256> bytes{};
+    for (int b = 0; b < 256; ++b) bytes[b] = HeaderColumns[0].empty();
+    for (const char c : HeaderColumns[0]) bytes[static_cast<unsigned char>(c)] = true;
+    return bytes;
+  }();
+  return chars > HeaderShortLimit && firstBytes[static_cast<unsigned char>(line[0])];
+}
+
+}  // namespace tesvon::log

@@ -1,0 +1,47 @@
+#include "platform/file_bytes.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <new>
+
+namespace tesvon::platform {
+namespace {
+
+// Buffers from this size on are mapped directly and aligned to huge pages.
+constexpr std::size_t kMapThreshold = std::size_t{8} << 20;
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+
+}  // namespace
+
+FileBytes::FileBytes(std::size_t capacity) : capacity_(capacity) {
+  const std::size_t total = capacity + kPadding;
+  if (total < kMapThreshold) {
+    data_ = new char[total];
+    return;
+  }
+  // A large log is read into fresh memory; on huge pages the kernel fills it
+  // with a few hundred faults instead of a fault per 4 KiB.
+  mappingSize_ = total + kHugePage;
+  mapping_ = ::mmap(nullptr, mappingSize_, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping_ == MAP_FAILED) {
+    mapping_ = nullptr;
+    throw std::bad_alloc();
+  }
+  const auto start = reinterpret_cast<std::uintptr_t>(mapping_);
+  const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  data_ = reinterpret_cast<char*>(aligned);
+#if defined(MADV_HUGEPAGE)
+  ::madvise(data_, total, MADV_HUGEPAGE);
+#endif
+}
+
+FileBytes::~FileBytes() {
+  if (mapping_ != nullptr)
+    ::munmap(mapping_, mappingSize_);
+  else
+    delete[] data_;
+}
+
+}  // namespace tesvon::platform

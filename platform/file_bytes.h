@@ -1,0 +1,32 @@
+#pragma once
+// The whole content of a file, read once. Lines handed out by the reader are
+// views into it, so they live as long as someone holds the FileBytes.
+
+#include <cstddef>
+
+namespace tesvon::platform {
+
+// kPadding zero bytes follow the content, so block scans may read past it.
+class FileBytes {
+ public:
+  static constexpr std::size_t kPadding = 64;
+
+  // Throws std::bad_alloc when the memory cannot be had.
+  explicit FileBytes(std::size_t capacity);
+  ~FileBytes();
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  friend class LineFileReader;
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  void* mapping_ = nullptr;  // large buffers come straight from mmap
+  std::size_t mappingSize_ = 0;
+};
+
+}  // namespace tesvon::platform

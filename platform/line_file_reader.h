@@ -1,0 +1,56 @@
+#pragma once
+// Reading a whole text file as lines of raw bytes.
+//
+// Line ends on reading: CR LF ends a line, and so do a lone LF and a lone CR
+// (logs copied between systems often lose or keep stray CRs). A file that
+// ends in a line end has no empty line after it; an empty file has no line.
+// Bytes are never decoded or changed.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file_bytes.h"
+#include "platform/sjis_blocks.h"
+
+namespace tesvon::platform {
+
+// Reads a file in one go (a regular file in one read of its size; pipes and
+// special files in growing blocks) and splits it into lines on demand,
+// counting each line's characters on the way.
+class LineFileReader {
+ public:
+  // Returns false and sets error() (an errno value) when the file cannot be
+  // opened or read: missing, a folder, no permission, a read error midway.
+  bool open(const std::string& path);
+  bool atEnd() const { return !bytes_ || pos_ >= bytes_->size_; }
+  // The next line without its line end; empty text once no line remains.
+  // The view stays valid while buffer() is held.
+  std::string_view readLine();
+  // CharCount of the line readLine returned last.
+  std::int64_t lastLineChars() const { return lastChars_; }
+  void close();
+
+  int error() const { return error_; }
+  std::shared_ptr<const FileBytes> buffer() const { return bytes_; }
+
+ private:
+  void ReadAll(int fd, std::size_t capacity);
+  void LoadBlock();
+
+  std::shared_ptr<FileBytes> bytes_;
+  std::size_t pos_ = 0;
+  std::int64_t lastChars_ = 0;
+  int error_ = 0;
+  // The 64-byte block being scanned: its offset, and the line ends and
+  // character starts in it. Blocks are scanned once each, in order, since a
+  // character may begin in one block and end in the next.
+  std::size_t block_ = 0;
+  std::uint64_t ends_ = 0;
+  std::uint64_t starts_ = 0;
+  sjis_blocks::BlockScanner scanner_;
+};
+
+}  // namespace tesvon::platform

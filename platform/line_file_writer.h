@@ -1,0 +1,70 @@
+#pragma once
+// Writing a file of lines that each end in CR LF. Bytes are never decoded
+// or changed.
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tesvon::platform {
+
+// Writes a file so that it appears whole or not at all: lines go through a
+// large buffer into a temporary file in the target's folder, and close()
+// renames that over the target only when everything was written. Until then
+// an earlier file of that name stays exactly as it was; a writer destroyed
+// without a successful close() leaves no trace.
+class LineFileWriter {
+ public:
+  LineFileWriter();
+  ~LineFileWriter();
+  LineFileWriter(const LineFileWriter&) = delete;
+  LineFileWriter& operator=(const LineFileWriter&) = delete;
+
+  // Returns false and sets error() when the temporary file cannot be made.
+  bool create(const std::string& path);
+  // Appends bytes without a line end.
+  void write(std::string_view bytes) {
+    // The common case, a piece that fits the buffer, stays inline: pages
+    // are written a few bytes at a time.
+    if (bytes.size() <= capacity_ - used_) {
+      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      return;
+    }
+    writeSlow(bytes);
+  }
+  // Ends the current line with CR LF.
+  void endLine() { write("\r\n"); }
+  // Writes the text and then CR LF; CR LF pairs inside it stand as they are.
+  void writeLine(std::string_view text) {
+    write(text);
+    endLine();
+  }
+  // Flushes, closes and puts the file in place. Returns false and sets
+  // error() when any write, the close or the rename failed; the target is
+  // then unchanged.
+  bool close();
+
+  int error() const { return error_; }
+
+ private:
+  void writeSlow(std::string_view bytes);
+  void flush();
+  void discard();
+
+  std::string path_;
+  std::string tempPath_;
+  int fd_ = -1;
+  int error_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  // The buffer's size while a file is open and all is well; 0 otherwise, so
+  // that every write takes the slow path, which checks. (A single counter
+  // changes per write: two adjacent ones get merged into one vector update,
+  // which stalls the next write's read of them.)
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace tesvon::platform
