@@ -17,13 +17,15 @@
 
 namespace tesvon::platform {
 
-// Reads a file in one go (a regular file in one read of its size; pipes and
-// special files in growing blocks) and splits it into lines on demand,
-// counting each line's characters on the way.
+// Reads a regular file in one go (in one read of its size, or in growing
+// blocks when the system reports no size) and splits it into lines on
+// demand, counting each line's characters on the way.
 class LineFileReader {
  public:
-  // Returns false and sets error() (an errno value) when the file cannot be
-  // opened or read: missing, a folder, no permission, a read error midway.
+  // Returns false and sets error() when the file cannot be opened or read:
+  // an errno value (missing, a folder, no permission, no memory for it, a
+  // read error midway) or NotRegularFile (a FIFO, a device, a socket: what
+  // may never end is not read at all).
   bool open(const std::string& path);
   bool atEnd() const { return !bytes_ || pos_ >= bytes_->size_; }
   // The next line without its line end; empty text once no line remains.

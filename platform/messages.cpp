@@ -27,6 +27,8 @@ std::string DescribeError(int error) {
       return "ファイル名が長すぎます。";
     case ENOMEM:
       return "メモリが足りません。";
+    case NotRegularFile:
+      return "通常のファイルではありません（パイプやデバイスは読み込めません）。";
     default:
       return std::string("エラーが発生しました（") + std::strerror(error) + "）。";
   }
