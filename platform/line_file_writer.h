@@ -10,11 +10,29 @@
 
 namespace tesvon::platform {
 
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of every
+// LineFileWriter in progress, on any thread, and then end the process as the
+// signal would have (the default action, so the exit status shows the
+// signal). A signal ignored when this is called stays ignored. Call it once
+// at start-up, before other threads exist. Returns false when a handler
+// could not be set.
+bool InstallSignalCleanup();
+
 // Writes a file so that it appears whole or not at all: lines go through a
 // large buffer into a temporary file in the target's folder, and close()
 // renames that over the target only when everything was written. Until then
 // an earlier file of that name stays exactly as it was; a writer destroyed
-// without a successful close() leaves no trace.
+// without a successful close() leaves no trace, and neither does a signal
+// once InstallSignalCleanup() was called.
+//
+// The temporary file is ".<target name>.tesvon-<process id>-<random>", made
+// readable by its owner only; close() gives it the target's owner, group and
+// rights (as far as the process may set them) or, for a new file, 0666 less
+// the umask, just before the rename. create() removes the leftovers of a
+// process killed outright while writing the same target: those whose
+// process is gone and that were last written over a day ago.
+//
+// Writers may be used on several threads at once, each by one thread.
 class LineFileWriter {
  public:
   LineFileWriter();
@@ -47,16 +65,20 @@ class LineFileWriter {
   // then unchanged.
   bool close();
 
+  // Gives up the file being written: the temporary file is removed and the
+  // target left as it was. Also done by the destructor.
+  void discard();
+
   int error() const { return error_; }
 
  private:
   void writeSlow(std::string_view bytes);
   void flush();
-  void discard();
 
   std::string path_;
   std::string tempPath_;
   int fd_ = -1;
+  int slot_ = -1;  // the temporary file's entry for the signal handler
   int error_ = 0;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
