@@ -1,8 +1,5 @@
 #include "batch/batch_run.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "export/html_page.h"
 #include "export/reverse_text.h"
 #include "log/log_loader.h"
@@ -33,17 +30,8 @@ int RunBatch(const CommandLine& line, platform::Dialogs& dialogs) {
   log::LogStore store;
   int status = 0;
   for (const std::string& log : line.logs) {
-    // Not canonical: the window's open dialog hands over the path the user
-    // went through, links included, and the outputs are named after it.
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(log, error);
-    if (error) {
-      // Only when the current folder is gone; the loader would say the same.
-      log::ReportUnreadable(log, error.value(), dialogs);
-      status = 1;
-      continue;
-    }
-    if (!log::LoadLogFile(store, absolute.string(), dialogs)) {
+    // Opened by the name as given; the loader names it by its absolute form.
+    if (!log::LoadLogFile(store, log, dialogs)) {
       status = 1;
       continue;
     }

@@ -7,8 +7,9 @@
 
 namespace tesvon::batch {
 
-// Loads each LOG (made absolute against the current folder, links left as
-// they are) and runs the exports after each successful load. A LOG that
+// Loads each LOG (opened by its name as given, named in messages by its
+// absolute form, links left as they are) and runs the exports after each
+// successful load. A LOG that
 // cannot be read has its exports skipped, so the previous log's files are
 // not written again. Returns the exit status: 0 when every step succeeded,
 // 1 when a load or an export failed or an export found nothing loaded.

@@ -58,24 +58,23 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order,
     return ExportOutcome::Failed;
   }
 
-  const std::string path = store.SourcePath + ".htm";
-  platform::LineFileWriter page;
-  if (!BeginOutput(page, path, dialogs)) return ExportOutcome::Failed;
-
-  WriteHtmlHead(store, page);
-  if (store.DocCount > 0) {
-    const BandScale scale = MakeBandScale(store);
-    ForEachDocument(store, order, [&](std::int64_t k) {
-      page.writeLine(FormatIndexRow(store, k, order, scale));
-    });
-  }
-  page.writeLine("</TABLE>");
-  ForEachDocument(store, order, [&](std::int64_t k) {
-    WriteDocSection(store, k, *width, page);
-  });
-  page.writeLine("</BODY>");
-  page.writeLine("</HTML>");
-  return FinishOutput(page, path, dialogs);
+  return WriteOutput(
+      store.ReadPath + ".htm", store.SourcePath + ".htm", dialogs,
+      [&](platform::LineFileWriter& page) {
+        WriteHtmlHead(store, page);
+        if (store.DocCount > 0) {
+          const BandScale scale = MakeBandScale(store);
+          ForEachDocument(store, order, [&](std::int64_t k) {
+            page.writeLine(FormatIndexRow(store, k, order, scale));
+          });
+        }
+        page.writeLine("</TABLE>");
+        ForEachDocument(store, order, [&](std::int64_t k) {
+          WriteDocSection(store, k, *width, page);
+        });
+        page.writeLine("</BODY>");
+        page.writeLine("</HTML>");
+      });
 }
 
 }  // namespace tesvon::exporting

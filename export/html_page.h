@@ -1,5 +1,6 @@
 #pragma once
-// The HTML page of a loaded log, written to SourcePath + ".htm": the head,
+// The HTML page of a loaded log, written to ReadPath + ".htm" and named
+// SourcePath + ".htm" in its message: the head,
 // one index entry per document, "</TABLE>", one section per document in the
 // same order, and the page end. Text is code page 932 with CR LF line ends;
 // log text and the path in the title are written as text, with "&", "<"

@@ -1,15 +1,18 @@
 #include "export/report.h"
 
+#include <cerrno>
+#include <new>
+
 #include "platform/messages.h"
 
 namespace tesvon::exporting {
 namespace {
 
-void ReportNotWritten(const platform::LineFileWriter& file,
-                      const std::string& path, platform::Dialogs& dialogs) {
-  dialogs.ShowMessage(path + "を作成できませんでした。" +
-                          platform::DescribeError(file.error()),
+ExportOutcome ReportNotWritten(const std::string& shown, int error,
+                               platform::Dialogs& dialogs) {
+  dialogs.ShowMessage(shown + "を作成できませんでした。" + platform::DescribeError(error),
                       platform::MessageIcon::Critical);
+  return ExportOutcome::Failed;
 }
 
 }  // namespace
@@ -19,20 +22,21 @@ ExportOutcome ReportNothingLoaded(platform::Dialogs& dialogs) {
   return ExportOutcome::NothingLoaded;
 }
 
-bool BeginOutput(platform::LineFileWriter& file, const std::string& path,
-                 platform::Dialogs& dialogs) {
-  if (file.create(path)) return true;
-  ReportNotWritten(file, path, dialogs);
-  return false;
-}
-
-ExportOutcome FinishOutput(platform::LineFileWriter& file,
-                           const std::string& path, platform::Dialogs& dialogs) {
-  if (!file.close()) {
-    ReportNotWritten(file, path, dialogs);
-    return ExportOutcome::Failed;
+ExportOutcome WriteOutput(const std::string& path, const std::string& shown,
+                          platform::Dialogs& dialogs,
+                          const std::function<void(platform::LineFileWriter&)>& write) {
+  platform::LineFileWriter file;
+  try {
+    if (!file.create(path)) return ReportNotWritten(shown, file.error(), dialogs);
+    write(file);
+  } catch (const std::bad_alloc&) {
+    // Whatever the export had built is freed by now; the temporary file goes
+    // before the message, which may wait for the user.
+    file.discard();
+    return ReportNotWritten(shown, ENOMEM, dialogs);
   }
-  dialogs.ShowMessage(path + "を作成しました");
+  if (!file.close()) return ReportNotWritten(shown, file.error(), dialogs);
+  dialogs.ShowMessage(shown + "を作成しました");
   return ExportOutcome::Written;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What both exports share: their outcome, and how they tell the user.
 
+#include <functional>
 #include <string>
 
 #include "platform/dialogs.h"
@@ -17,13 +18,15 @@ enum class ExportOutcome {
 // "ファイルが読み込まれていません。"
 ExportOutcome ReportNothingLoaded(platform::Dialogs& dialogs);
 
-// Starts the output file; on failure reports it and returns false.
-bool BeginOutput(platform::LineFileWriter& file, const std::string& path,
-                 platform::Dialogs& dialogs);
-
-// Puts the written file in place and reports "<path>を作成しました", or
-// reports why it could not be written.
-ExportOutcome FinishOutput(platform::LineFileWriter& file,
-                           const std::string& path, platform::Dialogs& dialogs);
+// Writes one output file and reports it in one message: creates the file at
+// `path` (as the log was given, plus the suffix), lets `write` fill it, puts
+// it in place and shows "<shown>を作成しました". When the file cannot be
+// made or written, or `write` runs out of memory (std::bad_alloc), what was
+// begun is removed, an earlier file of that name stays as it was, and the
+// message names `shown` and the reason. `shown` is the path the user knows
+// the output by: the log's absolute path plus the suffix.
+ExportOutcome WriteOutput(const std::string& path, const std::string& shown,
+                          platform::Dialogs& dialogs,
+                          const std::function<void(platform::LineFileWriter&)>& write);
 
 }  // namespace tesvon::exporting

@@ -1,5 +1,6 @@
 #pragma once
-// The reverse text file, SourcePath + ".R": the documents' lines, last
+// The reverse text file, ReadPath + ".R" (named SourcePath + ".R" in its
+// message): the documents' lines, last
 // document first, each document's lines in file order, each line exactly as
 // loaded and ended with CR LF. The preamble is left out; nothing is added.
 

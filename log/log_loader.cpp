@@ -1,5 +1,10 @@
 #include "log/log_loader.h"
 
+#include <cerrno>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
 #include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
@@ -24,16 +29,19 @@ void ReportUnreadable(const std::string& path, int error, platform::Dialogs& dia
                       platform::MessageIcon::Critical);
 }
 
-bool LoadLogFile(LogStore& store, const std::string& path,
-                 platform::Dialogs& dialogs) {
-  platform::LineFileReader reader;
-  if (!reader.open(path)) {
-    ReportUnreadable(path, reader.error(), dialogs);
-    return false;
-  }
+namespace {
 
-  LogStore fresh;
-  fresh.SourcePath = path;
+// The path as the user knows it. Links are kept: the open dialog hands over
+// the path the user went through, and so does a command line.
+std::string AbsoluteForm(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.string();
+}
+
+// Reads every line of `reader` into `fresh` and builds the index. Throws
+// std::bad_alloc when the memory for the line table or the index runs out.
+void ReadDocuments(platform::LineFileReader& reader, LogStore& fresh) {
   fresh.LogLines.Reset(reader.buffer());
 
   // The tallies of the current slot are kept in locals and put into the
@@ -70,7 +78,6 @@ bool LoadLogFile(LogStore& store, const std::string& path,
   }
   fresh.DocLineCount[fresh.DocCount] = lineTally;
   fresh.DocCharCount[fresh.DocCount] = charTally;
-  reader.close();
 
   fresh.DocStart[fresh.DocCount] = fresh.LineTotal + 1;
   // Every slot before a document tallied that document's header line as if
@@ -78,8 +85,35 @@ bool LoadLogFile(LogStore& store, const std::string& path,
   // it, so it keeps its count: a last document shows its true number of body
   // lines, never one short and never -1.
   for (std::int64_t i = 0; i < fresh.DocCount; ++i) fresh.DocLineCount[i] -= 1;
+}
 
-  store = std::move(fresh);
+}  // namespace
+
+bool LoadLogFile(LogStore& store, const std::string& path,
+                 platform::Dialogs& dialogs) {
+  const std::string shown = AbsoluteForm(path);
+  int error = 0;
+  {
+    platform::LineFileReader reader;
+    if (!reader.open(path)) {
+      error = reader.error();
+    } else {
+      try {
+        LogStore fresh;
+        fresh.SourcePath = shown;
+        fresh.ReadPath = path;
+        ReadDocuments(reader, fresh);
+        store = std::move(fresh);
+      } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+      }
+    }
+    // The new log's bytes and tables are freed here, before any message.
+  }
+  if (error != 0) {
+    ReportUnreadable(shown, error, dialogs);
+    return false;
+  }
   dialogs.ShowMessage(platform::IntToText(store.DocCount) + " 文書　" +
                       platform::IntToText(store.LineTotal) + "　行　読込ました");
   return true;

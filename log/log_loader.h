@@ -32,9 +32,12 @@ void LoadLog(LogStore& store, platform::Dialogs& dialogs);
 void ReportUnreadable(const std::string& path, int error, platform::Dialogs& dialogs);
 
 // Loads `path` into a fresh store and swaps it in, then shows the summary
-// "<documents> 文書　<lines>　行　読込ました". When the file cannot be read
-// the store keeps the previous log whole (its path included), one message
-// names the file and the reason, and the result is false.
+// "<documents> 文書　<lines>　行　読込ました". The file is opened by `path`
+// as given (ReadPath); SourcePath and the messages name its absolute form
+// (`path` itself when the current folder is gone). When the file cannot be
+// read, is no regular file, or memory runs out while it is loaded, the store
+// keeps the previous log whole (its paths included), one message names the
+// file and the reason, and the result is false.
 bool LoadLogFile(LogStore& store, const std::string& path,
                  platform::Dialogs& dialogs);
 

@@ -27,7 +27,13 @@ inline constexpr std::int64_t DocSlotMax = 600;
 struct LogStore {
   LogStore();
 
+  // The log's absolute path, as the page's title and the messages show it.
   std::string SourcePath;
+  // The path the log was read by, as it was given (relative to the current
+  // folder, links kept). The outputs are made by this path plus their suffix,
+  // so that a log that can be read by its name never gets outputs whose
+  // names are too long for the system.
+  std::string ReadPath;
   LineTable LogLines;
   std::int64_t LineTotal = 0;
   std::int64_t DocCount = 0;

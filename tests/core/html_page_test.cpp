@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
+#include "export/reverse_text.h"
 #include "export/sections.h"
 #include "tests/core/export_fixture.h"
+#include "tests/memory_limit.h"
 
 namespace tesvon::exporting {
 namespace {
@@ -299,6 +303,50 @@ TEST_F(HtmlPageTest, UnwritablePageIsReportedAndTheOldOneKept) {
   EXPECT_EQ(dialogs.OnlyMessage(),
             path + ".htmを作成できませんでした。ファイルまたはフォルダが見つかりません。");
   std::filesystem::create_directory(dir.path());
+}
+
+TEST_F(HtmlPageTest, OutOfMemoryLeavesTheOldPageAndNoTemporaryFile) {
+  if (!testing::kAddressSpaceLimitWorks)
+    GTEST_SKIP() << "AddressSanitizer's own reservations leave no address-space limit";
+  // An index entry holds the key line from column 22 on: 24 MiB to copy. The
+  // file is written in pieces, so that no large block freed by the test
+  // itself is left for the export to reuse under the limit.
+  path = dir.File("forum.txt");
+  const std::string header = Sjis(Header("001", "ABC00001", "01/01", "     1", "題名"));
+  const std::string key = Sjis(KeyLine());
+  constexpr int kMiB = 24;
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << header << "\r\n" << key;
+    const std::string piece(1 << 20, 'k');
+    for (int i = 0; i < kMiB; ++i) out << piece;
+    out << "\r\nbody\r\n";
+  }
+  ASSERT_TRUE(log::LoadLogFile(store, path, dialogs));
+  dialogs.Clear();
+  WriteFile(path + ".htm", "earlier page");
+  ExportOutcome page;
+  ExportOutcome text;
+  {
+    const testing::AddressSpaceLimit limit(8 << 20);
+    page = ExportHtml(store, HtmlOrder::Descending, "50", dialogs);
+    // The store is whole: the reverse text, which copies no line, is written.
+    text = ExportReverseText(store, dialogs);
+  }
+  EXPECT_EQ(page, ExportOutcome::Failed);
+  EXPECT_EQ(text, ExportOutcome::Written);
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[0].text, path + ".htmを作成できませんでした。メモリが足りません。");
+  EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
+  EXPECT_EQ(dialogs.messages[1].text, path + ".Rを作成しました");
+  const std::string earlier = ReadFile(path + ".htm");
+  EXPECT_TRUE(earlier == "earlier page") << earlier.size() << " bytes";
+  EXPECT_EQ(ReadFile(path + ".R").size(), header.size() + key.size() + (kMiB << 20) + 10);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Lines{"forum.txt", "forum.txt.R", "forum.txt.htm"}));
 }
 
 }  // namespace

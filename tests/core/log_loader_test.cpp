@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <vector>
 
 #include "platform/text.h"
 #include "tests/core/log_fixtures.h"
 #include "tests/fake_dialogs.h"
+#include "tests/memory_limit.h"
 #include "tests/test_files.h"
 
 namespace tesvon::log {
@@ -27,6 +30,7 @@ using Numbers = std::vector<std::int64_t>;
 // The part of a store that the exports read, for whole-store comparisons.
 struct Snapshot {
   std::string path;
+  std::string readPath;
   std::vector<std::string> lines;
   std::int64_t docCount;
   Numbers docStart, lineCount, charCount, bandValue;
@@ -35,7 +39,7 @@ struct Snapshot {
 };
 
 Snapshot Snap(const LogStore& store) {
-  Snapshot s{store.SourcePath, {}, store.DocCount, {}, {}, {}, {}};
+  Snapshot s{store.SourcePath, store.ReadPath, {}, store.DocCount, {}, {}, {}, {}};
   for (std::int64_t i = 0; i <= store.LineTotal; ++i)
     s.lines.emplace_back(store.LogLines(i));
   for (std::int64_t k = 0; k <= store.DocCount; ++k) {
@@ -265,12 +269,16 @@ TEST_F(LoadLogTest, CancelAndUnreadableFilesKeepTheStore) {
   EXPECT_EQ(Snap(store), loaded);
 
   std::filesystem::create_directory(dir.path() / "folder");
+  ASSERT_EQ(::mkfifo(dir.File("fifo.txt").c_str(), 0600), 0);
+  const std::string notRegular = "通常のファイルではありません（パイプやデバイスは読み込めません）。";
   const struct {
     std::string path;
     std::string reason;
   } failures[] = {
       {dir.File("missing.txt"), "ファイルまたはフォルダが見つかりません。"},
       {dir.File("folder"), "指定した名前はフォルダです。"},
+      {dir.File("fifo.txt"), notRegular},
+      {"/dev/zero", notRegular},
   };
   for (const auto& f : failures) {
     dialogs.Clear();
@@ -282,6 +290,39 @@ TEST_F(LoadLogTest, CancelAndUnreadableFilesKeepTheStore) {
     EXPECT_EQ(Snap(store), loaded) << f.path;
     EXPECT_EQ(LoadLogFile(store, f.path, dialogs), false);
   }
+}
+
+TEST_F(LoadLogTest, OutOfMemoryKeepsThePreviousLogAndSaysSo) {
+  if (!testing::kAddressSpaceLimitWorks)
+    GTEST_SKIP() << "AddressSanitizer's own reservations leave no address-space limit";
+  Load(Log({kH1, KeyLine(), "body"}));
+  const Snapshot loaded = Snap(store);
+  // 8 Mi empty lines: 8 MiB of bytes, but 64 MiB of line table.
+  const std::string path = dir.File("lines.txt");
+  WriteFile(path, std::string(std::size_t{8} << 20, '\n'));
+  dialogs.Clear();
+  bool result = true;
+  {
+    const testing::AddressSpaceLimit limit(std::uint64_t{32} << 20);
+    result = LoadLogFile(store, path, dialogs);
+  }
+  EXPECT_FALSE(result);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, path + "を読み込めませんでした。メモリが足りません。");
+  EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
+  EXPECT_EQ(Snap(store), loaded);
+}
+
+TEST_F(LoadLogTest, RelativePathIsReadAsGivenAndShownAbsolute) {
+  WriteFile(dir.File("rel.txt"), Log({kH1, KeyLine(), "body"}));
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const bool loaded = LoadLogFile(store, "rel.txt", dialogs);
+  std::filesystem::current_path(saved);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(store.ReadPath, "rel.txt");
+  EXPECT_EQ(store.SourcePath, dir.File("rel.txt"));
+  EXPECT_EQ(store.DocCount, 1);
 }
 
 TEST_F(LoadLogTest, AnyBytesLoadAndKeepTheirValues) {
