@@ -1,5 +1,7 @@
 #include "batch/console_dialogs.h"
 
+#include <cerrno>
+
 namespace tesvon::batch {
 
 std::string ConsoleDialogs::ChooseOpenFile(std::string_view, std::string_view) {
@@ -14,7 +16,8 @@ void ConsoleDialogs::DoShowMessage(std::string_view text,
   std::fputc('\n', stream);
   // Flushed line by line, so that results and failures keep their order when
   // both streams go to one terminal or one file.
-  std::fflush(stream);
+  if (std::fflush(stream) != 0 && stream == out_ && outputError_ == 0)
+    outputError_ = errno;
 }
 
 }  // namespace tesvon::batch

@@ -19,6 +19,10 @@ class ConsoleDialogs : public platform::Dialogs {
   std::string ChooseOpenFile(std::string_view filter,
                              std::string_view initialFolder) override;
 
+  // The errno value of the first line that could not be written to the
+  // results stream; 0 while every line went out.
+  int outputError() const { return outputError_; }
+
  protected:
   void DoShowMessage(std::string_view text, platform::MessageIcon icon,
                      std::string_view title) override;
@@ -26,6 +30,7 @@ class ConsoleDialogs : public platform::Dialogs {
  private:
   std::FILE* out_;
   std::FILE* err_;
+  int outputError_ = 0;
 };
 
 }  // namespace tesvon::batch
