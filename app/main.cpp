@@ -3,8 +3,12 @@
 #include "app/module1.h"
 #include "app/qt_dialogs.h"
 #include "app/qt_translations.h"
+#include "platform/line_file_writer.h"
 
 int main(int argc, char* argv[]) {
+  // A window closed by a signal (a logout, kill, Ctrl+C in its terminal)
+  // leaves no half-written page beside the log.
+  tesvon::platform::InstallSignalCleanup();
   // The program takes no arguments: only its own name reaches Qt, so no
   // word on the command line can change what it does.
   int qtArgc = argc > 0 ? 1 : 0;
