@@ -105,9 +105,14 @@ std::string CorePage(const std::string& logPath, bool descending,
   return page;
 }
 
-ProgramResult RunBatch(const std::vector<std::string>& args,
-                       const std::string& folder) {
-  return RunProgram(TESVON_BATCH_PROGRAM, args, folder);
+ProgramResult RunBatch(const std::vector<std::string>& args, const std::string& folder,
+                       const RunOptions& options) {
+  return RunProgram(TESVON_BATCH_PROGRAM, args, folder, options);
+}
+
+std::unique_ptr<RunningProgram> StartBatch(const std::vector<std::string>& args,
+                                           const std::string& folder) {
+  return StartProgram(TESVON_BATCH_PROGRAM, args, folder);
 }
 
 std::string AsSeenFrom(const std::string& folder, std::string_view name) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,11 @@ std::string CorePage(const std::string& logPath, bool descending,
 inline constexpr std::string_view kAwkwardFolder = "tesvon batch & 変換テスト";
 
 // Runs the built tool in `folder`.
-ProgramResult RunBatch(const std::vector<std::string>& args,
-                       const std::string& folder);
+ProgramResult RunBatch(const std::vector<std::string>& args, const std::string& folder,
+                       const RunOptions& options = {});
+// Starts the built tool in `folder` and leaves it running.
+std::unique_ptr<RunningProgram> StartBatch(const std::vector<std::string>& args,
+                                           const std::string& folder);
 
 // The absolute form of `name` as the tool builds it when started in `folder`:
 // the folder as the system reports it as current, then the name.

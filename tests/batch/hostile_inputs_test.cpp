@@ -2,19 +2,30 @@
 // each gives its message or a correct page, never a crash, and a failure
 // never changes an output file that was already there.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
+#include <stdexcept>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/batch/batch_fixtures.h"
+#include "tests/memory_limit.h"
 
 namespace tesvon::testing {
 namespace {
@@ -39,9 +50,17 @@ struct Expected {
   std::vector<std::string> err;
   // A failed load: both outputs must be left exactly as they were.
   bool outputsKept = false;
+  // A page that could not be written: it must be left as it was, while the
+  // reverse text is written.
+  bool pageKept = false;
   // For a load that succeeds: the reverse text, and a check of the page.
   std::string reverse;
   std::function<void(const std::string& page)> checkPage;
+  // The command line, when not "--asc --text input.log", and how it runs.
+  std::vector<std::string> args;
+  RunOptions options;
+  // Whatever must stay alive while the tool runs (a writer into a FIFO).
+  std::shared_ptr<void> helper;
 };
 
 struct Row {
@@ -183,18 +202,86 @@ Expected Folder(const std::string& path, const std::string& seen) {
   return NotLoaded(seen, "指定した名前はフォルダです。");
 }
 
-TEST(HostileInputs, EachGivesItsMessageOrACorrectPageNeverACrash) {
-  const Row rows[] = {
-      {"a file of random bytes", RandomBytes},
-      {"a file of NUL bytes", NulBytes},
-      {"one line of 50 MB", OneLineOf50MB},
-      {"100,000 header candidates without a key line", CandidatesWithoutKey},
-      {"a log in UTF-8 instead of Shift_JIS", Utf8Log},
-      {"a log whose last line is a header candidate", LastLineIsCandidate},
-      {"a download cut off inside a character", TruncatedInsideCharacter},
-      {"a log the user may not read", NotReadable},
-      {"a folder given as LOG", Folder},
-  };
+const std::string kNotRegular = "通常のファイルではありません（パイプやデバイスは読み込めません）。";
+
+Expected EndlessDevice(const std::string& path, const std::string& seen) {
+  fs::create_symlink("/dev/zero", path);
+  return NotLoaded(seen, kNotRegular);
+}
+
+Expected EndlessFifo(const std::string& path, const std::string& seen) {
+  if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  // A writer that never stops: it keeps the FIFO open and full for as long as
+  // the tool runs, so a reader would never see an end.
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    char block[4096];
+    std::memset(block, 'x', sizeof block);
+    while (fd >= 0 && ::write(fd, block, sizeof block) > 0) {
+    }
+    ::_exit(0);
+  }
+  Expected e = NotLoaded(seen, kNotRegular);
+  e.helper = std::shared_ptr<void>(nullptr, [writer](void*) {
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+  });
+  return e;
+}
+
+// The path of another file in the folder of `seen`.
+std::string Beside(const std::string& seen, const std::string& name) {
+  return seen.substr(0, seen.rfind('/') + 1) + name;
+}
+
+Expected MemoryRefusedWhileLoading(const std::string& path, const std::string& seen) {
+  // 32 Mi empty lines: 32 MiB of bytes but 256 MiB of line table, under a
+  // limit of 128 MiB. The next log loads and converts under the same limit.
+  WriteFile(path, std::string(std::size_t{32} << 20, '\n'));
+  WriteFile(path.substr(0, path.rfind('/') + 1) + "second.log",
+            SampleLog::Make("B").Bytes());
+  Expected e = NotLoaded(seen, "メモリが足りません。");
+  e.args = {"--asc", "--text", "input.log", "second.log"};
+  e.options.addressSpace = std::uint64_t{128} << 20;
+  const std::string second = Beside(seen, "second.log");
+  e.out = {"3 文書　10　行　読込ました", second + ".htmを作成しました",
+           second + ".Rを作成しました"};
+  return e;
+}
+
+Expected MemoryRefusedWhileWritingThePage(const std::string& path, const std::string& seen) {
+  // The page's index entry copies the key line from column 22 on: 48 MiB,
+  // under a limit of 96 MiB that the log itself (48 MiB) fits in. The
+  // reverse text copies no line and is written.
+  const std::string header = HeaderLine("001", " 00100", "長い検索キー");
+  const std::string key = kSearchKey + std::string(std::size_t{48} << 20, 'k');
+  WriteFile(path, CrLf({header, key, Sjis("本文")}));
+  Expected e;
+  e.status = 1;
+  e.out = {"1 文書　3　行　読込ました", seen + ".Rを作成しました"};
+  e.err = {seen + ".htmを作成できませんでした。メモリが足りません。"};
+  e.pageKept = true;
+  e.reverse = CrLf({header, key, Sjis("本文")});
+  e.options.addressSpace = std::uint64_t{96} << 20;
+  return e;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// True for the name of a temporary output file.
+bool IsTemporary(const std::string& name) {
+  return name.find(".tesvon-") != std::string::npos;
+}
+
+void RunRows(std::initializer_list<Row> rows) {
   const std::string earlierPage = "earlier page\r\n";
   const std::string earlierText = "earlier text\r\n";
 
@@ -206,10 +293,15 @@ TEST(HostileInputs, EachGivesItsMessageOrACorrectPageNeverACrash) {
     const std::string seen = AsSeenFrom(folder, "input.log");
     WriteFile(path + ".htm", earlierPage);
     WriteFile(path + ".R", earlierText);
-    const Expected want = row.make(path, seen);
+    Expected want = row.make(path, seen);
+    if (want.args.empty()) want.args = {"--asc", "--text", "input.log"};
+    // Every row ends by itself, and promptly: nothing is read without end.
+    want.options.timeoutSeconds = 60;
 
-    const ProgramResult result = RunBatch({"--asc", "--text", "input.log"}, folder);
+    const ProgramResult result = RunBatch(want.args, folder, want.options);
+    want.helper.reset();
 
+    ASSERT_FALSE(result.timedOut) << "still running after 60 s";
     ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
     EXPECT_EQ(result.status, want.status) << result.err;
     EXPECT_THAT(result.OutLines(), ::testing::ElementsAreArray(want.out));
@@ -217,11 +309,197 @@ TEST(HostileInputs, EachGivesItsMessageOrACorrectPageNeverACrash) {
     if (want.outputsKept) {
       EXPECT_EQ(ReadFile(path + ".htm"), earlierPage);
       EXPECT_EQ(ReadFile(path + ".R"), earlierText);
+    } else if (want.pageKept) {
+      EXPECT_EQ(ReadFile(path + ".htm"), earlierPage);
+      ExpectSameBytes(ReadFile(path + ".R"), want.reverse, "reverse text");
     } else {
       ExpectSameBytes(ReadFile(path + ".R"), want.reverse, "reverse text");
       want.checkPage(ReadFile(path + ".htm"));
     }
+    for (const std::string& name : Entries(folder))
+      EXPECT_FALSE(IsTemporary(name)) << "left behind: " << name;
   }
+}
+
+TEST(HostileInputs, EachGivesItsMessageOrACorrectPageNeverACrash) {
+  RunRows({
+      {"a file of random bytes", RandomBytes},
+      {"a file of NUL bytes", NulBytes},
+      {"one line of 50 MB", OneLineOf50MB},
+      {"100,000 header candidates without a key line", CandidatesWithoutKey},
+      {"a log in UTF-8 instead of Shift_JIS", Utf8Log},
+      {"a log whose last line is a header candidate", LastLineIsCandidate},
+      {"a download cut off inside a character", TruncatedInsideCharacter},
+      {"a log the user may not read", NotReadable},
+      {"a folder given as LOG", Folder},
+      {"a link to /dev/zero, which never ends", EndlessDevice},
+      {"a FIFO whose writer never stops", EndlessFifo},
+  });
+}
+
+TEST(HostileInputs, MemoryRefused_TheStepFailsWithItsMessageAndTheRunGoesOn) {
+  if (!kAddressSpaceLimitWorks)
+    GTEST_SKIP() << "AddressSanitizer's own reservations leave no address-space limit";
+  RunRows({
+      {"memory refused while a log is loaded", MemoryRefusedWhileLoading},
+      {"memory refused while an index entry is built", MemoryRefusedWhileWritingThePage},
+  });
+}
+
+// A log of about 40 MB in one document, whose page takes long enough to
+// write that the tool can be stopped in the middle of it.
+std::string LargeLog() {
+  std::string bytes = CrLf({HeaderLine("001", " 00100", "大きな記録"), kSearchKey + "x"});
+  const std::string line =
+      Sjis("本文の行はこのように長く続きます、") + std::string(60, 'a') + "\r\n";
+  bytes.reserve(40 << 20);
+  while (bytes.size() < (std::size_t{40} << 20)) bytes += line;
+  return bytes;
+}
+
+// The temporary file of `target` in `folder`, or "" when there is none.
+std::string TemporaryOf(const std::string& folder, const std::string& target) {
+  const std::string prefix = "." + target + ".tesvon-";
+  for (const std::string& name : Entries(folder))
+    if (name.starts_with(prefix)) return folder + "/" + name;
+  return {};
+}
+
+// Waits until the tool writes `target`'s temporary file and that file has
+// grown (the first block is on disk), then stops the tool there. Returns the
+// temporary file's path, or "" when the tool ended or 60 s passed first.
+std::string StopWhileWriting(RunningProgram& tool, const std::string& folder,
+                             const std::string& target) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (tool.Running() && std::chrono::steady_clock::now() < deadline) {
+    const std::string temporary = TemporaryOf(folder, target);
+    struct stat st {};
+    if (!temporary.empty() && ::stat(temporary.c_str(), &st) == 0 && st.st_size > 0) {
+      ::kill(tool.pid(), SIGSTOP);
+      int status = 0;
+      ::waitpid(tool.pid(), &status, WUNTRACED);
+      // Stopped: if the file is still there, the page is not finished yet.
+      if (WIFSTOPPED(status) && FileExists(temporary)) return temporary;
+      return {};
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return {};
+}
+
+TEST(HostileInputs, SignalWhileAPageIsWritten_EndsWithItOldPageKeptNoTemporaryFile) {
+  TempDir dir(kAwkwardFolder);
+  const std::string folder = dir.path().string();
+  const std::string path = dir.File("input.log");
+  const std::string seen = AsSeenFrom(folder, "input.log");
+  const std::string bytes = LargeLog();
+  WriteFile(path, bytes);
+  std::size_t lines = 0;
+  for (std::size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1))
+    ++lines;
+  const std::string loaded = "1 文書　" + std::to_string(lines) + "　行　読込ました";
+  const std::string earlierPage = "earlier page\r\n";
+
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(signal));
+    WriteFile(path + ".htm", earlierPage);
+    const auto tool = StartBatch({"--asc", "input.log"}, folder);
+    const std::string temporary = StopWhileWriting(*tool, folder, "input.log.htm");
+    ASSERT_FALSE(temporary.empty()) << "the page was finished before it could be stopped";
+    // Delivered as soon as the tool goes on, in the middle of the page.
+    ::kill(tool->pid(), signal);
+    ::kill(tool->pid(), SIGCONT);
+    const ProgramResult result = tool->Wait();
+
+    ASSERT_FALSE(result.exited) << "exit status " << result.status << "\n" << result.err;
+    EXPECT_EQ(result.signal, signal);
+    EXPECT_EQ(result.OutLines(), std::vector<std::string>{loaded});
+    EXPECT_TRUE(result.err.empty()) << result.err;
+    EXPECT_EQ(ReadFile(path + ".htm"), earlierPage);
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"input.log", "input.log.htm"}));
+  }
+}
+
+TEST(HostileInputs, PrivatePageReplaced_NeverReadableByOthersAndPrivateAfterwards) {
+  TempDir dir(kAwkwardFolder);
+  const std::string folder = dir.path().string();
+  const std::string path = dir.File("input.log");
+  WriteFile(path, LargeLog());
+  WriteFile(path + ".htm", "earlier private page\r\n");
+  ASSERT_EQ(::chmod((path + ".htm").c_str(), 0600), 0);
+
+  // Every file in the folder but the log itself is looked at, as often as
+  // the test can, from start to end; once, the tool is held in the middle
+  // of the page so that its temporary file is surely seen.
+  int temporariesSeen = 0;
+  auto checkFolder = [&] {
+    for (const std::string& name : Entries(folder)) {
+      if (name == "input.log") continue;
+      struct stat st {};
+      if (::stat((folder + "/" + name).c_str(), &st) != 0) continue;  // just renamed
+      EXPECT_EQ(st.st_mode & 0077, 0u) << name << " has mode " << std::oct
+                                       << (st.st_mode & 07777);
+      if (IsTemporary(name)) ++temporariesSeen;
+    }
+  };
+  const auto tool = StartBatch({"--asc", "input.log"}, folder);
+  checkFolder();
+  const std::string temporary = StopWhileWriting(*tool, folder, "input.log.htm");
+  ASSERT_FALSE(temporary.empty()) << "the page was finished before it could be stopped";
+  checkFolder();
+  ::kill(tool->pid(), SIGCONT);
+  while (tool->Running()) checkFolder();
+  const ProgramResult result = tool->Wait();
+  checkFolder();
+
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_GE(temporariesSeen, 1);
+  struct stat st {};
+  ASSERT_EQ(::stat((path + ".htm").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_GT(st.st_size, 40 << 20);
+  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"input.log", "input.log.htm"}));
+}
+
+TEST(HostileInputs, RelativePathLongerThanTheSystemLimitOnceAbsolute_IsReadAndConverted) {
+  // The tool starts in a folder whose path is about 3,000 bytes long and is
+  // given a relative path of about 1,500 bytes: each fits the system's 4,096
+  // bytes, their join does not.
+  TempDir dir(kAwkwardFolder);
+  const std::string part(200, 'd');
+  std::string start = dir.path().string();
+  while (start.size() < 3000) start += "/" + part;
+  std::string relative;
+  while (relative.size() < 1500) relative += part + "/";
+  relative += "input.log";
+  // Built where its paths are short, then moved into place.
+  const SampleLog log = SampleLog::Make("A");
+  fs::create_directories(start);
+  fs::create_directories(dir.File("built/" + relative.substr(0, relative.rfind('/'))));
+  WriteFile(dir.File("built/" + relative), log.Bytes());
+  fs::rename(dir.File("built/" + part), start + "/" + part);
+  const std::string seen = AsSeenFrom(start, relative);
+  ASSERT_GT(seen.size(), 4096u);
+
+  const ProgramResult result = RunBatch({"--asc", "--text", relative}, start);
+
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.OutLines(), (std::vector<std::string>{"3 文書　10　行　読込ました",
+                                                         seen + ".htmを作成しました",
+                                                         seen + ".Rを作成しました"}));
+  EXPECT_EQ(result.err, "");
+  // The outputs are beside the log. Their full paths are too long to open,
+  // so the tree is moved up first (which also lets the folder be removed).
+  fs::rename(start + "/" + part, dir.File("moved"));
+  const std::string near = dir.File("moved") + relative.substr(part.size());
+  EXPECT_EQ(ReadFile(near + ".R"), log.ReverseText());
+  const std::string page = ReadFile(near + ".htm");
+  // The title names the whole absolute path.
+  EXPECT_NE(page.find("<TITLE>" + AsPageText(Sjis(seen)) + "</TITLE>"), std::string::npos);
+  EXPECT_EQ(Entries(near.substr(0, near.rfind('/'))),
+            (std::vector<std::string>{"input.log", "input.log.R", "input.log.htm"}));
 }
 
 }  // namespace

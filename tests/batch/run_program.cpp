@@ -3,10 +3,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 extern char** environ;
@@ -14,61 +16,53 @@ extern char** environ;
 namespace tesvon::testing {
 namespace {
 
-class Pipe {
- public:
-  Pipe() {
-    if (::pipe2(fds_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  }
-  ~Pipe() {
-    CloseRead();
-    CloseWrite();
-  }
-  int read() const { return fds_[0]; }
-  int write() const { return fds_[1]; }
-  void CloseRead() { Close(fds_[0]); }
-  void CloseWrite() { Close(fds_[1]); }
+using Clock = std::chrono::steady_clock;
 
- private:
-  static void Close(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-  int fds_[2] = {-1, -1};
-};
+void Close(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
 
 // Reads both pipes to their end together, so that a child filling one of
-// them never blocks while the other is being read.
-void Drain(Pipe& out, Pipe& err, ProgramResult& result) {
+// them never blocks while the other is being read. Returns false when the
+// deadline passed first.
+bool Drain(int& out, int& err, ProgramResult& result, Clock::time_point deadline,
+           bool hasDeadline) {
   struct Source {
-    Pipe* pipe;
+    int* fd;
     std::string* text;
   };
   Source sources[] = {{&out, &result.out}, {&err, &result.err}};
-  int open = 2;
-  while (open > 0) {
+  while (out >= 0 || err >= 0) {
     pollfd fds[2];
     int n = 0;
     for (const Source& s : sources)
-      if (s.pipe->read() >= 0) fds[n++] = {s.pipe->read(), POLLIN, 0};
-    if (::poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+      if (*s.fd >= 0) fds[n++] = {*s.fd, POLLIN, 0};
+    int wait = -1;
+    if (hasDeadline) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      wait = static_cast<int>(left.count());
+    }
+    const int ready = ::poll(fds, static_cast<nfds_t>(n), wait);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("poll failed");
     }
     for (Source& s : sources) {
-      if (s.pipe->read() < 0) continue;
       for (int i = 0; i < n; ++i) {
-        if (fds[i].fd != s.pipe->read() || fds[i].revents == 0) continue;
+        if (*s.fd < 0 || fds[i].fd != *s.fd || fds[i].revents == 0) continue;
         char buffer[4096];
-        const ssize_t got = ::read(s.pipe->read(), buffer, sizeof buffer);
-        if (got > 0) {
+        const ssize_t got = ::read(*s.fd, buffer, sizeof buffer);
+        if (got > 0)
           s.text->append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-          s.pipe->CloseRead();
-          --open;
-        }
+        else if (got == 0 || errno != EINTR)
+          Close(*s.fd);
       }
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -85,42 +79,91 @@ std::vector<std::string> ProgramResult::Lines(const std::string& text) {
   return lines;
 }
 
-ProgramResult RunProgram(const std::string& program,
-                         const std::vector<std::string>& args,
-                         const std::string& workingFolder) {
-  Pipe out;
-  Pipe err;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out.write(), 1);
-  posix_spawn_file_actions_adddup2(&actions, err.write(), 2);
-  posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+RunningProgram::~RunningProgram() {
+  Close(out_);
+  Close(err_);
+  if (!ended_) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &wstatus_, 0);
+  }
+}
 
+bool RunningProgram::Running() {
+  if (ended_) return false;
+  const pid_t got = ::waitpid(pid_, &wstatus_, WNOHANG);
+  if (got == pid_) ended_ = true;
+  return !ended_;
+}
+
+ProgramResult RunningProgram::Wait() {
+  ProgramResult result;
+  const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds_);
+  if (!Drain(out_, err_, result, deadline, timeoutSeconds_ > 0)) {
+    result.timedOut = true;
+    if (!ended_) ::kill(pid_, SIGKILL);
+    Close(out_);
+    Close(err_);
+  }
+  while (!ended_) {
+    if (::waitpid(pid_, &wstatus_, 0) == pid_) {
+      ended_ = true;
+    } else if (errno != EINTR) {
+      throw std::runtime_error("waitpid failed");
+    }
+  }
+  result.exited = WIFEXITED(wstatus_);
+  if (result.exited) result.status = WEXITSTATUS(wstatus_);
+  if (WIFSIGNALED(wstatus_)) result.signal = WTERMSIG(wstatus_);
+  return result;
+}
+
+std::unique_ptr<RunningProgram> StartProgram(const std::string& program,
+                                             const std::vector<std::string>& args,
+                                             const std::string& workingFolder,
+                                             const RunOptions& options) {
+  int out[2];
+  int err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    throw std::runtime_error("pipe failed");
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
-  pid_t pid = 0;
-  const int spawned =
-      ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + program);
-
-  out.CloseWrite();
-  err.CloseWrite();
-  ProgramResult result;
-  Drain(out, err, result);
-
-  int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only calls that are safe between fork and exec.
+    const int none = ::open("/dev/null", O_RDONLY);
+    if (none < 0 || ::dup2(none, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0 ||
+        ::chdir(workingFolder.c_str()) != 0)
+      ::_exit(127);
+    if (options.addressSpace != 0) {
+      rlimit limit{};
+      ::getrlimit(RLIMIT_AS, &limit);
+      limit.rlim_cur = options.addressSpace;
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+    }
+    ::execve(program.c_str(), argv.data(), environ);
+    ::_exit(127);
   }
-  result.exited = WIFEXITED(wstatus);
-  if (result.exited) result.status = WEXITSTATUS(wstatus);
-  if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
-  return result;
+  ::close(out[1]);
+  ::close(err[1]);
+  if (pid < 0) {
+    ::close(out[0]);
+    ::close(err[0]);
+    throw std::runtime_error("cannot start " + program);
+  }
+  return std::make_unique<RunningProgram>(pid, out[0], err[0], options.timeoutSeconds);
+}
+
+ProgramResult RunProgram(const std::string& program,
+                         const std::vector<std::string>& args,
+                         const std::string& workingFolder, const RunOptions& options) {
+  return StartProgram(program, args, workingFolder, options)->Wait();
 }
 
 }  // namespace tesvon::testing

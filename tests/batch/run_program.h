@@ -1,6 +1,10 @@
 #pragma once
 // Runs a program the way a shell script would and keeps what it said.
 
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,7 @@ struct ProgramResult {
   bool exited = false;  // false when a signal ended it
   int status = -1;      // the exit status, when it exited
   int signal = 0;       // the signal, when it did not
+  bool timedOut = false;  // killed by RunProgram after RunOptions::timeoutSeconds
   std::string out;
   std::string err;
 
@@ -19,10 +24,50 @@ struct ProgramResult {
   std::vector<std::string> ErrLines() const { return Lines(err); }
 };
 
+struct RunOptions {
+  // The most address space the program may take, in bytes (RLIMIT_AS, set
+  // in the child, so it binds root too); 0 for no limit.
+  std::uint64_t addressSpace = 0;
+  // The program is killed when it runs longer; 0 for no limit.
+  int timeoutSeconds = 0;
+};
+
+// A program started by StartProgram, until Wait() has collected it.
+class RunningProgram {
+ public:
+  RunningProgram(pid_t pid, int out, int err, int timeoutSeconds)
+      : pid_(pid), out_(out), err_(err), timeoutSeconds_(timeoutSeconds) {}
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // True while the program has not ended; it is collected when it has.
+  bool Running();
+  // Reads what it writes until it ends, and collects it.
+  ProgramResult Wait();
+
+ private:
+  pid_t pid_;
+  int out_;
+  int err_;
+  int timeoutSeconds_;
+  bool ended_ = false;
+  int wstatus_ = 0;
+};
+
 // Starts `program` with `args` in the folder `workingFolder`, with empty
-// standard input, and waits for it. Throws when it cannot be started.
+// standard input and its two output streams kept. Throws when it cannot be
+// started.
+std::unique_ptr<RunningProgram> StartProgram(const std::string& program,
+                                             const std::vector<std::string>& args,
+                                             const std::string& workingFolder,
+                                             const RunOptions& options = {});
+
+// StartProgram, then Wait.
 ProgramResult RunProgram(const std::string& program,
                          const std::vector<std::string>& args,
-                         const std::string& workingFolder);
+                         const std::string& workingFolder,
+                         const RunOptions& options = {});
 
 }  // namespace tesvon::testing
