@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "app/module1.h"
 #include "log/log_store.h"
 #include "tests/fake_dialogs.h"
+#include "tests/memory_limit.h"
 #include "tests/test_files.h"
 
 using tesvon::app::MainWindow;
@@ -334,6 +336,37 @@ class MainWindowTest : public QObject {
     QVERIFY(m_dialogs->messages.empty());
     QCOMPARE(m_store->SourcePath, m_logPath);
     QCOMPARE(m_store->LineTotal, 7);
+    click("Command1");
+    QCOMPARE(Q(m_dialogs->OnlyMessage()), Q(m_logPath + ".Rを作成しました"));
+  }
+
+  void outOfMemoryWhileLoading_showsOneMessageAndKeepsTheLoadedLog() {
+    if (!tesvon::testing::kAddressSpaceLimitWorks)
+      QSKIP("AddressSanitizer's own reservations leave no address-space limit");
+    loadTheLog();
+    // 8 Mi empty lines: 8 MiB of bytes but 64 MiB of line table, loaded
+    // while the window may take only 32 MiB more. Written in pieces, so that
+    // no large block freed by the test is left for the load to reuse.
+    const std::string big = m_dir->File("大きな記録.txt");
+    {
+      std::ofstream out(big, std::ios::binary);
+      const std::string piece(1 << 20, '\n');
+      for (int i = 0; i < 8; ++i) out << piece;
+    }
+    m_dialogs->openAnswers.push_back(big);
+    {
+      const tesvon::testing::AddressSpaceLimit limit(32 << 20);
+      trigger("mnuFileOpen");
+    }
+    QCOMPARE(m_dialogs->messages.size(), size_t{1});
+    QCOMPARE(Q(m_dialogs->messages[0].text),
+             Q(big + "を読み込めませんでした。メモリが足りません。"));
+    QCOMPARE(m_dialogs->messages[0].icon, MessageIcon::Critical);
+    QCOMPARE(m_store->SourcePath, m_logPath);
+    QCOMPARE(m_store->LineTotal, 7);
+    QCOMPARE(m_store->DocCount, 2);
+    // The window goes on with the log it had.
+    m_dialogs->Clear();
     click("Command1");
     QCOMPARE(Q(m_dialogs->OnlyMessage()), Q(m_logPath + ".Rを作成しました"));
   }
