@@ -502,5 +502,34 @@ TEST(HostileInputs, RelativePathLongerThanTheSystemLimitOnceAbsolute_IsReadAndCo
             (std::vector<std::string>{"input.log", "input.log.R", "input.log.htm"}));
 }
 
+TEST(HostileInputs, StandardOutputOnAFullDisk_ReportedOnStandardErrorExitOne) {
+  TempDir dir(kAwkwardFolder);
+  const std::string folder = dir.path().string();
+  const SampleLog log = SampleLog::Make("A");
+  WriteFile(dir.File("input.log"), log.Bytes());
+  const std::string reason =
+      "tesvon-batch: 標準出力に書き込めませんでした。ディスクの空き容量が足りません。";
+  RunOptions full;
+  full.standardOutput = "/dev/full";
+  full.timeoutSeconds = 60;
+
+  const struct {
+    std::vector<std::string> args;
+    bool converts;
+  } cases[] = {{{"--text", "input.log"}, true}, {{"--help"}, false}, {{"--version"}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    fs::remove(dir.File("input.log.R"));
+    const ProgramResult result = RunBatch(c.args, folder, full);
+    ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.ErrLines(), std::vector<std::string>{reason});
+    // The files are written all the same; only the report of them is lost.
+    if (c.converts) {
+      EXPECT_EQ(ReadFile(dir.File("input.log.R")), log.ReverseText());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tesvon::testing

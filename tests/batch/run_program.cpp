@@ -138,8 +138,11 @@ std::unique_ptr<RunningProgram> StartProgram(const std::string& program,
   if (pid == 0) {
     // Only calls that are safe between fork and exec.
     const int none = ::open("/dev/null", O_RDONLY);
-    if (none < 0 || ::dup2(none, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0 ||
-        ::chdir(workingFolder.c_str()) != 0)
+    const int stdoutFd = options.standardOutput.empty()
+                             ? out[1]
+                             : ::open(options.standardOutput.c_str(), O_WRONLY);
+    if (none < 0 || stdoutFd < 0 || ::dup2(none, 0) < 0 || ::dup2(stdoutFd, 1) < 0 ||
+        ::dup2(err[1], 2) < 0 || ::chdir(workingFolder.c_str()) != 0)
       ::_exit(127);
     if (options.addressSpace != 0) {
       rlimit limit{};

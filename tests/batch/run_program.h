@@ -30,6 +30,9 @@ struct RunOptions {
   std::uint64_t addressSpace = 0;
   // The program is killed when it runs longer; 0 for no limit.
   int timeoutSeconds = 0;
+  // A file opened for writing as standard output instead of the pipe that
+  // keeps it (ProgramResult::out is then empty); "" for the pipe.
+  std::string standardOutput;
 };
 
 // A program started by StartProgram, until Wait() has collected it.
