@@ -25,7 +25,7 @@ class FileBytes {
   char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
-  void* mapping_ = nullptr;  // large buffers come straight from mmap
+  void* mapping_ = nullptr;  // large buffers come straight from the system
   std::size_t mappingSize_ = 0;
 };
 

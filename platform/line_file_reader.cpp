@@ -1,79 +1,20 @@
 #include "platform/line_file_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
-#include "platform/messages.h"
-
 namespace tesvon::platform {
 namespace {
 
-// read() moves at most about 2 GiB per call on Linux.
+// read() moves at most about 2 GiB per call on Linux, ReadFile at most 4 GiB.
 constexpr std::size_t kMaxReadChunk = std::size_t{1} << 30;
 
 }  // namespace
 
-bool LineFileReader::open(const std::string& path) {
-  close();
-  error_ = 0;
-  // Only a regular file has an end: a FIFO, a device such as /dev/zero or a
-  // socket may never stop giving bytes. They are refused before anything is
-  // opened, since opening some of them already waits or acts.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    error_ = errno;
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error_ = S_ISDIR(st.st_mode) ? EISDIR : NotRegularFile;
-    return false;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    error_ = errno;
-    return false;
-  }
-  // The name may have been given to something else in between.
-  if (::fstat(fd, &st) != 0)
-    error_ = errno;
-  else if (!S_ISREG(st.st_mode))
-    error_ = S_ISDIR(st.st_mode) ? EISDIR : NotRegularFile;
-  if (error_ != 0) {
-    ::close(fd);
-    return false;
-  }
-  // One byte more than the size, so that the read that finds the end needs
-  // no larger buffer; files whose size the system does not know (those under
-  // /proc say 0) start small and grow.
-  const std::size_t capacity = st.st_size > 0
-                             ? static_cast<std::size_t>(st.st_size) + 1
-                             : std::size_t{1} << 16;
-  try {
-    ReadAll(fd, capacity);
-  } catch (const std::bad_alloc&) {
-    error_ = ENOMEM;
-  }
-  ::close(fd);
-  if (error_ != 0) {
-    bytes_.reset();
-    return false;
-  }
-  pos_ = 0;
-  lastChars_ = 0;
-  block_ = 0;
-  scanner_ = sjis_blocks::BlockScanner();
-  if (bytes_->size_ > 0) LoadBlock();
-  return true;
-}
-
-void LineFileReader::ReadAll(int fd, std::size_t capacity) {
+void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity) {
   auto bytes = std::make_shared<FileBytes>(capacity);
   for (;;) {
     if (bytes->size_ == bytes->capacity_) {
@@ -84,17 +25,21 @@ void LineFileReader::ReadAll(int fd, std::size_t capacity) {
     }
     const std::size_t room =
         std::min(bytes->capacity_ - bytes->size_, kMaxReadChunk);
-    const ssize_t got = ::read(fd, bytes->data_ + bytes->size_, room);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-      return;
-    }
+    std::size_t got = 0;
+    if ((error_ = ReadSome(file, bytes->data_ + bytes->size_, room, got)) != 0) return;
     if (got == 0) break;
-    bytes->size_ += static_cast<std::size_t>(got);
+    bytes->size_ += got;
   }
   std::memset(bytes->data_ + bytes->size_, 0, FileBytes::kPadding);
   bytes_ = std::move(bytes);
+}
+
+void LineFileReader::Start() {
+  pos_ = 0;
+  lastChars_ = 0;
+  block_ = 0;
+  scanner_ = sjis_blocks::BlockScanner();
+  if (bytes_->size_ > 0) LoadBlock();
 }
 
 void LineFileReader::LoadBlock() {

@@ -39,7 +39,14 @@ class LineFileReader {
   std::shared_ptr<const FileBytes> buffer() const { return bytes_; }
 
  private:
-  void ReadAll(int fd, std::size_t capacity);
+  // The system's part, one implementation per system: reads at most `room`
+  // bytes of the open file `file` (a descriptor, or a HANDLE on Windows) into
+  // `into` and sets `got`, 0 at the end. Returns 0 or an errno value.
+  static int ReadSome(std::intptr_t file, char* into, std::size_t room, std::size_t& got);
+  // Reads the open file to its end into bytes_ or sets error_.
+  void ReadAll(std::intptr_t file, std::size_t capacity);
+  // After a successful read: the reading starts at the first line.
+  void Start();
   void LoadBlock();
 
   std::shared_ptr<FileBytes> bytes_;

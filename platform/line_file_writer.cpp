@@ -1,257 +1,22 @@
 #include "platform/line_file_writer.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <charconv>
-#include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <random>
 
 namespace tesvon::platform {
 namespace {
 
 constexpr std::size_t kWriteBufferSize = std::size_t{1} << 20;
-// write() moves at most about 2 GiB per call on Linux.
-constexpr std::size_t kMaxWriteChunk = std::size_t{1} << 30;
-
-// Temporary files are named ".<output name>.tesvon-<pid>-<random>" beside
-// their output, so that a leftover says what it was for and who made it.
-constexpr std::string_view kTempMark = ".tesvon-";
-// A leftover of a process that was killed outright (SIGKILL, a crash, a
-// power cut) is removed by a later export of the same output once it is
-// this old and its process is gone. The age keeps files alone that a
-// process of the same number on another machine sharing the folder may
-// still be writing.
-constexpr time_t kLeftoverAge = 24 * 60 * 60;
-
-// ---------------------------------------------------------------------------
-// The files in progress, for the signal handler.
-//
-// A fixed table, so that the handler reads nothing that another thread may
-// free: each slot holds a path and its state, and moves Free -> Live when a
-// writer has made its file, and back when the writer is done with it. The
-// handler takes Live slots (Live -> Taken), so a path is removed once, and a
-// writer that finds its slot taken leaves it alone: the process is ending.
-// (Filling marks a slot chosen by a thread that is still making its file.)
-//
-// Making a file and entering it are one step for the handler: the thread
-// that makes a file blocks the three signals meanwhile, and counts itself in
-// `gEntering`; the handler, on any other thread, first raises `gEnding`, so
-// that no new file is begun, then waits until `gEntering` is 0.
-enum SlotState : int { kFree = 0, kFilling = 1, kLive = 2, kTaken = 3 };
-constexpr int kSlots = 256;
-std::atomic<int> gSlotState[kSlots];
-char gSlotPath[kSlots][PATH_MAX];
-std::atomic<int> gEntering{0};
-std::atomic<bool> gEnding{false};
-static_assert(std::atomic<int>::is_always_lock_free &&
-              std::atomic<bool>::is_always_lock_free);
-
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-sigset_t CleanupSignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : kCleanupSignals) sigaddset(&set, s);
-  return set;
-}
-
-extern "C" void RemoveTempFilesAndEnd(int signal) {
-  gEnding.store(true);
-  while (gEntering.load() != 0) {
-  }
-  for (int i = 0; i < kSlots; ++i) {
-    int live = kLive;
-    if (gSlotState[i].compare_exchange_strong(live, kTaken)) ::unlink(gSlotPath[i]);
-  }
-  // End as the signal would have ended the process: the default action,
-  // delivered as soon as this handler returns and unblocks it.
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal, &action, nullptr);
-  ::raise(signal);
-}
-
-// Creates `name` for writing, only for this process and entered in the
-// table. Returns the descriptor and the slot (-1 when the table was full:
-// the file is then written without the handler's protection), or -1 with
-// errno set.
-int CreateEntered(const std::string& name, int& slot) {
-  const sigset_t signals = CleanupSignalSet();
-  sigset_t saved;
-  ::pthread_sigmask(SIG_BLOCK, &signals, &saved);
-  gEntering.fetch_add(1);
-  int fd = -1;
-  int error = EINTR;
-  slot = -1;
-  if (!gEnding.load()) {
-    for (int i = 0; i < kSlots && name.size() < PATH_MAX; ++i) {
-      int free = kFree;
-      if (gSlotState[i].load(std::memory_order_relaxed) == kFree &&
-          gSlotState[i].compare_exchange_strong(free, kFilling)) {
-        std::memcpy(gSlotPath[i], name.c_str(), name.size() + 1);
-        slot = i;
-        break;
-      }
-    }
-    // Never readable by others while it is written, whatever the target's
-    // rights are; close() gives it its final rights.
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    error = errno;
-    if (slot >= 0) gSlotState[slot].store(fd >= 0 ? kLive : kFree);
-  }
-  gEntering.fetch_sub(1);
-  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  if (fd < 0) {
-    slot = -1;
-    errno = error;
-  }
-  return fd;
-}
-
-void Leave(int& slot) {
-  if (slot < 0) return;
-  int live = kLive;
-  gSlotState[slot].compare_exchange_strong(live, kFree);
-  slot = -1;
-}
-
-// The last part of a path, and the folder part before it ("" or ending in /).
-std::string_view BaseName(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// The start every temporary file of `base` has: ".<base>.tesvon-", the name
-// shortened (on a UTF-8 boundary) so that a whole temporary name stays
-// within the system's 255 bytes.
-std::string TempPrefix(std::string_view base) {
-  constexpr std::size_t kRoom = 255 - 1 - kTempMark.size() - 30;
-  if (base.size() > kRoom) {
-    std::size_t cut = kRoom;
-    while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
-    base = base.substr(0, cut);
-  }
-  std::string prefix = ".";
-  prefix += base;
-  prefix += kTempMark;
-  return prefix;
-}
-
-// Removes the leftovers of earlier runs for an output: temporary files of
-// its name whose process no longer runs, last written over a day ago.
-void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return;
-  const time_t now = ::time(nullptr);
-  const pid_t self = ::getpid();
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (!name.starts_with(prefix)) continue;
-    const std::string_view rest = name.substr(prefix.size());
-    long pid = 0;
-    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-    if (ec != std::errc() || end == rest.data() || *end != '-' || pid <= 0 ||
-        pid == self)
-      continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(st.st_mode) || now - st.st_mtime < kLeftoverAge)
-      continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    ::unlinkat(::dirfd(dir), entry->d_name, 0);
-  }
-  ::closedir(dir);
-}
-
-// The process's file-creation mask. umask() can only be read by setting it,
-// which would race with other threads creating files, so it is read from
-// the system's record of the process where there is one.
-mode_t CurrentUmask() {
-  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    unsigned mask = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, status) != nullptr)
-      found = std::sscanf(line, "Umask: %o", &mask) == 1;
-    std::fclose(status);
-    if (found) return static_cast<mode_t>(mask);
-  }
-  static std::mutex guard;
-  const std::lock_guard<std::mutex> lock(guard);
-  const mode_t mask = ::umask(022);
-  ::umask(mask);
-  return mask;
-}
 
 }  // namespace
 
-bool InstallSignalCleanup() {
-  struct sigaction action {};
-  action.sa_handler = RemoveTempFilesAndEnd;
-  action.sa_mask = CleanupSignalSet();
-  bool ok = true;
-  for (int s : kCleanupSignals) {
-    struct sigaction current {};
-    if (::sigaction(s, nullptr, &current) != 0) {
-      ok = false;
-      continue;
-    }
-    // A signal ignored at start (nohup, a background job) stays ignored.
-    if (current.sa_handler == SIG_IGN) continue;
-    if (::sigaction(s, &action, nullptr) != 0) ok = false;
-  }
-  return ok;
-}
-
-LineFileWriter::LineFileWriter() = default;
-
-LineFileWriter::~LineFileWriter() { discard(); }
-
-bool LineFileWriter::create(const std::string& path) {
-  discard();
-  error_ = 0;
-  path_ = path;
-  const std::string_view base = BaseName(path);
-  const std::string folder = path.substr(0, path.size() - base.size());
-  const std::string prefix = TempPrefix(base);
-  RemoveLeftovers(folder, prefix);
-
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, "%ld-%016llx", static_cast<long>(::getpid()),
-                  static_cast<unsigned long long>(random()));
-    tempPath_ = folder + prefix + suffix;
-    fd_ = CreateEntered(tempPath_, slot_);
-    if (fd_ >= 0 || errno != EEXIST) break;
-  }
-  if (fd_ < 0) {
-    error_ = errno;
-    tempPath_.clear();
-    return false;
-  }
+void LineFileWriter::Begin() {
   if (!buffer_) buffer_.reset(new char[kWriteBufferSize]);
   used_ = 0;
   capacity_ = kWriteBufferSize;
-  return true;
 }
 
 void LineFileWriter::writeSlow(std::string_view bytes) {
-  if (fd_ < 0 || error_ != 0) return;
+  if (file_ == kNoFile || error_ != 0) return;
   flush();
   if (error_ == 0 && bytes.size() < kWriteBufferSize) {
     std::memcpy(buffer_.get(), bytes.data(), bytes.size());
@@ -259,78 +24,14 @@ void LineFileWriter::writeSlow(std::string_view bytes) {
     return;
   }
   // A line larger than the buffer goes out directly.
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0 && error_ == 0) {
-    const ssize_t n = ::write(fd_, p, std::min(left, kMaxWriteChunk));
-    if (n < 0) {
-      if (errno != EINTR) error_ = errno;
-      continue;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  if (error_ == 0) error_ = WriteAll(file_, bytes.data(), bytes.size());
   capacity_ = error_ == 0 ? kWriteBufferSize : 0;
 }
 
 void LineFileWriter::flush() {
-  std::size_t done = 0;
-  while (done < used_ && error_ == 0) {
-    const ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
-    if (n < 0) {
-      if (errno != EINTR) error_ = errno;
-      continue;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (used_ > 0 && error_ == 0) error_ = WriteAll(file_, buffer_.get(), used_);
   used_ = 0;
   capacity_ = error_ == 0 ? kWriteBufferSize : 0;
-}
-
-bool LineFileWriter::close() {
-  if (fd_ < 0) {
-    if (error_ == 0) error_ = EBADF;
-    return false;
-  }
-  flush();
-  if (error_ == 0) {
-    // A file being replaced keeps its owner, group and rights, as far as
-    // this process may give them; a new file gets the usual rights.
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
-        if (::fchown(fd_, st.st_uid, st.st_gid) != 0)
-          (void)::fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
-      }
-      if (::fchmod(fd_, st.st_mode & 07777) != 0) error_ = errno;
-    } else if (::fchmod(fd_, 0666 & ~CurrentUmask()) != 0) {
-      error_ = errno;
-    }
-  }
-  if (::close(fd_) != 0 && error_ == 0) error_ = errno;
-  fd_ = -1;
-  capacity_ = 0;
-  if (error_ == 0 && ::rename(tempPath_.c_str(), path_.c_str()) != 0)
-    error_ = errno;
-  if (error_ != 0) ::unlink(tempPath_.c_str());
-  // Left only now: a signal before the rename must still find the file.
-  Leave(slot_);
-  tempPath_.clear();
-  return error_ == 0;
-}
-
-void LineFileWriter::discard() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  if (!tempPath_.empty()) {
-    ::unlink(tempPath_.c_str());
-    tempPath_.clear();
-  }
-  Leave(slot_);
-  used_ = 0;
-  capacity_ = 0;
 }
 
 }  // namespace tesvon::platform

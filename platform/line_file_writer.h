@@ -3,6 +3,7 @@
 // or changed.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -72,12 +73,21 @@ class LineFileWriter {
   int error() const { return error_; }
 
  private:
+  // An open file of the system: a descriptor, or a HANDLE on Windows, where
+  // INVALID_HANDLE_VALUE is -1 too.
+  static constexpr std::intptr_t kNoFile = -1;
+
+  // The system's part, one implementation per system: writes all `size`
+  // bytes to `file`. Returns 0 or an errno value.
+  static int WriteAll(std::intptr_t file, const char* bytes, std::size_t size);
+  // Readies the buffer for a file just created.
+  void Begin();
   void writeSlow(std::string_view bytes);
   void flush();
 
   std::string path_;
   std::string tempPath_;
-  int fd_ = -1;
+  std::intptr_t file_ = kNoFile;
   int slot_ = -1;  // the temporary file's entry for the signal handler
   int error_ = 0;
   std::unique_ptr<char[]> buffer_;

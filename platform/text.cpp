@@ -1,11 +1,10 @@
 #include "platform/text.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/cp932_system.h"
 #include "platform/sjis_blocks.h"
 
 namespace tesvon::platform {
@@ -17,6 +16,26 @@ std::size_t Utf8SequenceLength(unsigned char b) {
   if (b >= 0xE0 && b <= 0xEF) return 3;
   if (b >= 0xF0 && b <= 0xF4) return 4;
   return 1;
+}
+
+// Bytes of the well-formed UTF-8 character at the start of t (no overlong
+// form, no surrogate, nothing above U+10FFFF), or 0.
+std::size_t Utf8CharLength(std::string_view t) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(t[i]); };
+  const unsigned char b = at(0);
+  if (b < 0x80) return 1;
+  const std::size_t length = Utf8SequenceLength(b);
+  if (length == 1 || t.size() < length) return 0;
+  // The second byte's range depends on the first; the rest are 0x80-0xBF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (b == 0xE0) low = 0xA0;
+  if (b == 0xED) high = 0x9F;
+  if (b == 0xF0) low = 0x90;
+  if (b == 0xF4) high = 0x8F;
+  if (at(1) < low || at(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if ((at(i) & 0xC0) != 0x80) return 0;
+  return length;
 }
 
 }  // namespace
@@ -105,47 +124,26 @@ std::int64_t FindText(std::string_view t, std::string_view key) {
 
 std::string Utf8ToCp932(std::string_view utf8) {
   std::string out;
-  if (utf8.empty()) return out;
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    // No converter: keep ASCII, mark everything else as unrepresentable.
-    for (const char c : utf8) {
-      const auto b = static_cast<unsigned char>(c);
-      if (b < 0x80) out += c;
-      else if ((b & 0xC0) != 0x80) out += '?';
-    }
-    return out;
-  }
-  out.resize(utf8.size() * 2 + 16);
-  char* in = const_cast<char*>(utf8.data());
-  std::size_t inLeft = utf8.size();
-  std::size_t used = 0;
-  while (inLeft > 0) {
-    char* dst = out.data() + used;
-    std::size_t outLeft = out.size() - used;
-    const std::size_t rc = iconv(cd, &in, &inLeft, &dst, &outLeft);
-    used = out.size() - outLeft;
-    if (rc != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(out.size() * 2);
-      continue;
-    }
-    // EILSEQ (not UTF-8, or not in code page 932) or EINVAL (cut short at
-    // the end): replace one character and go on after it.
-    if (out.size() - used < 1) out.resize(out.size() * 2);
-    out[used++] = '?';
+  out.reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    // The longest run of well-formed characters goes to the system's
+    // converter in one call; what breaks the run becomes one "?".
+    const std::size_t run = i;
+    std::size_t length = 0;
+    while (i < utf8.size() && (length = Utf8CharLength(utf8.substr(i))) != 0) i += length;
+    if (i > run) AppendCp932(utf8.substr(run, i - run), out);
+    if (i == utf8.size()) break;
+    out += '?';
     // A sequence ends early at the first byte that cannot continue it, so a
     // broken sequence never swallows the ASCII after it.
-    const std::size_t want = Utf8SequenceLength(static_cast<unsigned char>(*in));
+    const std::size_t want = Utf8SequenceLength(static_cast<unsigned char>(utf8[i]));
     std::size_t skip = 1;
-    while (skip < want && skip < inLeft &&
-           (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80)
+    while (skip < want && i + skip < utf8.size() &&
+           (static_cast<unsigned char>(utf8[i + skip]) & 0xC0) == 0x80)
       ++skip;
-    in += skip;
-    inLeft -= skip;
+    i += skip;
   }
-  iconv_close(cd);
-  out.resize(used);
   return out;
 }
 
