@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
+#include "platform/utf8_paths.h"
 
 namespace tesvon::log {
 
@@ -35,8 +36,9 @@ namespace {
 // the path the user went through, and so does a command line.
 std::string AbsoluteForm(const std::string& path) {
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.string();
+  const std::filesystem::path absolute =
+      std::filesystem::absolute(platform::PathFromUtf8(path), error);
+  return error ? path : platform::Utf8FromPath(absolute);
 }
 
 // Reads every line of `reader` into `fresh` and builds the index. Throws

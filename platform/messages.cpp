@@ -19,7 +19,9 @@ std::string DescribeError(int error) {
     case EROFS:
       return "読み取り専用の場所です。";
     case ENOSPC:
+#ifdef EDQUOT  // no disk quotas in Windows' C library
     case EDQUOT:
+#endif
       return "ディスクの空き容量が足りません。";
     case EIO:
       return "入出力エラーが発生しました。";
