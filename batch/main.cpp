@@ -9,6 +9,7 @@
 #include "batch/batch_run.h"
 #include "batch/command_line.h"
 #include "batch/console_dialogs.h"
+#include "batch/system_console.h"
 #include "platform/line_file_writer.h"
 #include "platform/messages.h"
 #include "platform/version.h"
@@ -22,7 +23,7 @@ int CloseStandardOutput(int status, int earlierError) {
   if (std::fclose(stdout) != 0 && error == 0) error = errno;
   if (error == 0) return status;
   const std::string reason = tesvon::platform::DescribeError(error);
-  std::fprintf(stderr, "tesvon-batch: 標準出力に書き込めませんでした。%s\n", reason.c_str());
+  tesvon::batch::WriteText(stderr, "tesvon-batch: 標準出力に書き込めませんでした。" + reason + "\n");
   return status == 0 ? 1 : status;
 }
 
@@ -32,22 +33,20 @@ int main(int argc, char** argv) {
   using namespace tesvon::batch;
   // An interrupted run leaves no temporary file beside the logs.
   tesvon::platform::InstallSignalCleanup();
-  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> utf8 = Utf8Arguments(argc, argv);
+  const std::vector<std::string_view> args(utf8.begin(), utf8.end());
   const CommandLine line = ParseCommandLine(args);
 
   switch (line.action) {
     case Action::ShowHelp:
-      std::fputs(UsageText().c_str(), stdout);
+      WriteText(stdout, UsageText());
       return CloseStandardOutput(0, 0);
     case Action::ShowVersion:
-      std::fwrite(tesvon::platform::VersionText.data(), 1,
-                  tesvon::platform::VersionText.size(), stdout);
-      std::fputc('\n', stdout);
+      WriteText(stdout, std::string(tesvon::platform::VersionText) + "\n");
       return CloseStandardOutput(0, 0);
     case Action::UsageError:
-      std::fprintf(stderr, "tesvon-batch: %s\n%.*s\n%s\n", line.error.c_str(),
-                   static_cast<int>(Synopsis.size()), Synopsis.data(),
-                   "Try 'tesvon-batch --help' for more information.");
+      WriteText(stderr, "tesvon-batch: " + line.error + "\n" + std::string(Synopsis) +
+                            "\nTry 'tesvon-batch --help' for more information.\n");
       return 2;
     case Action::Convert:
       break;
