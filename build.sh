@@ -4,6 +4,8 @@
 #   ./build.sh test    install what is missing, build, run every test
 #   ./build.sh bench   install what is missing, build, run the benchmark
 #   ./build.sh package install what is missing, build, make build/tesvon_VERSION_amd64.deb
+#   ./build.sh windows install what is missing, cross-build tesvon-batch.exe
+#                      and write the zip for Windows users into build/
 # Installing needs root (or sudo); with everything present nothing is installed.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -16,6 +18,7 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   chromium
   dpkg-dev file lintian desktop-file-utils appstream man-db
+  g++-mingw-w64-x86-64-posix googletest wine64 zip
 )
 
 install_missing() {
@@ -33,6 +36,26 @@ install_missing() {
   fi
   "${sudo[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# The Wine server of the Windows tests' prefix stays up a while after each
+# test; it is not needed once they are done.
+stop_wine() {
+  WINEPREFIX="$PWD/build/windows/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+}
+
+# tesvon-batch-VERSION-windows-x64.zip: the program, the README, the licence.
+windows_zip() {
+  local version staging zip
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+  zip="build/tesvon-batch-$version-windows-x64.zip"
+  staging=build/windows/zip
+  rm -rf "$staging" "$zip"
+  mkdir -p "$staging"
+  x86_64-w64-mingw32-strip -o "$staging/tesvon-batch.exe" build/windows/bin/tesvon-batch.exe
+  cp README.md LICENSE "$staging/"
+  (cd "$staging" && zip -q -X "../../$(basename "$zip")" tesvon-batch.exe README.md LICENSE)
+  echo "Wrote $zip"
 }
 
 build() {
@@ -66,6 +89,16 @@ case "${1:-}" in
     # A short fuzz run of the loader and both exports on arbitrary bytes.
     build fuzz
     fuzz/run.sh 60
+    # The core and tesvon-batch built for Windows, their tests run under Wine,
+    # and the tool's outputs compared with those of the release build.
+    build windows
+    ctest --preset windows
+    stop_wine
+    ;;
+  windows)
+    install_missing
+    build windows
+    windows_zip
     ;;
   bench)
     install_missing
@@ -78,7 +111,7 @@ case "${1:-}" in
     package
     ;;
   *)
-    echo "usage: $0 run|test|bench|package" >&2
+    echo "usage: $0 run|test|bench|package|windows" >&2
     exit 2
     ;;
 esac

@@ -3,7 +3,9 @@
 // process may still take, for as long as the object lives. It works for root
 // too, unlike a limit that depends on rights.
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +14,11 @@
 namespace tesvon::testing {
 
 // AddressSanitizer reserves terabytes of address space for itself, so an
-// address-space limit cannot be used under it.
-#if defined(__SANITIZE_ADDRESS__)
+// address-space limit cannot be used under it. Windows has no such limit
+// for a process on its own.
+#if defined(_WIN32)
+inline constexpr bool kAddressSpaceLimitWorks = false;
+#elif defined(__SANITIZE_ADDRESS__)
 inline constexpr bool kAddressSpaceLimitWorks = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -25,6 +30,15 @@ inline constexpr bool kAddressSpaceLimitWorks = true;
 inline constexpr bool kAddressSpaceLimitWorks = true;
 #endif
 
+#if defined(_WIN32)
+// Tests check kAddressSpaceLimitWorks and skip before they get here.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(std::uint64_t) {
+    throw std::runtime_error("no address-space limit on Windows");
+  }
+};
+#else
 // The address space this process holds now, in bytes.
 inline std::uint64_t AddressSpaceInUse() {
   std::FILE* status = std::fopen("/proc/self/status", "re");
@@ -56,5 +70,7 @@ class AddressSpaceLimit {
  private:
   rlimit saved_{};
 };
+
+#endif
 
 }  // namespace tesvon::testing

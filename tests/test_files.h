@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tesvon::testing {
 
@@ -25,10 +26,22 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The path named by a UTF-8 text, for std::filesystem calls: a plain
+// std::string would be read in the ANSI code page on Windows.
+std::filesystem::path FsPath(std::string_view utf8);
+
 void WriteFile(const std::string& path, std::string_view bytes);
 // The whole file; "<missing>" when it cannot be read.
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+// Paths that name something other than a regular file or a folder: on
+// POSIX a FIFO made in `dir` and /dev/zero, on Windows the NUL device
+// (\\.\NUL).
+// (test_files_posix.cpp, test_files_windows.cpp)
+std::vector<std::string> NotRegularFiles(const TempDir& dir);
+
+// The names (UTF-8) of the entries of a folder, sorted.
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
 
 // Shift_JIS bytes of a UTF-8 text, for building fixtures readably.
 std::string Sjis(std::string_view utf8);

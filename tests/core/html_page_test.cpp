@@ -15,6 +15,7 @@ namespace tesvon::exporting {
 namespace {
 
 using platform::MessageIcon;
+using testing::FsPath;
 using testing::Header;
 using testing::KeyLine;
 using testing::Log;
@@ -230,16 +231,23 @@ TEST_F(HtmlPageTest, WholePageInBothOrders) {
 }
 
 TEST_F(HtmlPageTest, TitleHoldsThePathInCodePage932AsText) {
-  Load(Log({"x"}), "a&b<i>c 山 \xF0\x9F\x98\x80.txt");
+  // Windows allows no "<" or ">" in a file name.
+#if defined(_WIN32)
+  const std::string name = "a&b'c";
+  const std::string shown = "a&amp;b'c";
+#else
+  const std::string name = "a&b<i>c";
+  const std::string shown = "a&amp;b&lt;i&gt;c";
+#endif
+  Load(Log({"x"}), name + " 山 \xF0\x9F\x98\x80.txt");
   ASSERT_EQ(ExportHtml(store, HtmlOrder::Ascending, "50", dialogs), ExportOutcome::Written);
   const Lines lines = SplitLines(Page());
-  // The temporary folder's name is "tesvon export & 出力-" and six random
-  // characters; the title shows it, and the file's name, as text.
-  const std::string folder = dir.path().string();
-  const std::string random = folder.substr(folder.size() - 6);
-  EXPECT_EQ(lines[3], "<TITLE>" + Sjis(dir.path().parent_path().string()) +
-                          "/tesvon export &amp; \x8F\x6F\x97\xCD-" + random +
-                          "/a&amp;b&lt;i&gt;c \x8E\x52 ?.txt</TITLE>");
+  // The title shows the folder, whose name holds "&", and the file's name
+  // as text.
+  std::string folder = path.substr(0, path.rfind(name));
+  for (std::size_t at = folder.find('&'); at != std::string::npos; at = folder.find('&', at + 1))
+    folder.insert(at + 1, "amp;");
+  EXPECT_EQ(lines[3], "<TITLE>" + Sjis(folder) + shown + " \x8E\x52 ?.txt</TITLE>");
 }
 
 TEST_F(HtmlPageTest, NothingLoadedTouchesNoFile) {
@@ -285,18 +293,18 @@ TEST_F(HtmlPageTest, WidthThatIsNoWholeNumberFromOneTo32766IsRefused) {
 TEST_F(HtmlPageTest, UnwritablePageIsReportedAndTheOldOneKept) {
   Load(Log({"x"}));
   // A folder holds the page's name.
-  std::filesystem::create_directory(path + ".htm");
+  std::filesystem::create_directory(FsPath(path + ".htm"));
   EXPECT_EQ(ExportHtml(store, HtmlOrder::Ascending, "50", dialogs), ExportOutcome::Failed);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text,
             path + ".htmを作成できませんでした。指定した名前はフォルダです。");
   EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
-  EXPECT_TRUE(std::filesystem::is_directory(path + ".htm"));
+  EXPECT_TRUE(std::filesystem::is_directory(FsPath(path + ".htm")));
   EXPECT_EQ(store.LineTotal, 1);
 
   // The log's folder has gone since it was loaded.
-  std::filesystem::remove(path + ".htm");
-  std::filesystem::remove(path);
+  std::filesystem::remove(FsPath(path + ".htm"));
+  std::filesystem::remove(FsPath(path));
   std::filesystem::remove(dir.path());
   dialogs.Clear();
   EXPECT_EQ(ExportHtml(store, HtmlOrder::Ascending, "50", dialogs), ExportOutcome::Failed);

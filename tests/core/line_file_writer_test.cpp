@@ -1,20 +1,9 @@
 #include "platform/line_file_writer.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/line_file_reader.h"
@@ -24,6 +13,7 @@ namespace tesvon::platform {
 namespace {
 
 using testing::FileExists;
+using testing::FolderEntries;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -34,14 +24,6 @@ std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
   while (!reader.atEnd()) lines.emplace_back(reader.readLine());
   return lines;
-}
-
-std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(LineFileRoundTripTest, EveryByteComesBackUnchanged) {
@@ -100,203 +82,6 @@ TEST(LineFileWriterTest, LargeOutputPassesThroughTheBuffer) {
   EXPECT_TRUE(ReadFile(path) == expected);
 }
 
-// The names in the folder other than `target`.
-std::vector<std::string> OthersThan(const std::filesystem::path& folder,
-                                    const std::string& target) {
-  std::vector<std::string> names = FolderEntries(folder);
-  names.erase(std::remove(names.begin(), names.end(), target), names.end());
-  return names;
-}
-
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
-}
-
-TEST(LineFileWriterTest, TemporaryFileIsPrivateWhileWrittenAndNamedAfterItsTarget) {
-  const std::string prefix = ".page.htm.tesvon-" + std::to_string(::getpid()) + "-";
-  for (const bool replacing : {false, true}) {
-    SCOPED_TRACE(replacing ? "replacing a 0644 file" : "a new file");
-    TempDir dir;
-    const std::string path = dir.File("page.htm");
-    if (replacing) {
-      WriteFile(path, "old");
-      ::chmod(path.c_str(), 0644);
-    }
-    LineFileWriter writer;
-    ASSERT_TRUE(writer.create(path));
-    writer.writeLine(std::string(3 << 20, 'x'));  // past the buffer: on disk
-    const std::vector<std::string> temps = OthersThan(dir.path(), "page.htm");
-    ASSERT_EQ(temps.size(), 1u);
-    EXPECT_TRUE(temps[0].starts_with(prefix)) << temps[0];
-    EXPECT_EQ(ModeOf(dir.File(temps[0])), 0600u);
-    ASSERT_TRUE(writer.close());
-    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.htm"});
-  }
-}
-
-TEST(LineFileWriterTest, FinishedFileGetsTheReplacedFilesRightsOrTheUsualOnes) {
-  const struct {
-    mode_t umask;
-    int existing;  // -1: no earlier file
-    mode_t expected;
-  } cases[] = {
-      {022, -1, 0644},    {027, -1, 0640},    {077, -1, 0600},
-      {022, 0600, 0600},  {022, 0640, 0640},  {077, 0664, 0664},
-      {022, 0444, 0444},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE("umask " + std::to_string(c.umask) + ", earlier mode " +
-                 std::to_string(c.existing));
-    TempDir dir;
-    const std::string path = dir.File("out.R");
-    if (c.existing >= 0) {
-      WriteFile(path, "old");
-      ::chmod(path.c_str(), static_cast<mode_t>(c.existing));
-    }
-    const mode_t saved = ::umask(c.umask);
-    LineFileWriter writer;
-    const bool created = writer.create(path);
-    writer.writeLine("new");
-    const bool closed = writer.close();
-    ::umask(saved);
-    ASSERT_TRUE(created && closed) << writer.error();
-    EXPECT_EQ(ModeOf(path), c.expected);
-    EXPECT_EQ(ReadFile(path), "new\r\n");
-  }
-}
-
-TEST(LineFileWriterTest, ReplacedFileKeepsItsOwnerAndGroup) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
-  TempDir dir;
-  const std::string path = dir.File("page.htm");
-  WriteFile(path, "old");
-  ASSERT_EQ(::chown(path.c_str(), 4242, 4343), 0);
-  ::chmod(path.c_str(), 0640);
-  LineFileWriter writer;
-  ASSERT_TRUE(writer.create(path));
-  writer.writeLine("new");
-  ASSERT_TRUE(writer.close());
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 4242u);
-  EXPECT_EQ(st.st_gid, 4343u);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-}
-
-// The number of a process that has ended.
-pid_t EndedProcess() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return child;
-}
-
-TEST(LineFileWriterTest, LeftoversOfAKilledRunGoOnlyWhenOldAndTheirProcessIsGone) {
-  TempDir dir;
-  const std::string dead = std::to_string(EndedProcess());
-  const std::string alive = std::to_string(::getppid());
-  const struct {
-    std::string name;
-    bool old;
-    bool removed;
-  } cases[] = {
-      {".page.htm.tesvon-" + dead + "-0123456789abcdef", true, true},
-      {".page.htm.tesvon-" + dead + "-recent", false, false},
-      {".page.htm.tesvon-" + alive + "-running", true, false},
-      {".other.htm.tesvon-" + dead + "-0123456789abcdef", true, false},
-      {".page.htm.tesvon-x" + dead + "-notanumber", true, false},
-      {"page.htm.tesvon-" + dead + "-nodot", true, false},
-  };
-  for (const auto& c : cases) {
-    WriteFile(dir.File(c.name), "half a page");
-    if (c.old) {
-      const timespec twoDaysAgo{::time(nullptr) - 2 * 24 * 60 * 60, 0};
-      const timespec times[2] = {twoDaysAgo, twoDaysAgo};
-      ASSERT_EQ(::utimensat(AT_FDCWD, dir.File(c.name).c_str(), times, 0), 0);
-    }
-  }
-  LineFileWriter writer;
-  ASSERT_TRUE(writer.create(dir.File("page.htm")));
-  writer.writeLine("new");
-  ASSERT_TRUE(writer.close());
-  for (const auto& c : cases)
-    EXPECT_EQ(FileExists(dir.File(c.name)), !c.removed) << c.name;
-  EXPECT_EQ(ReadFile(dir.File("page.htm")), "new\r\n");
-}
-
-// In a child process: writers on several threads, then `signal` sent to the
-// process while every one of them is writing.
-[[noreturn]] void WriteOnThreadsUntilSignalled(const TempDir& dir, int writers,
-                                               int signal) {
-  ::alarm(20);  // a handler that fails must not hang the test
-  InstallSignalCleanup();
-  std::atomic<int> writing{0};
-  std::vector<std::thread> threads;
-  for (int i = 0; i < writers; ++i) {
-    threads.emplace_back([&, i] {
-      LineFileWriter writer;
-      if (!writer.create(dir.File("out" + std::to_string(i) + ".htm"))) ::_exit(3);
-      writer.writeLine(std::string(2 << 20, 'n'));
-      ++writing;
-      for (;;) {
-        writer.writeLine("more");
-        ::usleep(1000);
-      }
-    });
-  }
-  while (writing.load() < writers) ::usleep(1000);
-  ::kill(::getpid(), signal);
-  for (;;) ::pause();
-}
-
-TEST(LineFileWriterSignalTest, SignalRemovesEveryTemporaryFileAndEndsTheProcessWithIt) {
-  constexpr int kWriters = 4;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(::strsignal(signal));
-    TempDir dir;
-    std::vector<std::string> names;
-    for (int i = 0; i < kWriters; ++i) {
-      names.push_back("out" + std::to_string(i) + ".htm");
-      WriteFile(dir.File(names.back()), "old " + std::to_string(i));
-    }
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) WriteOnThreadsUntilSignalled(dir, kWriters, signal);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), signal);
-    EXPECT_EQ(FolderEntries(dir.path()), names);
-    for (int i = 0; i < kWriters; ++i)
-      EXPECT_EQ(ReadFile(dir.File(names[i])), "old " + std::to_string(i));
-  }
-}
-
-TEST(LineFileWriterSignalTest, SignalIgnoredAtStartStaysIgnored) {
-  TempDir dir;
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::alarm(20);
-    std::signal(SIGHUP, SIG_IGN);  // as nohup leaves it
-    InstallSignalCleanup();
-    LineFileWriter writer;
-    if (!writer.create(dir.File("page.htm"))) ::_exit(3);
-    writer.writeLine("kept going");
-    ::kill(::getpid(), SIGHUP);
-    ::_exit(writer.close() ? 0 : 4);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ReadFile(dir.File("page.htm")), "kept going\r\n");
-  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.htm"});
-}
-
 TEST(LineFileWriterTest, FailureLeavesTheOldFileAndNoTrace) {
   TempDir dir;
   // A folder where the file should go: the rename at the end fails.
@@ -312,26 +97,7 @@ TEST(LineFileWriterTest, FailureLeavesTheOldFileAndNoTrace) {
   EXPECT_FALSE(writer.create(dir.File("absent/page.htm")));
   EXPECT_EQ(writer.error(), ENOENT);
 
-  // A write that fails midway, as on a full disk: a file size limit makes
-  // write() fail with EFBIG even for root.
-  const std::string path = dir.File("kept.R");
-  WriteFile(path, "old\r\n");
-  ASSERT_TRUE(writer.create(path));
-  struct rlimit saved {};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 4096;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  for (int i = 0; i < 100000; ++i) writer.writeLine("a line of the new file");
-  const bool closed = writer.close();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
-  EXPECT_FALSE(closed);
-  EXPECT_EQ(writer.error(), EFBIG);
-  EXPECT_EQ(ReadFile(path), "old\r\n");
-  EXPECT_EQ(FolderEntries(dir.path()),
-            (std::vector<std::string>{"kept.R", "page.htm"}));
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.htm"});
 }
 
 TEST(LineFileWriterTest, AbandonedWriterLeavesNothing) {

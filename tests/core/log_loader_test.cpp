@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <vector>
 
@@ -269,17 +267,16 @@ TEST_F(LoadLogTest, CancelAndUnreadableFilesKeepTheStore) {
   EXPECT_EQ(Snap(store), loaded);
 
   std::filesystem::create_directory(dir.path() / "folder");
-  ASSERT_EQ(::mkfifo(dir.File("fifo.txt").c_str(), 0600), 0);
-  const std::string notRegular = "通常のファイルではありません（パイプやデバイスは読み込めません）。";
-  const struct {
+  struct Failure {
     std::string path;
     std::string reason;
-  } failures[] = {
+  };
+  std::vector<Failure> failures = {
       {dir.File("missing.txt"), "ファイルまたはフォルダが見つかりません。"},
       {dir.File("folder"), "指定した名前はフォルダです。"},
-      {dir.File("fifo.txt"), notRegular},
-      {"/dev/zero", notRegular},
   };
+  for (const std::string& path : testing::NotRegularFiles(dir))
+    failures.push_back({path, "通常のファイルではありません（パイプやデバイスは読み込めません）。"});
   for (const auto& f : failures) {
     dialogs.Clear();
     dialogs.openAnswers.push_back(f.path);

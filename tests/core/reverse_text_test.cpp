@@ -10,6 +10,7 @@ namespace tesvon::exporting {
 namespace {
 
 using platform::MessageIcon;
+using testing::FsPath;
 using testing::Header;
 using testing::KeyLine;
 using testing::Log;
@@ -64,11 +65,11 @@ TEST_F(ReverseTextTest, NothingLoadedAndUnwritableTouchNoFile) {
   EXPECT_EQ(dialogs.OnlyMessage(), "ファイルが読み込まれていません。");
 
   Load(Log({kA, KeyLine()}));
-  std::filesystem::create_directory(path + ".R");
+  std::filesystem::create_directory(FsPath(path + ".R"));
   EXPECT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Failed);
   EXPECT_EQ(dialogs.OnlyMessage(),
             path + ".Rを作成できませんでした。指定した名前はフォルダです。");
-  EXPECT_TRUE(std::filesystem::is_directory(path + ".R"));
+  EXPECT_TRUE(std::filesystem::is_directory(FsPath(path + ".R")));
 }
 
 }  // namespace

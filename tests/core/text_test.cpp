@@ -101,6 +101,7 @@ TEST(Utf8ToCp932Test, ConvertsAndMarksWhatCodePage932CannotHold) {
       {"half-width katakana", "ﾌ", "\xCC"},
       {"ideographic space", "\xE3\x80\x80", "\x81\x40"},
       {"character outside the code page", "a\xF0\x9F\x98\x80" "b", "a?b"},
+      {"no look-alike for a letter the code page lacks", "caf\xC3\xA9", "caf?"},
       {"invalid utf-8 byte", "a\xFF" "b", "a?b"},
       {"cut sequence before ascii", "a\xE6\xA4" "b", "a?b"},
       {"cut sequence at the end", "a\xE6", "a?"},

@@ -1,0 +1,7 @@
+#include "tests/test_files.h"
+
+namespace tesvon::testing {
+
+std::vector<std::string> NotRegularFiles(const TempDir&) { return {"\\\\.\\NUL"}; }
+
+}  // namespace tesvon::testing

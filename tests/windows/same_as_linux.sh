@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# tesvon-batch.exe, run under Wine, must write the same pages and reverse
+# texts as the Linux build for the same logs, byte for byte, except the
+# page's title, which holds the log's path as each system writes it:
+#   same_as_linux.sh LINUX_TOOL WINDOWS_TOOL WINE_RUNNER WORK_FOLDER
+# The logs: a small one full of awkward bytes, one of 400 documents, one
+# whose file name is Japanese, and one in a folder whose name holds
+# characters that code page 932 lacks (each becomes one "?" in the title).
+set -euo pipefail
+
+linux=$(realpath -m "$1")
+windows=$(realpath -m "$2")
+runner=$(realpath -m "$3")
+work=$(realpath -m "$4")
+
+if [ ! -x "$linux" ]; then
+  echo "No Linux build of tesvon-batch at $linux: build the release preset first." >&2
+  exit 1
+fi
+rm -rf "$work"
+mkdir -p "$work/logs"
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# UTF-8 lines on standard input to code page 932 lines ending in CR LF.
+sjis() { iconv -f UTF-8 -t CP932 | sed 's/$/\r/'; }
+
+# A header line: number, band (six columns), title.
+header() { printf '%s   ABC 1234 567/89 %6s %s\n' "$1" "$2" "$3"; }
+
+# The small log: markup, 表 and ソ (trail byte 0x5C), half-width katakana,
+# a body line longer than any width, empty lines, and bytes that are no
+# Shift_JIS at all, a lone CR and a lone LF among CR LF line ends.
+{
+  {
+    echo "ログの前書き <B>太字</B> & ＆"
+    header 001 " 00120" "最初の話題 表示とソフト"
+    echo "  12/03 10:00 検索キー：はじめ"
+    echo "一行目の本文 ﾊﾝｶｸ ｶﾀｶﾅ"
+    echo ""
+    header 002 " 00345" "二番目の話題 <I>&amp;</I>"
+    echo "検索キー：長い長い長い長い長い長い長い長い長い長い長い長い行"
+    echo "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよ"
+    header 003 "   7.5" "三番目"
+    echo "検索キー："
+  } | sjis
+  printf 'raw \x80\xa0\xfd\xfe\xff and a lead byte at the end \x82\r\n'
+  printf 'lone CR\rlone LF\nlast line without an end'
+} >"$work/logs/sample.log"
+
+# 400 documents, each with its own band value, key line and body.
+repeat=("")
+for ((n = 1; n <= 10; n++)); do repeat[n]="${repeat[n - 1]}いろはにほへと"; done
+{
+  for ((k = 1; k <= 400; k++)); do
+    printf '%03d   ABC 1234 567/89 %6d 話題その%d 表ソ\n' "$k" $(((k * 7919) % 100000)) "$k"
+    if ((k % 3 == 0)); then
+      echo "検索キー：長い検索語${repeat[k % 9 + 1]}"
+    else
+      echo "$k/12 検索キー：語$k"
+    fi
+    for ((line = 0; line < k % 7 + 1; line++)); do
+      echo "本文$k-$line ${repeat[(k + line) % 11]} ﾃｷｽﾄ <P>"
+    done
+  done
+} | sjis >"$work/logs/many.log"
+
+japanese="過去ログ 1999年.txt"
+cp "$work/logs/sample.log" "$work/logs/$japanese"
+lacking="café ☃ 😀"
+
+# Each system converts copies of the logs in a folder of its own: the pages
+# in descending order with width 7 (kept as .desc.htm), then the ascending
+# pages with the default width and the reverse texts.
+logs=(sample.log many.log "$japanese")
+convert() {
+  local system=$1
+  shift
+  local folder="$work/$system"
+  mkdir -p "$folder/$lacking"
+  cp "$work/logs/"* "$folder/"
+  cp "$work/logs/sample.log" "$folder/$lacking/"
+  (
+    cd "$folder"
+    "$@" --width 7 --desc "${logs[@]}" >/dev/null
+    for log in "${logs[@]}"; do mv "$log.htm" "$log.desc.htm"; done
+    "$@" --asc --text "${logs[@]}" "$lacking/sample.log" >"$folder/out.txt"
+  ) || fail "$system: tesvon-batch failed"
+}
+convert linux "$linux"
+convert windows "$runner" "$windows"
+
+# The page without its title line (the fourth).
+untitled() { sed 4d "$1"; }
+for log in "${logs[@]}" "$lacking/sample.log"; do
+  cmp -s "$work/linux/$log.R" "$work/windows/$log.R" || fail "$log.R differs"
+  for page in "$log.htm" "$log.desc.htm"; do
+    [ -f "$work/linux/$page" ] || continue
+    [ -f "$work/windows/$page" ] || { fail "$page missing"; continue; }
+    [ "$(sed -n 4p "$work/windows/$page" | cut -c1-7)" = "<TITLE>" ] || fail "$page: no title line"
+    cmp -s <(untitled "$work/linux/$page") <(untitled "$work/windows/$page") ||
+      fail "$page differs beyond its title"
+  done
+done
+
+# Titles on Windows: the drive Wine gives the root, backslashes, code page 932.
+windowsPath() { printf 'Z:%s' "${1//\//\\}"; }
+title() { printf '<TITLE>%s</TITLE>\r\n' "$1"; }
+expected=$(title "$(windowsPath "$work/windows/$japanese")" | iconv -f UTF-8 -t CP932)
+[ "$(sed -n 4p "$work/windows/$japanese.htm")" = "$expected" ] || fail "title of $japanese"
+expected=$(title "$(windowsPath "$work/windows/caf? ? ?/sample.log")" | iconv -f UTF-8 -t CP932)
+[ "$(sed -n 4p "$work/windows/$lacking/sample.log.htm")" = "$expected" ] ||
+  fail "title with characters code page 932 lacks: $(sed -n 4p "$work/windows/$lacking/sample.log.htm")"
+
+# Messages redirected to a file are UTF-8 and name the Japanese log whole.
+grep -qF "$japanese.R" "$work/windows/out.txt" || fail "messages do not name $japanese"
+
+if ((failures > 0)); then
+  echo "$failures difference(s); the outputs are in $work" >&2
+  exit 1
+fi
+pages=$(find "$work/windows" -name '*.htm' | wc -l)
+texts=$(find "$work/windows" -name '*.R' | wc -l)
+echo "Windows and Linux builds agree on $pages pages and $texts reverse texts."
