@@ -1,6 +1,8 @@
 // tesvon_bench: how long loading and exporting a large log takes, next to
 // the time the system needs just to copy the same file, and how much memory
-// a load needs next to the file's size.
+// a load needs next to the file's size. The whole job of the batch tool,
+// `tesvon-batch --asc --text LOG`, is also timed as a process, the same way
+// as the copy.
 //
 //   tesvon_bench [SIZE...] [--repeat N] [--seed N] [--dir FOLDER]
 //   tesvon_bench --generate FILE SIZE     (only writes a log, seed 1)
@@ -49,6 +51,7 @@ constexpr double kHtmlTarget = 4.0;
 constexpr double kReverseTarget = 3.0;
 constexpr double kMemoryTarget = 1.5;
 constexpr double kGrowthTarget = 5.5;
+constexpr double kBatchTarget = 5.0;
 
 // Remembers the last message so a run can tell success from failure without
 // anyone clicking.
@@ -143,8 +146,27 @@ int PeakChild(const std::string& path) {
 }
 
 struct Peaks {
-  double startBytes = 0, loadBytes = 0, allBytes = 0;
+  double startBytes = 0, loadBytes = 0, allBytes = 0, batchBytes = 0;
 };
+
+// The batch tool's own peak memory over a whole `--asc --text` run.
+double BatchPeakBytes(const std::string& logPath) {
+  const pid_t pid = ::fork();
+  if (pid < 0) Fail("fork failed");
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::execl(TESVON_BATCH_PROGRAM, "tesvon-batch", "--asc", "--text", "--",
+            logPath.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    Fail("tesvon-batch failed on " + logPath);
+  return usage.ru_maxrss * 1024.0;
+}
 
 Peaks MeasurePeaks(const std::string& path) {
   int pipeFds[2];
@@ -178,7 +200,7 @@ struct Result {
   std::uint64_t target = 0;
   tesvon::bench::GeneratedLog log;
   double generate = 0, copy = 0, load = 0, htmlAsc = 0, htmlDesc = 0,
-         reverse = 0;
+         reverse = 0, batch = 0;
   Peaks peaks;
 };
 
@@ -269,8 +291,17 @@ Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed,
   });
   store = log::LogStore();
 
+  // The whole job as a user runs it, started through the shell as the copy.
+  const std::string batch = ShellQuote(TESVON_BATCH_PROGRAM) +
+                            " --asc --text -- " + ShellQuote(logPath) + " > /dev/null";
+  r.batch = BestOf(repeat, {htmPath, revPath}, [&] {
+    if (std::system(batch.c_str()) != 0) Fail("tesvon-batch failed");
+  });
+
   Settle({htmPath, revPath});
   r.peaks = MeasurePeaks(logPath);
+  Settle({htmPath, revPath});
+  r.peaks.batchBytes = BatchPeakBytes(logPath);
   Settle({htmPath, revPath, logPath});
   return r;
 }
@@ -282,19 +313,20 @@ void PrintResult(const Result& r) {
               static_cast<unsigned long long>(r.log.bytes),
               static_cast<long long>(r.log.lines),
               static_cast<long long>(r.log.documents), r.generate);
-  std::printf("  %-24s %9s %9s %8s\n", "", "seconds", "x copy", "target");
-  std::printf("  %-24s %9.3f %9.2f\n", "cat LOG > COPY", r.copy, 1.0);
+  std::printf("  %-26s %9s %9s %8s\n", "", "seconds", "x copy", "target");
+  std::printf("  %-26s %9.3f %9.2f\n", "cat LOG > COPY", r.copy, 1.0);
   auto row = [&](const char* name, double t, double target) {
-    std::printf("  %-24s %9.3f %9.2f %6s%.1f  %s\n", name, t, t / r.copy, "<= ",
+    std::printf("  %-26s %9.3f %9.2f %6s%.1f  %s\n", name, t, t / r.copy, "<= ",
                 target, Verdict(t / r.copy, target));
   };
   row("load (LoadLogFile)", r.load, kLoadTarget);
   row("HTML page, ascending", r.htmlAsc, kHtmlTarget);
   row("HTML page, descending", r.htmlDesc, kHtmlTarget);
   row("reverse text", r.reverse, kReverseTarget);
-  std::printf("  %-24s %9s %9s %8s\n", "", "MB", "x file", "target");
+  row("tesvon-batch --asc --text", r.batch, kBatchTarget);
+  std::printf("  %-26s %9s %9s %8s\n", "", "MB", "x file", "target");
   auto memory = [&](const char* name, double bytes, bool judged) {
-    std::printf("  %-24s %9.1f %9.2f", name, bytes / 1e6, bytes / size);
+    std::printf("  %-26s %9.1f %9.2f", name, bytes / 1e6, bytes / size);
     if (judged)
       std::printf(" %6s%.1f  %s", "< ", kMemoryTarget,
                   Verdict(bytes / size, kMemoryTarget, true));
@@ -303,6 +335,7 @@ void PrintResult(const Result& r) {
   memory("peak RSS at start", r.peaks.startBytes, false);
   memory("peak RSS, load", r.peaks.loadBytes, true);
   memory("peak RSS, load+exports", r.peaks.allBytes, true);
+  memory("peak RSS, tesvon-batch", r.peaks.batchBytes, true);
   std::fflush(stdout);
 }
 
@@ -311,7 +344,7 @@ void PrintGrowth(const Result& small, const Result& large) {
               SizeName(large.target).c_str(), SizeName(small.target).c_str(),
               static_cast<double>(large.log.bytes) / small.log.bytes, kGrowthTarget);
   auto row = [&](const char* name, double a, double b, bool judged) {
-    std::printf("  %-24s %9.2f", name, b / a);
+    std::printf("  %-26s %9.2f", name, b / a);
     if (judged) std::printf("  %s", Verdict(b / a, kGrowthTarget));
     std::printf("\n");
   };
@@ -320,6 +353,7 @@ void PrintGrowth(const Result& small, const Result& large) {
   row("HTML page, ascending", small.htmlAsc, large.htmlAsc, true);
   row("HTML page, descending", small.htmlDesc, large.htmlDesc, true);
   row("reverse text", small.reverse, large.reverse, true);
+  row("tesvon-batch --asc --text", small.batch, large.batch, true);
   row("peak RSS, load", small.peaks.loadBytes, large.peaks.loadBytes, false);
 }
 
