@@ -1,7 +1,18 @@
 #include "batch/command_line.h"
 
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "batch/batch_texts.h"
+#include "export/html_page.h"
+
 namespace tesvon::batch {
 namespace {
+
+namespace fs = std::filesystem;
 
 CommandLine UsageError(std::string error) {
   CommandLine line;
@@ -10,61 +21,171 @@ CommandLine UsageError(std::string error) {
   return line;
 }
 
+// An option that takes a value, in its long and short spellings.
+struct ValueOption {
+  std::string_view longName;   // "--width"
+  std::string_view shortName;  // "-o", or empty
+};
+
+constexpr ValueOption kWidth{"--width", ""};
+constexpr ValueOption kOutputDir{"--output-dir", "-o"};
+constexpr ValueOption kJobs{"--jobs", "-j"};
+
+// Matches `arg` against the option. On a match sets `value` (taking the next
+// argument when the value stands apart) and returns true; `missing` is set
+// when the value should follow but nothing does.
+bool MatchValue(const ValueOption& option, const std::vector<std::string_view>& args,
+                std::size_t& i, std::string_view& value, bool& missing) {
+  const std::string_view arg = args[i];
+  if (arg == option.longName || (!option.shortName.empty() && arg == option.shortName)) {
+    if (i + 1 == args.size()) {
+      missing = true;
+      return true;
+    }
+    value = args[++i];
+    return true;
+  }
+  if (arg.size() > option.longName.size() + 1 && arg.starts_with(option.longName) &&
+      arg[option.longName.size()] == '=') {
+    value = arg.substr(option.longName.size() + 1);
+    return true;
+  }
+  if (arg.size() == option.longName.size() + 1 && arg.starts_with(option.longName) &&
+      arg.back() == '=') {
+    value = {};
+    return true;
+  }
+  if (!option.shortName.empty() && arg.size() > option.shortName.size() &&
+      arg.starts_with(option.shortName)) {
+    value = arg.substr(option.shortName.size());
+    return true;
+  }
+  return false;
+}
+
+void AddExport(CommandLine& line, Export which) {
+  if (std::find(line.exports.begin(), line.exports.end(), which) == line.exports.end())
+    line.exports.push_back(which);
+}
+
+bool Has(const CommandLine& line, Export which) {
+  return std::find(line.exports.begin(), line.exports.end(), which) != line.exports.end();
+}
+
+std::vector<std::string_view> Suffixes(const CommandLine& line) {
+  std::vector<std::string_view> suffixes;
+  if (Has(line, Export::Ascending) || Has(line, Export::Descending))
+    suffixes.push_back(".htm");
+  if (Has(line, Export::ReverseText)) suffixes.push_back(".R");
+  return suffixes;
+}
+
+// The path the system would reach, for telling whether two names are one
+// file; links are not followed (nor are they when the tool writes).
+std::string Comparable(const std::string& path) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  return (error ? fs::path(path) : absolute).lexically_normal().string();
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
-  constexpr std::string_view WidthPrefix = "--width=";
   CommandLine line;
   bool optionsEnded = false;
+  std::string_view jobsText;
+  bool jobsGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
+    std::string_view value;
+    bool missing = false;
     if (arg.empty()) {
       // Most likely an unset shell variable; no file has an empty name.
-      return UsageError("empty LOG name");
+      return UsageError(std::string(texts::EmptyLogName));
     } else if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       line.logs.emplace_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "--asc") {
-      line.exports.push_back(Export::Ascending);
+      AddExport(line, Export::Ascending);
     } else if (arg == "--desc") {
-      line.exports.push_back(Export::Descending);
+      AddExport(line, Export::Descending);
     } else if (arg == "--text") {
-      line.exports.push_back(Export::ReverseText);
-    } else if (arg == "--width") {
-      if (i + 1 == args.size()) return UsageError("option --width needs a value");
-      line.widthText = args[++i];
-    } else if (arg.starts_with(WidthPrefix)) {
-      line.widthText = arg.substr(WidthPrefix.size());
+      AddExport(line, Export::ReverseText);
     } else if (arg == "--help") {
       line.action = Action::ShowHelp;
       return line;
     } else if (arg == "--version") {
       line.action = Action::ShowVersion;
       return line;
+    } else if (MatchValue(kWidth, args, i, value, missing)) {
+      if (missing) return UsageError(std::string(arg) + std::string(texts::NeedsValue));
+      line.widthText = value;
+    } else if (MatchValue(kOutputDir, args, i, value, missing)) {
+      if (missing) return UsageError(std::string(arg) + std::string(texts::NeedsValue));
+      line.outputDir = value;
+      if (line.outputDir.empty())
+        return UsageError(std::string(texts::NoFolder) + "\"\"");
+    } else if (MatchValue(kJobs, args, i, value, missing)) {
+      if (missing) return UsageError(std::string(arg) + std::string(texts::NeedsValue));
+      jobsText = value;
+      jobsGiven = true;
     } else {
-      return UsageError("unknown option: " + std::string(arg));
+      return UsageError(std::string(texts::UnknownOption) + std::string(arg));
     }
   }
-  if (line.logs.empty()) return UsageError("no LOG given");
+  if (line.logs.empty()) return UsageError(std::string(texts::NoLog));
+  if (line.exports.empty()) return UsageError(std::string(texts::NoExport));
+  if (Has(line, Export::Ascending) && Has(line, Export::Descending))
+    return UsageError(std::string(texts::AscWithDesc));
+  if (!exporting::LineWidthFromText(line.widthText))
+    return UsageError(std::string(exporting::WidthRefusedMessage));
+  if (jobsGiven) {
+    int jobs = 0;
+    const auto [end, error] =
+        std::from_chars(jobsText.data(), jobsText.data() + jobsText.size(), jobs);
+    if (jobsText.empty() || error != std::errc() ||
+        end != jobsText.data() + jobsText.size() || jobs < 1)
+      return UsageError(std::string(texts::BadJobs) + std::string(jobsText));
+    line.jobs = jobs;
+  }
   return line;
 }
 
-std::string UsageText() {
-  return std::string(Synopsis) +
-         "\n"
-         "Loads each LOG in turn and writes beside it, in the order the options\n"
-         "are given:\n"
-         "  --asc         the HTML page in file order (LOG.htm)\n"
-         "  --desc        the HTML page in reverse document order (LOG.htm)\n"
-         "  --text        the documents in reverse order as text (LOG.R)\n"
-         "  --width TEXT  characters per line in the page's document text\n"
-         "                (1 to 32766; default 50)\n"
-         "  --help        show this text\n"
-         "  --version     show the version\n"
-         "Results go to standard output, failures to standard error.\n"
-         "Exit status: 0 all done, 1 a step failed or a log was empty,\n"
-         "2 usage error.\n";
+std::string CheckOutputs(const CommandLine& line) {
+  if (!line.outputDir.empty()) {
+    std::error_code error;
+    const fs::file_status status = fs::status(line.outputDir, error);
+    if (!fs::exists(status)) return std::string(texts::NoFolder) + line.outputDir;
+    if (!fs::is_directory(status)) return std::string(texts::NotFolder) + line.outputDir;
+
+    // One file name, one pair of outputs: the second log would overwrite
+    // the first one's files.
+    std::map<std::string, const std::string*> byName;
+    for (const std::string& log : line.logs) {
+      const std::string name = fs::path(log).filename().string();
+      if (name.empty()) continue;  // a folder; its load fails on its own
+      const auto [at, added] = byName.emplace(name, &log);
+      if (!added)
+        return std::string(texts::SameName) + *at->second + std::string(texts::And) + log;
+    }
+  }
+
+  std::map<std::string, const std::string*> logs;
+  for (const std::string& log : line.logs) logs.emplace(Comparable(log), &log);
+  for (const std::string& log : line.logs) {
+    for (const std::string_view suffix : Suffixes(line)) {
+      const auto hit = logs.find(Comparable(OutputBase(line, log) + std::string(suffix)));
+      if (hit != logs.end())
+        return std::string(texts::OutputIsLog) + *hit->second;
+    }
+  }
+  return {};
+}
+
+std::string OutputBase(const CommandLine& line, const std::string& log) {
+  if (line.outputDir.empty()) return log;
+  return (fs::path(line.outputDir) / fs::path(log).filename()).string();
 }
 
 }  // namespace tesvon::batch

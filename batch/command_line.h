@@ -1,19 +1,24 @@
 #pragma once
 // The batch tool's command line:
-//   tesvon-batch [--width TEXT] [--asc] [--desc] [--text] LOG...
+//   tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] LOG...
 //
 // Rules beyond the synopsis:
-// - Options and LOGs may be mixed; every export option applies to every LOG,
-//   and the exports run in the order their options stand. An export option
-//   given twice runs twice.
-// - --width TEXT (or --width=TEXT) sets the text of the number field for the
-//   whole run; given twice, the last one wins. Its value is taken as it is,
-//   even when it starts with "-", and judged only at each HTML export.
+// - Options and LOGs may be mixed; every export applies to every LOG, and
+//   the exports run in the order each was first given. A repeated export
+//   counts once; --asc with --desc is refused, as both write LOG.htm.
+// - Values: "--width TEXT" or "--width=TEXT", "-o DIR", "-oDIR",
+//   "--output-dir DIR" or "--output-dir=DIR", "-j N", "-jN", "--jobs N" or
+//   "--jobs=N". The value after a separate option is taken as it is, even
+//   when it starts with "-". Given twice, the last one applies.
 // - "--" ends the options: every later argument is a LOG. A lone "-" is a
 //   LOG (a file of that name), not standard input. An empty argument is a
 //   usage error.
 // - --help and --version end the reading of the command line where they
 //   stand: whatever follows them is not looked at.
+// - Everything that can be judged without the file system is judged here,
+//   so that a usage error is found before any file is read or written: the
+//   width is held to what the page accepts, the job count to a whole number
+//   from 1 up.
 
 #include <string>
 #include <string_view>
@@ -29,6 +34,9 @@ struct CommandLine {
   Action action = Action::Convert;
   std::string widthText = "50";
   std::vector<Export> exports;
+  // Empty: every output goes beside its log.
+  std::string outputDir;
+  int jobs = 1;
   std::vector<std::string> logs;
   // For UsageError: one line that names what is wrong.
   std::string error;
@@ -36,10 +44,14 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 
-inline constexpr std::string_view Synopsis =
-    "usage: tesvon-batch [--width TEXT] [--asc] [--desc] [--text] LOG...";
+// The checks that need the file system, made before anything is read:
+// -o must name an existing folder, and the outputs of two LOGs must not
+// fall on one file, nor an output on a LOG. Returns the usage error, or
+// empty text.
+std::string CheckOutputs(const CommandLine& line);
 
-// The text of --help, each line ending in "\n"; its first line is Synopsis.
-std::string UsageText();
+// Where the outputs of `log` go: the log's path as given, or DIR and the
+// log's file name under -o; the export adds ".htm" or ".R".
+std::string OutputBase(const CommandLine& line, const std::string& log);
 
 }  // namespace tesvon::batch

@@ -7,24 +7,45 @@
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "batch/batch_texts.h"
 #include "batch/command_line.h"
-#include "batch/console_dialogs.h"
+#include "batch/console.h"
 #include "batch/system_console.h"
+#include "batch/terminal.h"
 #include "platform/line_file_writer.h"
 #include "platform/messages.h"
-#include "platform/version.h"
+#include "platform/project_version.h"
 
 namespace {
+
+void Write(std::string_view text, std::FILE* stream) {
+  tesvon::batch::WriteText(stream, text);
+}
 
 // Standard output is checked once at the end, as coreutils do: a result
 // that could not be written (a full disk, /dev/full) makes the run fail.
 int CloseStandardOutput(int status, int earlierError) {
+  using namespace tesvon::batch;
   int error = earlierError;
   if (std::fclose(stdout) != 0 && error == 0) error = errno;
   if (error == 0) return status;
-  const std::string reason = tesvon::platform::DescribeError(error);
-  tesvon::batch::WriteText(stderr, "tesvon-batch: 標準出力に書き込めませんでした。" + reason + "\n");
+  Write(texts::ErrorPrefix, stderr);
+  Write(texts::StdoutFailed, stderr);
+  Write(tesvon::platform::DescribeError(error), stderr);
+  Write("\n", stderr);
   return status == 0 ? 1 : status;
+}
+
+int UsageError(const std::string& reason) {
+  using namespace tesvon::batch;
+  Write(texts::ErrorPrefix, stderr);
+  Write(reason, stderr);
+  Write("\n", stderr);
+  Write(texts::Synopsis, stderr);
+  Write("\n", stderr);
+  Write(texts::TryHelp, stderr);
+  Write("\n", stderr);
+  return 2;
 }
 
 }  // namespace
@@ -39,19 +60,25 @@ int main(int argc, char** argv) {
 
   switch (line.action) {
     case Action::ShowHelp:
-      WriteText(stdout, UsageText());
+      Write(texts::Synopsis, stdout);
+      Write("\n", stdout);
+      Write(texts::Help, stdout);
       return CloseStandardOutput(0, 0);
     case Action::ShowVersion:
-      WriteText(stdout, std::string(tesvon::platform::VersionText) + "\n");
+      Write(texts::Program, stdout);
+      Write(" ", stdout);
+      Write(tesvon::platform::ProjectVersion, stdout);
+      Write("\n", stdout);
       return CloseStandardOutput(0, 0);
     case Action::UsageError:
-      WriteText(stderr, "tesvon-batch: " + line.error + "\n" + std::string(Synopsis) +
-                            "\nTry 'tesvon-batch --help' for more information.\n");
-      return 2;
+      return UsageError(line.error);
     case Action::Convert:
       break;
   }
-  ConsoleDialogs dialogs(stdout, stderr);
-  const int status = RunBatch(line, dialogs);
-  return CloseStandardOutput(status, dialogs.outputError());
+  if (const std::string problem = CheckOutputs(line); !problem.empty())
+    return UsageError(problem);
+
+  Console console(stdout, stderr, line.logs.size() > 1 && IsTerminal(stderr));
+  const int status = RunBatch(line, console);
+  return CloseStandardOutput(status, console.OutError());
 }

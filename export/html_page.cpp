@@ -43,23 +43,34 @@ void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page) {
   page.writeLine(CaptionLine());
 }
 
+std::optional<std::int16_t> LineWidthFromText(std::string_view widthText) {
+  const auto width = platform::TextToInt16(widthText);
+  if (!width || *width < MinLineWidth || *width > MaxLineWidth) return std::nullopt;
+  return width;
+}
+
 ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order,
                          std::string_view widthText,
+                         platform::Dialogs& dialogs) {
+  return ExportHtml(store, order, widthText,
+                    OutputFile{store.ReadPath + ".htm", store.SourcePath + ".htm"}, dialogs);
+}
+
+ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order,
+                         std::string_view widthText, const OutputFile& output,
                          platform::Dialogs& dialogs) {
   if (store.LineTotal == 0) return ReportNothingLoaded(dialogs);
 
   // Checked before the page is opened, so a bad width never leaves a
   // half-written page behind.
-  const auto width = platform::TextToInt16(widthText);
-  if (!width || *width < MinLineWidth || *width > MaxLineWidth) {
-    dialogs.ShowMessage(
-        "１行の文字数には 1 から 32766 までの整数を指定してください。",
-        platform::MessageIcon::Critical);
+  const auto width = LineWidthFromText(widthText);
+  if (!width) {
+    dialogs.ShowMessage(WidthRefusedMessage, platform::MessageIcon::Critical);
     return ExportOutcome::Failed;
   }
 
   return WriteOutput(
-      store.ReadPath + ".htm", store.SourcePath + ".htm", dialogs,
+      output.path, output.shown, dialogs,
       [&](platform::LineFileWriter& page) {
         WriteHtmlHead(store, page);
         if (store.DocCount > 0) {

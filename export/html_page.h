@@ -6,6 +6,9 @@
 // log text and the path in the title are written as text, with "&", "<"
 // and ">" as entities and every other byte as it is.
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "export/html_order.h"
@@ -19,12 +22,24 @@ namespace tesvon::exporting {
 inline constexpr std::int64_t MinLineWidth = 1;
 inline constexpr std::int64_t MaxLineWidth = 32766;
 
+inline constexpr std::string_view WidthRefusedMessage =
+    "１行の文字数には 1 から 32766 までの整数を指定してください。";
+
+// The characters per line that widthText asks for, or nothing when the page
+// refuses it (no whole number from MinLineWidth to MaxLineWidth).
+std::optional<std::int16_t> LineWidthFromText(std::string_view widthText);
+
 // Writes the page and reports it in one message. widthText is the text of
 // the number field, read once per export: a text that is no whole number
 // from 1 to 32766 is refused before any file is opened. The store is only
 // read.
 ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order,
                          std::string_view widthText, platform::Dialogs& dialogs);
+// The same, written to `output` instead of beside the log; the page's title
+// still names the log.
+ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order,
+                         std::string_view widthText, const OutputFile& output,
+                         platform::Dialogs& dialogs);
 
 // The nine head lines; the path in the title is converted to code page 932
 // and escaped.

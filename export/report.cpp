@@ -18,7 +18,7 @@ ExportOutcome ReportNotWritten(const std::string& shown, int error,
 }  // namespace
 
 ExportOutcome ReportNothingLoaded(platform::Dialogs& dialogs) {
-  dialogs.ShowMessage("ファイルが読み込まれていません。");
+  dialogs.ShowMessage(NothingLoadedMessage);
   return ExportOutcome::NothingLoaded;
 }
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/dialogs.h"
 #include "platform/line_file_writer.h"
@@ -15,8 +16,19 @@ enum class ExportOutcome {
   Failed,         // refused or not writable; an earlier file is unchanged
 };
 
-// "ファイルが読み込まれていません。"
+inline constexpr std::string_view NothingLoadedMessage =
+    "ファイルが読み込まれていません。";
+
+// Shows NothingLoadedMessage.
 ExportOutcome ReportNothingLoaded(platform::Dialogs& dialogs);
+
+// Where an export writes: the file made at `path`, and the name `shown` in
+// its message. Beside the log these are ReadPath and SourcePath plus the
+// suffix; the batch tool may put them in a folder of the user's choice.
+struct OutputFile {
+  std::string path;
+  std::string shown;
+};
 
 // Writes one output file and reports it in one message: creates the file at
 // `path` (as the log was given, plus the suffix), lets `write` fill it, puts

@@ -6,9 +6,15 @@ namespace tesvon::exporting {
 
 ExportOutcome ExportReverseText(const log::LogStore& store,
                                 platform::Dialogs& dialogs) {
+  return ExportReverseText(store, OutputFile{store.ReadPath + ".R", store.SourcePath + ".R"},
+                           dialogs);
+}
+
+ExportOutcome ExportReverseText(const log::LogStore& store, const OutputFile& output,
+                                platform::Dialogs& dialogs) {
   if (store.LineTotal == 0) return ReportNothingLoaded(dialogs);
 
-  return WriteOutput(store.ReadPath + ".R", store.SourcePath + ".R", dialogs,
+  return WriteOutput(output.path, output.shown, dialogs,
                      [&](platform::LineFileWriter& file) {
                        for (std::int64_t k = store.DocCount; k >= 1; --k) {
                          for (std::int64_t j = store.DocStart[k - 1];

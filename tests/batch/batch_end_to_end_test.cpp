@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/project_version.h"
 #include "tests/batch/batch_fixtures.h"
 
 namespace tesvon::testing {
@@ -17,9 +19,15 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kLoaded = "3 文書　10　行　読込ました";
-const std::string kNothingLoaded = "ファイルが読み込まれていません。";
 const std::string kWidthRefused =
     "１行の文字数には 1 から 32766 までの整数を指定してください。";
+const std::string kSynopsis =
+    "usage: tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] LOG...";
+
+// The load summary line of a log given as `given`.
+std::string Summary(const std::string& given, const std::string& counts = kLoaded) {
+  return given + ": " + counts;
+}
 
 std::string Joined(const std::vector<std::string>& args) {
   std::string text;
@@ -55,7 +63,8 @@ class BatchTool : public ::testing::Test {
   TempDir dir_{kAwkwardFolder};
 };
 
-TEST_F(BatchTool, OptionOrder_ExportsRunAndReportInCommandLineOrder) {
+
+TEST_F(BatchTool, Exports_RunOnceEachInTheOrderFirstGiven) {
   const SampleLog log = WriteLog("forum.log");
   struct Case {
     std::vector<std::string> options;
@@ -63,13 +72,13 @@ TEST_F(BatchTool, OptionOrder_ExportsRunAndReportInCommandLineOrder) {
     std::optional<bool> pageDescending; // the order of the page left behind
   };
   const Case cases[] = {
-      {{}, {}, std::nullopt},
       {{"--asc"}, {".htm"}, false},
       {{"--desc"}, {".htm"}, true},
       {{"--text"}, {".R"}, std::nullopt},
       {{"--text", "--desc"}, {".R", ".htm"}, true},
-      {{"--desc", "--text", "--asc"}, {".htm", ".R", ".htm"}, false},
-      {{"--asc", "--desc"}, {".htm", ".htm"}, true},
+      // A repeated option counts once, where it first stood.
+      {{"--desc", "--text", "--desc"}, {".htm", ".R"}, true},
+      {{"--text", "--asc", "--text", "--asc"}, {".R", ".htm"}, false},
   };
   const std::string seen = Seen("forum.log");
   for (const Case& c : cases) {
@@ -79,14 +88,13 @@ TEST_F(BatchTool, OptionOrder_ExportsRunAndReportInCommandLineOrder) {
     args.push_back("forum.log");
     const ProgramResult result = Run(args);
 
-    std::vector<std::string> want = {kLoaded};
+    std::vector<std::string> want = {Summary("forum.log")};
     for (const std::string& suffix : c.suffixes) want.push_back(seen + suffix + "を作成しました");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.OutLines(), want);
     EXPECT_EQ(result.err, "");
 
-    const bool wroteText = std::find(c.suffixes.begin(), c.suffixes.end(), ".R") != c.suffixes.end();
-    if (wroteText)
+    if (std::find(c.suffixes.begin(), c.suffixes.end(), ".R") != c.suffixes.end())
       EXPECT_EQ(ReadFile(Path("forum.log.R")), log.ReverseText());
     else
       EXPECT_FALSE(FileExists(Path("forum.log.R")));
@@ -152,11 +160,11 @@ TEST_F(BatchTool, SeveralLogs_EachLoadedAndConvertedInTurn) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.OutLines(),
-            (std::vector<std::string>{kLoaded, seenA + ".Rを作成しました",
-                                      seenA + ".htmを作成しました", kLoaded,
-                                      seenB + ".Rを作成しました", seenB + ".htmを作成しました",
-                                      kLoaded, absoluteC + ".Rを作成しました",
-                                      absoluteC + ".htmを作成しました"}));
+            (std::vector<std::string>{
+                Summary("a.log"), seenA + ".Rを作成しました", seenA + ".htmを作成しました",
+                Summary("sub dir/b & c.log"), seenB + ".Rを作成しました",
+                seenB + ".htmを作成しました", Summary(absoluteC),
+                absoluteC + ".Rを作成しました", absoluteC + ".htmを作成しました"}));
   EXPECT_EQ(ReadFile(Path("a.log.R")), a.ReverseText());
   EXPECT_EQ(ReadFile(Path("sub dir/b & c.log.R")), b.ReverseText());
   EXPECT_EQ(ReadFile(Path("ログ三.txt.R")), c.ReverseText());
@@ -165,7 +173,7 @@ TEST_F(BatchTool, SeveralLogs_EachLoadedAndConvertedInTurn) {
   EXPECT_EQ(ReadFile(Path("ログ三.txt.htm")), CorePage(absoluteC, false, "50"));
 }
 
-TEST_F(BatchTool, EmptyLog_ReportsNothingLoadedWritesNothingAndExitsOne) {
+TEST_F(BatchTool, EmptyLog_OneFailureNamingItNothingWrittenExitOne) {
   WriteLog("one.log", "1");
   WriteFile(Path("empty.log"), "");
   WriteLog("two.log", "2");
@@ -173,12 +181,14 @@ TEST_F(BatchTool, EmptyLog_ReportsNothingLoadedWritesNothingAndExitsOne) {
   const ProgramResult result = Run({"--asc", "--text", "one.log", "empty.log", "two.log"});
 
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.ErrLines(), std::vector<std::string>{
+                                   "tesvon-batch: empty.log: ファイルが読み込まれていません。"});
   EXPECT_EQ(result.OutLines(),
             (std::vector<std::string>{
-                kLoaded, Seen("one.log") + ".htmを作成しました", Seen("one.log") + ".Rを作成しました",
-                "0 文書　0　行　読込ました", kNothingLoaded, kNothingLoaded, kLoaded,
-                Seen("two.log") + ".htmを作成しました", Seen("two.log") + ".Rを作成しました"}));
+                Summary("one.log"), Seen("one.log") + ".htmを作成しました",
+                Seen("one.log") + ".Rを作成しました", Summary("empty.log", "0 文書　0　行　読込ました"),
+                Summary("two.log"), Seen("two.log") + ".htmを作成しました",
+                Seen("two.log") + ".Rを作成しました"}));
   EXPECT_FALSE(FileExists(Path("empty.log.htm")));
   EXPECT_FALSE(FileExists(Path("empty.log.R")));
   EXPECT_TRUE(FileExists(Path("two.log.R")));
@@ -191,49 +201,19 @@ TEST_F(BatchTool, MissingLog_ReportedOnStderrOthersConvertedPreviousNotRewritten
   const ProgramResult result =
       Run({"--asc", "--text", "one.log", "無い ログ.log", "two.log"});
 
-  // After the failed load the tool still holds one.log; had it run the
-  // exports, one.log's files would have been reported a second time.
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.OutLines(),
             (std::vector<std::string>{
-                kLoaded, Seen("one.log") + ".htmを作成しました", Seen("one.log") + ".Rを作成しました",
-                kLoaded, Seen("two.log") + ".htmを作成しました", Seen("two.log") + ".Rを作成しました"}));
+                Summary("one.log"), Seen("one.log") + ".htmを作成しました",
+                Seen("one.log") + ".Rを作成しました", Summary("two.log"),
+                Seen("two.log") + ".htmを作成しました", Seen("two.log") + ".Rを作成しました"}));
   EXPECT_EQ(result.ErrLines(),
-            (std::vector<std::string>{Seen("無い ログ.log") +
+            (std::vector<std::string>{"tesvon-batch: " + Seen("無い ログ.log") +
                                       "を読み込めませんでした。ファイルまたはフォルダが見つかりません。"}));
   EXPECT_EQ(ReadFile(Path("one.log.R")), one.ReverseText());
   EXPECT_EQ(ReadFile(Path("two.log.R")), two.ReverseText());
   EXPECT_FALSE(FileExists(Path("無い ログ.log.htm")));
   EXPECT_FALSE(FileExists(Path("無い ログ.log.R")));
-}
-
-TEST_F(BatchTool, RefusedWidth_NoPageWrittenEarlierPageUntouchedTextStillWritten) {
-  const SampleLog log = WriteLog("forum.log");
-  const std::string earlier = "earlier page\r\n";
-  struct Case {
-    std::string width;
-    bool pageExisted;
-  };
-  const Case cases[] = {{"0", true},   {"32767", false}, {"abc", true},
-                        {"", false},   {"-5", true},     {"1 2", true},
-                        {"１０", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE("width [" + c.width + "]");
-    RemoveOutputs("forum.log");
-    if (c.pageExisted) WriteFile(Path("forum.log.htm"), earlier);
-
-    const ProgramResult result = Run({"--width", c.width, "--asc", "--text", "forum.log"});
-
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.OutLines(),
-              (std::vector<std::string>{kLoaded, Seen("forum.log") + ".Rを作成しました"}));
-    EXPECT_EQ(result.ErrLines(), std::vector<std::string>{kWidthRefused});
-    if (c.pageExisted)
-      EXPECT_EQ(ReadFile(Path("forum.log.htm")), earlier);
-    else
-      EXPECT_FALSE(FileExists(Path("forum.log.htm")));
-    EXPECT_EQ(ReadFile(Path("forum.log.R")), log.ReverseText());
-  }
 }
 
 TEST_F(BatchTool, OutputNotWritable_ReportedOnStderrAndTheRunGoesOn) {
@@ -244,9 +224,9 @@ TEST_F(BatchTool, OutputNotWritable_ReportedOnStderrAndTheRunGoesOn) {
 
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.OutLines(),
-            (std::vector<std::string>{kLoaded, Seen("forum.log") + ".htmを作成しました"}));
+            (std::vector<std::string>{Summary("forum.log"), Seen("forum.log") + ".htmを作成しました"}));
   EXPECT_EQ(result.ErrLines(),
-            (std::vector<std::string>{Seen("forum.log") +
+            (std::vector<std::string>{"tesvon-batch: " + Seen("forum.log") +
                                       ".Rを作成できませんでした。指定した名前はフォルダです。"}));
   EXPECT_TRUE(fs::is_directory(Path("forum.log.R")));
   EXPECT_TRUE(fs::is_empty(Path("forum.log.R")));
@@ -262,7 +242,8 @@ TEST_F(BatchTool, LinkInLogPath_KeptAsGivenInNamesAndOutputs) {
 
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.OutLines(),
-            (std::vector<std::string>{kLoaded, Seen("link dir/link.log") + ".Rを作成しました"}));
+            (std::vector<std::string>{Summary("link dir/link.log"),
+                                      Seen("link dir/link.log") + ".Rを作成しました"}));
   EXPECT_EQ(ReadFile(Path("real dir/link.log.R")), log.ReverseText());
   EXPECT_FALSE(FileExists(Path("real dir/real.log.R")));
 }
@@ -282,39 +263,90 @@ TEST_F(BatchTool, CurrentFolderGone_RelativeLogReportedAbsoluteOneConverted) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.ErrLines(),
             std::vector<std::string>{
-                "a.logを読み込めませんでした。ファイルまたはフォルダが見つかりません。"});
+                "tesvon-batch: a.logを読み込めませんでした。ファイルまたはフォルダが見つかりません。"});
   EXPECT_EQ(result.OutLines(),
-            (std::vector<std::string>{kLoaded, Path("forum.log") + ".Rを作成しました"}));
+            (std::vector<std::string>{Summary(Path("forum.log")),
+                                      Path("forum.log") + ".Rを作成しました"}));
   EXPECT_EQ(ReadFile(Path("forum.log.R")), log.ReverseText());
 }
 
-TEST_F(BatchTool, UsageError_ExitsTwoWithShortUsageAndTouchesNothing) {
+// Every file under `folder` with its content, to show that nothing changed.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    files[entry.path().string()] =
+        entry.is_regular_file() ? ReadFile(entry.path().string()) : "<folder>";
+  return files;
+}
+
+TEST_F(BatchTool, UsageError_ExitsTwoWithReasonAndShortUsageAndTouchesNothing) {
   WriteLog("forum.log");
+  fs::create_directories(Path("a"));
+  fs::create_directories(Path("b"));
+  fs::create_directories(Path("out"));
+  WriteLog("a/x.log");
+  WriteLog("b/x.log");
   struct Case {
     std::vector<std::string> args;
     std::string reason;
   };
-  const Case cases[] = {
-      {{}, "no LOG given"},
-      {{"--asc", "--text"}, "no LOG given"},
-      {{"--bogus", "forum.log"}, "unknown option: --bogus"},
-      // Nothing runs before the whole command line is read.
-      {{"--asc", "forum.log", "-q"}, "unknown option: -q"},
-      {{"--text", "forum.log", "--width"}, "option --width needs a value"},
-      {{"--text", "forum.log", ""}, "empty LOG name"},
-  };
+  const std::vector<Case> cases = [] {
+    std::vector<Case> list = {
+        {{}, "no LOG given"},
+        {{"--asc", "--text"}, "no LOG given"},
+        {{"--asc", "--"}, "no LOG given"},
+        {{"forum.log"}, "no export option given (--asc, --desc or --text)"},
+        {{"--width", "10", "forum.log", "-j", "2"},
+         "no export option given (--asc, --desc or --text)"},
+        {{"--asc", "--desc", "forum.log"},
+         "--asc and --desc both write LOG.htm; give one of them"},
+        {{"--bogus", "forum.log"}, "unknown option: --bogus"},
+        // Nothing runs before the whole command line is read.
+        {{"--asc", "forum.log", "-q"}, "unknown option: -q"},
+        {{"--asc", "forum.log", "--ASC"}, "unknown option: --ASC"},
+        {{"--widths=3", "--asc", "forum.log"}, "unknown option: --widths=3"},
+        {{"--text", "forum.log", "--width"}, "--width needs a value"},
+        {{"--text", "forum.log", "-o"}, "-o needs a value"},
+        {{"--text", "forum.log", "--output-dir"}, "--output-dir needs a value"},
+        {{"--text", "forum.log", "-j"}, "-j needs a value"},
+        {{"--text", "forum.log", "--jobs"}, "--jobs needs a value"},
+        {{"--text", "forum.log", ""}, "empty LOG name"},
+        {{"--text", "-j", "0", "forum.log"}, "-j needs a whole number from 1 up, not: 0"},
+        {{"--text", "-jx", "forum.log"}, "-j needs a whole number from 1 up, not: x"},
+        {{"--text", "--jobs=-1", "forum.log"}, "-j needs a whole number from 1 up, not: -1"},
+        {{"--text", "--jobs", "2.5", "forum.log"},
+         "-j needs a whole number from 1 up, not: 2.5"},
+        {{"--text", "-j", "99999999999", "forum.log"},
+         "-j needs a whole number from 1 up, not: 99999999999"},
+        {{"--text", "-o", "missing dir", "forum.log"}, "-o: no such folder: missing dir"},
+        {{"--text", "--output-dir=forum.log", "forum.log"}, "-o: not a folder: forum.log"},
+        {{"--text", "-o", "out", "a/x.log", "forum.log", "b/x.log"},
+         "-o: two LOGs would write the same files: a/x.log and b/x.log"},
+        {{"--text", "-oout", "forum.log", "./forum.log"},
+         "-o: two LOGs would write the same files: forum.log and ./forum.log"},
+        // The second log's reverse text would replace the first... log.
+        {{"--text", "forum.log.R", "forum.log"},
+         "an output would replace one of the LOGs: forum.log.R"},
+        {{"--asc", "-o", ".", "a/x.log", "x.log.htm"},
+         "an output would replace one of the LOGs: x.log.htm"},
+    };
+    // Widths the page refuses are refused before anything is read.
+    for (const char* width : {"0", "32767", "abc", "", "-5", "1 2", "１０"}) {
+      list.push_back({{"--width", width, "--text", "forum.log"}, kWidthRefused});
+      list.push_back({{"--asc", "forum.log", std::string("--width=") + width}, kWidthRefused});
+    }
+    return list;
+  }();
+  const auto before = Snapshot(Folder());
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.args));
     const ProgramResult result = Run(c.args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.ErrLines(),
-              (std::vector<std::string>{
-                  "tesvon-batch: " + c.reason,
-                  "usage: tesvon-batch [--width TEXT] [--asc] [--desc] [--text] LOG...",
-                  "Try 'tesvon-batch --help' for more information."}));
-    EXPECT_FALSE(FileExists(Path("forum.log.htm")));
-    EXPECT_FALSE(FileExists(Path("forum.log.R")));
+              (std::vector<std::string>{"tesvon-batch: " + c.reason, kSynopsis,
+                                        "Try 'tesvon-batch --help' for more information."}));
+    EXPECT_EQ(Snapshot(Folder()), before);
   }
 }
 
@@ -323,18 +355,132 @@ TEST_F(BatchTool, HelpAndVersion_PrintAndExitZeroWithoutConverting) {
 
   const ProgramResult version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "Mivarel Ver0.1 Mar.14.1999\n");
+  EXPECT_EQ(version.out, "tesvon-batch " + std::string(platform::ProjectVersion) + "\n");
   EXPECT_EQ(version.err, "");
+  EXPECT_NE(std::string(platform::ProjectVersion), "");
 
   const ProgramResult help = Run({"--asc", "forum.log", "--help", "--bogus"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   const std::vector<std::string> lines = help.OutLines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "usage: tesvon-batch [--width TEXT] [--asc] [--desc] [--text] LOG...");
-  for (const char* option : {"--asc", "--desc", "--text", "--width TEXT", "--help", "--version"})
-    EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+  EXPECT_EQ(lines.front(), kSynopsis);
+  for (const char* option : {"--asc", "--desc", "--text", "--width TEXT", "-o, --output-dir DIR",
+                             "-j, --jobs N", "--help", "--version"})
+    EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
+  EXPECT_NE(help.out.find("Exit status"), std::string::npos);
   EXPECT_FALSE(FileExists(Path("forum.log.htm")));
+}
+
+TEST_F(BatchTool, OutputDir_NamedAfterEachLogTitlesAndMessagesKeepTheLogsPath) {
+  fs::create_directories(Path("logs/old"));
+  fs::create_directories(Path("out dir"));
+  const SampleLog a = WriteLog("logs/a.log", "A");
+  const SampleLog b = WriteLog("logs/old/b.log", "B");
+  const std::string absoluteB = Path("logs/old/b.log");
+
+  for (const std::string& dir : {std::string("out dir"), Path("out dir") + "/"}) {
+    SCOPED_TRACE(dir);
+    fs::remove_all(Path("out dir"));
+    fs::create_directory(Path("out dir"));
+    const ProgramResult result = Run({"--text", "--desc", "-o", dir, "logs/a.log", absoluteB});
+
+    const std::string out = Seen("out dir");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.OutLines(),
+              (std::vector<std::string>{
+                  Summary("logs/a.log"), out + "/a.log.Rを作成しました",
+                  out + "/a.log.htmを作成しました", Summary(absoluteB),
+                  out + "/b.log.Rを作成しました", out + "/b.log.htmを作成しました"}));
+    EXPECT_EQ(ReadFile(Path("out dir/a.log.R")), a.ReverseText());
+    EXPECT_EQ(ReadFile(Path("out dir/b.log.R")), b.ReverseText());
+    // The page is the one written beside the log: its title names the log.
+    EXPECT_EQ(ReadFile(Path("out dir/a.log.htm")), CorePage(Seen("logs/a.log"), true, "50"));
+    EXPECT_EQ(ReadFile(Path("out dir/b.log.htm")), CorePage(absoluteB, true, "50"));
+    EXPECT_FALSE(FileExists(Path("logs/a.log.htm")));
+    EXPECT_FALSE(FileExists(Path("logs/a.log.R")));
+    EXPECT_FALSE(FileExists(Path("logs/old/b.log.R")));
+  }
+}
+
+TEST_F(BatchTool, Jobs_SameStreamsAndFilesAsOneJobOverADozenLogs) {
+  // The first log is large, so later ones finish before it when several
+  // run at once; some logs fail in each of the ways a log can.
+  std::vector<std::string> logs;
+  {
+    SampleLog big = SampleLog::Make("big");
+    for (int i = 0; i < 200'000; ++i) big.documents[1].push_back(Sjis("長い本文の行 ") + std::to_string(i));
+    WriteFile(Path("big.log"), big.Bytes());
+    logs.push_back("big.log");
+  }
+  for (int i = 1; i <= 11; ++i) {
+    const std::string name = "log " + std::to_string(i) + ".log";
+    if (i == 3) {
+      logs.push_back("missing.log");
+    } else if (i == 5) {
+      WriteFile(Path("empty.log"), "");
+      logs.push_back("empty.log");
+    } else if (i == 8) {
+      fs::create_directory(Path("folder.log"));
+      logs.push_back("folder.log");
+    } else {
+      WriteLog(name, std::to_string(i));
+      logs.push_back(name);
+    }
+  }
+  // A log whose page cannot be written.
+  fs::create_directory(Path("log 10.log.htm"));
+
+  auto outputs = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(Folder())) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file() && (name.ends_with(".htm") || name.ends_with(".R")))
+        files[name] = ReadFile(entry.path().string());
+    }
+    return files;
+  };
+  auto removeOutputs = [&] {
+    for (const std::string& log : logs) {
+      fs::remove(Path(log + ".R"));
+      if (log != "log 10.log") fs::remove(Path(log + ".htm"));
+    }
+  };
+
+  std::vector<std::string> args = {"--asc", "--text", "--width", "20"};
+  args.insert(args.end(), logs.begin(), logs.end());
+  removeOutputs();
+  const ProgramResult one = Run(args);
+  const auto oneFiles = outputs();
+
+  // One job: each log's lines together, in the order given.
+  EXPECT_EQ(one.status, 1);
+  const std::vector<std::string> outLines = one.OutLines();
+  ASSERT_FALSE(outLines.empty());
+  EXPECT_TRUE(outLines.front().starts_with("big.log: 3 文書")) << outLines.front();
+  EXPECT_EQ(outLines.back(), Seen("log 11.log") + ".Rを作成しました");
+  EXPECT_EQ(one.ErrLines(),
+            (std::vector<std::string>{
+                "tesvon-batch: " + Seen("missing.log") +
+                    "を読み込めませんでした。ファイルまたはフォルダが見つかりません。",
+                "tesvon-batch: empty.log: ファイルが読み込まれていません。",
+                "tesvon-batch: " + Seen("folder.log") + "を読み込めませんでした。指定した名前はフォルダです。",
+                "tesvon-batch: " + Seen("log 10.log") +
+                    ".htmを作成できませんでした。指定した名前はフォルダです。"}));
+  EXPECT_EQ(oneFiles.size(), 2u * 9 - 1);
+
+  for (const char* jobs : {"2", "8"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    removeOutputs();
+    std::vector<std::string> withJobs = {"-j", jobs};
+    withJobs.insert(withJobs.end(), args.begin(), args.end());
+    const ProgramResult many = Run(withJobs);
+    EXPECT_EQ(many.status, one.status);
+    EXPECT_EQ(many.out, one.out);
+    EXPECT_EQ(many.err, one.err);
+    EXPECT_TRUE(outputs() == oneFiles);
+  }
 }
 
 }  // namespace

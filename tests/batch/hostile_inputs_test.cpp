@@ -90,7 +90,7 @@ Expected NoDocuments(const std::string& seen, Matcher<std::string> summary) {
 Expected NotLoaded(const std::string& seen, const std::string& reason) {
   Expected e;
   e.status = 1;
-  e.err = {seen + "を読み込めませんでした。" + reason};
+  e.err = {"tesvon-batch: " + seen + "を読み込めませんでした。" + reason};
   e.outputsKept = true;
   return e;
 }
@@ -260,7 +260,7 @@ Expected MemoryRefusedWhileWritingThePage(const std::string& path, const std::st
   Expected e;
   e.status = 1;
   e.out = {"1 文書　3　行　読込ました", seen + ".Rを作成しました"};
-  e.err = {seen + ".htmを作成できませんでした。メモリが足りません。"};
+  e.err = {"tesvon-batch: " + seen + ".htmを作成できませんでした。メモリが足りません。"};
   e.pageKept = true;
   e.reverse = CrLf({header, key, Sjis("本文")});
   e.options.addressSpace = std::uint64_t{96} << 20;
@@ -304,7 +304,15 @@ void RunRows(std::initializer_list<Row> rows) {
     ASSERT_FALSE(result.timedOut) << "still running after 60 s";
     ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
     EXPECT_EQ(result.status, want.status) << result.err;
-    EXPECT_THAT(result.OutLines(), ::testing::ElementsAreArray(want.out));
+    // Each load summary names its log as it was given.
+    std::vector<std::string> out = result.OutLines();
+    for (std::string& line : out) {
+      if (line.find("　行　読込ました") == std::string::npos) continue;
+      const std::size_t colon = line.find(".log: ");
+      EXPECT_TRUE(line.starts_with("input.log: ") || line.starts_with("second.log: ")) << line;
+      if (colon != std::string::npos) line.erase(0, colon + std::string_view(".log: ").size());
+    }
+    EXPECT_THAT(out, ::testing::ElementsAreArray(want.out));
     EXPECT_EQ(result.ErrLines(), want.err);
     if (want.outputsKept) {
       EXPECT_EQ(ReadFile(path + ".htm"), earlierPage);
@@ -394,10 +402,6 @@ TEST(HostileInputs, SignalWhileAPageIsWritten_EndsWithItOldPageKeptNoTemporaryFi
   const std::string seen = AsSeenFrom(folder, "input.log");
   const std::string bytes = LargeLog();
   WriteFile(path, bytes);
-  std::size_t lines = 0;
-  for (std::size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1))
-    ++lines;
-  const std::string loaded = "1 文書　" + std::to_string(lines) + "　行　読込ました";
   const std::string earlierPage = "earlier page\r\n";
 
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -413,7 +417,9 @@ TEST(HostileInputs, SignalWhileAPageIsWritten_EndsWithItOldPageKeptNoTemporaryFi
 
     ASSERT_FALSE(result.exited) << "exit status " << result.status << "\n" << result.err;
     EXPECT_EQ(result.signal, signal);
-    EXPECT_EQ(result.OutLines(), std::vector<std::string>{loaded});
+    // A log's lines come out together once it is done, so a run ended in
+    // the middle of one says nothing about it.
+    EXPECT_EQ(result.OutLines(), std::vector<std::string>{});
     EXPECT_TRUE(result.err.empty()) << result.err;
     EXPECT_EQ(ReadFile(path + ".htm"), earlierPage);
     EXPECT_EQ(Entries(folder), (std::vector<std::string>{"input.log", "input.log.htm"}));
@@ -486,7 +492,7 @@ TEST(HostileInputs, RelativePathLongerThanTheSystemLimitOnceAbsolute_IsReadAndCo
 
   ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.OutLines(), (std::vector<std::string>{"3 文書　10　行　読込ました",
+  EXPECT_EQ(result.OutLines(), (std::vector<std::string>{relative + ": 3 文書　10　行　読込ました",
                                                          seen + ".htmを作成しました",
                                                          seen + ".Rを作成しました"}));
   EXPECT_EQ(result.err, "");

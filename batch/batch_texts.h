@@ -1,0 +1,71 @@
+#pragma once
+// Every text of the batch tool's own: its usage, its help and the reasons it
+// gives for refusing a command line. The messages about logs and files are
+// the core's, the same as the window shows.
+
+#include <string_view>
+
+namespace tesvon::batch::texts {
+
+inline constexpr std::string_view Program = "tesvon-batch";
+
+// Starts every line on standard error.
+inline constexpr std::string_view ErrorPrefix = "tesvon-batch: ";
+
+inline constexpr std::string_view Synopsis =
+    "usage: tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] LOG...";
+
+inline constexpr std::string_view TryHelp =
+    "Try 'tesvon-batch --help' for more information.";
+
+inline constexpr std::string_view Help =
+    "Converts saved forum logs (Shift_JIS text) into an HTML page and a reverse\n"
+    "text file, as the Tesvon window does.\n"
+    "\n"
+    "Exports, run for every LOG in the order first given (a repeated one counts once):\n"
+    "  --asc             the HTML page in file order (LOG.htm)\n"
+    "  --desc            the HTML page in reverse document order (LOG.htm);\n"
+    "                    not together with --asc, which writes the same file\n"
+    "  --text            the documents in reverse order as text (LOG.R)\n"
+    "Options:\n"
+    "  --width TEXT      characters per line of the page's document text,\n"
+    "                    1 to 32766 (default 50); the last one given applies\n"
+    "  -o, --output-dir DIR\n"
+    "                    write DIR/NAME.htm and DIR/NAME.R, NAME being the log's\n"
+    "                    file name, instead of beside each log; DIR must exist\n"
+    "                    and no two LOGs may have the same file name\n"
+    "  -j, --jobs N      convert up to N logs at the same time (default 1); the\n"
+    "                    output is the same as with -j 1\n"
+    "  --help            show this text\n"
+    "  --version         show the version\n"
+    "  --                every later argument is a LOG\n"
+    "\n"
+    "Standard output: for every log read, its path, \": \" and the number of\n"
+    "documents and lines read; for every file written, its name. Standard error:\n"
+    "every failure, one line each, starting with \"tesvon-batch: \". A log that\n"
+    "cannot be read, or is empty, has its exports skipped; the run goes on.\n"
+    "When standard error is a terminal and several LOGs are given, a progress\n"
+    "line \"[k/N] LOG\" is shown there while the run lasts.\n"
+    "\n"
+    "Exit status: 0 when every step succeeded, 1 when any failed, 2 for a usage\n"
+    "error (nothing is read or written then).\n";
+
+// After ErrorPrefix, with the reason, when results could not be written.
+inline constexpr std::string_view StdoutFailed = "標準出力に書き込めませんでした。";
+
+// Reasons for a usage error, after ErrorPrefix.
+inline constexpr std::string_view EmptyLogName = "empty LOG name";
+inline constexpr std::string_view NoLog = "no LOG given";
+inline constexpr std::string_view NoExport = "no export option given (--asc, --desc or --text)";
+inline constexpr std::string_view AscWithDesc =
+    "--asc and --desc both write LOG.htm; give one of them";
+inline constexpr std::string_view UnknownOption = "unknown option: ";
+inline constexpr std::string_view NeedsValue = " needs a value";      // after the option
+inline constexpr std::string_view BadJobs = "-j needs a whole number from 1 up, not: ";
+inline constexpr std::string_view NoFolder = "-o: no such folder: ";
+inline constexpr std::string_view NotFolder = "-o: not a folder: ";
+inline constexpr std::string_view SameName = "-o: two LOGs would write the same files: ";
+inline constexpr std::string_view OutputIsLog = "an output would replace one of the LOGs: ";
+inline constexpr std::string_view And = " and ";
+
+}  // namespace tesvon::batch::texts

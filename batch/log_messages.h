@@ -1,0 +1,54 @@
+#pragma once
+// The Dialogs of the batch tool, one per log (or per export of a log): the
+// core's messages are kept as lines, to be printed together once the log is
+// done, so that logs converted at the same time never mix their lines.
+// Failures (Critical) go to standard error after "tesvon-batch: ", results
+// to standard output. There is nobody to answer an open dialog, so it always
+// reports a cancel.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dialogs.h"
+
+namespace tesvon::batch {
+
+enum class Stream { Out, Err };
+
+struct MessageLine {
+  Stream stream;
+  std::string text;  // without the line end
+  bool operator==(const MessageLine&) const = default;
+};
+
+class LogMessages : public platform::Dialogs {
+ public:
+  // Put before every result from now on (the log's path and ": " while it
+  // loads, so that the summary says which log it counts).
+  void SetResultPrefix(std::string prefix) { resultPrefix_ = std::move(prefix); }
+
+  // A failure of the tool's own, not from the core.
+  void AddFailure(std::string_view text);
+  // A failure already told by a message.
+  void MarkFailed() { failed_ = true; }
+  // Another collector's lines, after these.
+  void Append(LogMessages&& other);
+
+  const std::vector<MessageLine>& lines() const { return lines_; }
+  bool HasFailure() const { return failed_; }
+
+  std::string ChooseOpenFile(std::string_view filter,
+                             std::string_view initialFolder) override;
+
+ protected:
+  void DoShowMessage(std::string_view text, platform::MessageIcon icon,
+                     std::string_view title) override;
+
+ private:
+  std::vector<MessageLine> lines_;
+  std::string resultPrefix_;
+  bool failed_ = false;
+};
+
+}  // namespace tesvon::batch
