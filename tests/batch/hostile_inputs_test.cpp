@@ -186,14 +186,6 @@ Expected NotReadable(const std::string& path, const std::string& seen) {
   const SampleLog log = SampleLog::Make("A");
   WriteFile(path, log.Bytes());
   fs::permissions(path, fs::perms::none);
-  // With the right to bypass permissions (root in CI) the file is read like
-  // any other; then it must convert normally.
-  if (std::ifstream(path).good()) {
-    return Converted(seen, "3 文書　10　行　読込ました", log.ReverseText(),
-                     [=](const std::string& page) {
-                       ExpectSameBytes(page, CorePage(seen, false, "50"), "page");
-                     });
-  }
   return NotLoaded(seen, "アクセスが拒否されました。");
 }
 
@@ -338,11 +330,21 @@ TEST(HostileInputs, EachGivesItsMessageOrACorrectPageNeverACrash) {
       {"a log in UTF-8 instead of Shift_JIS", Utf8Log},
       {"a log whose last line is a header candidate", LastLineIsCandidate},
       {"a download cut off inside a character", TruncatedInsideCharacter},
-      {"a log the user may not read", NotReadable},
       {"a folder given as LOG", Folder},
       {"a link to /dev/zero, which never ends", EndlessDevice},
       {"a FIFO whose writer never stops", EndlessFifo},
   });
+}
+
+TEST(HostileInputs, ALogTheUserMayNotReadIsNamedWithTheReason) {
+  TempDir dir;
+  const std::string probe = dir.File("probe");
+  WriteFile(probe, "x");
+  fs::permissions(probe, fs::perms::none);
+  if (std::ifstream(probe).good())
+    GTEST_SKIP() << "runs with the right to read any file (root), so no file can be made "
+                    "unreadable by its mode";
+  RunRows({{"a log the user may not read", NotReadable}});
 }
 
 TEST(HostileInputs, MemoryRefused_TheStepFailsWithItsMessageAndTheRunGoesOn) {
