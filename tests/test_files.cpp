@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/line_file_reader.h"
 #include "platform/text.h"
 #include "platform/utf8_paths.h"
 
@@ -60,6 +61,14 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  platform::LineFileReader reader;
+  if (!reader.open(path)) return {"<cannot open " + path + ">"};
+  std::vector<std::string> lines;
+  while (!reader.atEnd()) lines.emplace_back(reader.readLine());
+  return lines;
 }
 
 bool FileExists(const std::string& path) {

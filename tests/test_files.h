@@ -33,6 +33,10 @@ std::filesystem::path FsPath(std::string_view utf8);
 void WriteFile(const std::string& path, std::string_view bytes);
 // The whole file; "<missing>" when it cannot be read.
 std::string ReadFile(const std::string& path);
+// The file's lines as LineFileReader hands them out; one line
+// "<cannot open PATH>" when the reader cannot open it, so that any
+// comparison with the lines expected fails and names the file.
+std::vector<std::string> ReadLines(const std::string& path);
 bool FileExists(const std::string& path);
 // Paths that name something other than a regular file or a folder: on
 // POSIX a FIFO made in `dir` and /dev/zero, on Windows the NUL device

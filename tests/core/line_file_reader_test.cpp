@@ -15,16 +15,9 @@
 namespace tesvon::platform {
 namespace {
 
+using testing::ReadLines;
 using testing::TempDir;
 using testing::WriteFile;
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  LineFileReader reader;
-  EXPECT_TRUE(reader.open(path)) << path;
-  std::vector<std::string> lines;
-  while (!reader.atEnd()) lines.emplace_back(reader.readLine());
-  return lines;
-}
 
 TEST(LineFileReaderTest, SplitsOnEveryKindOfLineEnd) {
   using Lines = std::vector<std::string>;

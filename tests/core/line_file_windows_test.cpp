@@ -20,18 +20,11 @@ namespace {
 
 using testing::FolderEntries;
 using testing::ReadFile;
+using testing::ReadLines;
 using testing::TempDir;
 using testing::WriteFile;
 
 std::wstring Wide(const std::string& utf8) { return PathFromUtf8(utf8).wstring(); }
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  LineFileReader reader;
-  EXPECT_TRUE(reader.open(path)) << path;
-  std::vector<std::string> lines;
-  while (!reader.atEnd()) lines.emplace_back(reader.readLine());
-  return lines;
-}
 
 TEST(WindowsLineFileTest, PathsBeyond260CharactersAreReadAndWritten) {
   TempDir dir;

@@ -15,16 +15,9 @@ namespace {
 using testing::FileExists;
 using testing::FolderEntries;
 using testing::ReadFile;
+using testing::ReadLines;
 using testing::TempDir;
 using testing::WriteFile;
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  LineFileReader reader;
-  EXPECT_TRUE(reader.open(path)) << path;
-  std::vector<std::string> lines;
-  while (!reader.atEnd()) lines.emplace_back(reader.readLine());
-  return lines;
-}
 
 TEST(LineFileRoundTripTest, EveryByteComesBackUnchanged) {
   // Bytes code page 932 cannot decode, codes it maps twice to one Unicode
