@@ -18,7 +18,6 @@
 #include "log/log_loader.h"
 #include "log/log_store.h"
 #include "platform/messages.h"
-#include "platform/messages.h"
 
 namespace tesvon::batch {
 namespace {
@@ -88,7 +87,7 @@ LogMessages ConvertLog(const CommandLine& line, const std::string& log) {
     if (!log::LoadLogFile(store, log, messages)) return messages;
     messages.SetResultPrefix({});
     if (store.LineTotal == 0) {
-      messages.AddFailure(log + ": " + std::string(exporting::NothingLoadedMessage));
+      messages.AddFailure(log + ": " + std::string(platform::NothingLoadedText));
       return messages;
     }
 

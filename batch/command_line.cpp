@@ -139,7 +139,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   if (Has(line, Export::Ascending) && Has(line, Export::Descending))
     return UsageError(std::string(texts::AscWithDesc));
   if (!exporting::LineWidthFromText(line.widthText))
-    return UsageError(std::string(exporting::WidthRefusedMessage));
+    return UsageError(exporting::WidthRefusedMessage());
   if (jobsGiven) {
     int jobs = 0;
     const auto [end, error] =

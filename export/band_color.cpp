@@ -42,8 +42,4 @@ std::string_view BandColor(const log::LogStore& store, const BandScale& scale,
   return kBandTexts[11];
 }
 
-std::string_view BandColor(const log::LogStore& store, std::int64_t k) {
-  return BandColor(store, MakeBandScale(store), k);
-}
-
 }  // namespace tesvon::exporting

@@ -28,9 +28,8 @@ struct BandScale {
 BandScale MakeBandScale(const log::LogStore& store);
 
 // The band attribute text of document k (1..DocCount), such as
-// BGCOLOR="#00EEFF". The first form takes a scale made once per export.
+// BGCOLOR="#00EEFF", with a scale made once per export.
 std::string_view BandColor(const log::LogStore& store, const BandScale& scale,
                            std::int64_t k);
-std::string_view BandColor(const log::LogStore& store, std::int64_t k);
 
 }  // namespace tesvon::exporting

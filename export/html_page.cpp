@@ -3,17 +3,12 @@
 #include "export/html_text.h"
 #include "export/index_rows.h"
 #include "export/sections.h"
+#include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
 
 namespace tesvon::exporting {
 namespace {
-
-const std::string& CaptionLine() {
-  static const std::string line =
-      platform::Utf8ToCp932("<CAPTION>　タイトル一覧  </CAPTION>");
-  return line;
-}
 
 // Calls visit(k) for every document in the export's order.
 template <typename Visit>
@@ -40,7 +35,11 @@ void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page) {
       "VLINK=\"#0000FF\"ALINK=\"#808000\">");
   page.writeLine("<HR>");
   page.writeLine("<TABLE BORDER=1>");
-  page.writeLine(CaptionLine());
+  page.writeLine(platform::PageCaptionLine);
+}
+
+std::string WidthRefusedMessage() {
+  return platform::WidthRefusedText(MinLineWidth, MaxLineWidth);
 }
 
 std::optional<std::int16_t> LineWidthFromText(std::string_view widthText) {
@@ -65,7 +64,7 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order,
   // half-written page behind.
   const auto width = LineWidthFromText(widthText);
   if (!width) {
-    dialogs.ShowMessage(WidthRefusedMessage, platform::MessageIcon::Critical);
+    dialogs.ShowMessage(WidthRefusedMessage(), platform::MessageIcon::Critical);
     return ExportOutcome::Failed;
   }
 

@@ -22,8 +22,8 @@ namespace tesvon::exporting {
 inline constexpr std::int64_t MinLineWidth = 1;
 inline constexpr std::int64_t MaxLineWidth = 32766;
 
-inline constexpr std::string_view WidthRefusedMessage =
-    "１行の文字数には 1 から 32766 までの整数を指定してください。";
+// The message for a width the page refuses, naming the two limits above.
+std::string WidthRefusedMessage();
 
 // The characters per line that widthText asks for, or nothing when the page
 // refuses it (no whole number from MinLineWidth to MaxLineWidth).

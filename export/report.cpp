@@ -10,7 +10,7 @@ namespace {
 
 ExportOutcome ReportNotWritten(const std::string& shown, int error,
                                platform::Dialogs& dialogs) {
-  dialogs.ShowMessage(shown + "を作成できませんでした。" + platform::DescribeError(error),
+  dialogs.ShowMessage(platform::NotWrittenText(shown, error),
                       platform::MessageIcon::Critical);
   return ExportOutcome::Failed;
 }
@@ -18,7 +18,7 @@ ExportOutcome ReportNotWritten(const std::string& shown, int error,
 }  // namespace
 
 ExportOutcome ReportNothingLoaded(platform::Dialogs& dialogs) {
-  dialogs.ShowMessage(NothingLoadedMessage);
+  dialogs.ShowMessage(platform::NothingLoadedText);
   return ExportOutcome::NothingLoaded;
 }
 
@@ -36,7 +36,7 @@ ExportOutcome WriteOutput(const std::string& path, const std::string& shown,
     return ReportNotWritten(shown, ENOMEM, dialogs);
   }
   if (!file.close()) return ReportNotWritten(shown, file.error(), dialogs);
-  dialogs.ShowMessage(shown + "を作成しました");
+  dialogs.ShowMessage(platform::WrittenText(shown));
   return ExportOutcome::Written;
 }
 

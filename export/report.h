@@ -16,10 +16,7 @@ enum class ExportOutcome {
   Failed,         // refused or not writable; an earlier file is unchanged
 };
 
-inline constexpr std::string_view NothingLoadedMessage =
-    "ファイルが読み込まれていません。";
-
-// Shows NothingLoadedMessage.
+// Shows NothingLoadedText.
 ExportOutcome ReportNothingLoaded(platform::Dialogs& dialogs);
 
 // Where an export writes: the file made at `path`, and the name `shown` in
@@ -32,10 +29,10 @@ struct OutputFile {
 
 // Writes one output file and reports it in one message: creates the file at
 // `path` (as the log was given, plus the suffix), lets `write` fill it, puts
-// it in place and shows "<shown>を作成しました". When the file cannot be
+// it in place and shows WrittenText(shown). When the file cannot be
 // made or written, or `write` runs out of memory (std::bad_alloc), what was
 // begun is removed, an earlier file of that name stays as it was, and the
-// message names `shown` and the reason. `shown` is the path the user knows
+// message (NotWrittenText) names `shown` and the reason. `shown` is the path the user knows
 // the output by: the log's absolute path plus the suffix.
 ExportOutcome WriteOutput(const std::string& path, const std::string& shown,
                           platform::Dialogs& dialogs,

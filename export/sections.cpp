@@ -3,15 +3,11 @@
 #include <string>
 
 #include "export/html_text.h"
+#include "platform/messages.h"
 #include "platform/text.h"
 
 namespace tesvon::exporting {
 namespace {
-
-const std::string& BackLinkWord() {
-  static const std::string word = platform::Utf8ToCp932("戻る");
-  return word;
-}
 
 void WriteBodyLine(std::string_view line, std::int64_t lineWidth,
                    platform::LineFileWriter& page) {
@@ -60,7 +56,7 @@ void WriteDocSection(const log::LogStore& store, std::int64_t k,
   page.write("<A HREF = \"#00");
   WriteHtmlText(page, number);
   page.write("\">");
-  page.write(BackLinkWord());
+  page.write(platform::BackLinkWord);
   page.writeLine("</A>");
 }
 

@@ -20,14 +20,13 @@ std::string_view ReadNextLine(LogStore& store, platform::LineFileReader& reader)
 }
 
 void LoadLog(LogStore& store, platform::Dialogs& dialogs) {
-  const std::string path = dialogs.ChooseOpenFile(OpenFilter, OpenFolder);
+  const std::string path = dialogs.ChooseOpenFile(platform::OpenFilter, OpenFolder);
   if (path.empty()) return;
   LoadLogFile(store, path, dialogs);
 }
 
 void ReportUnreadable(const std::string& path, int error, platform::Dialogs& dialogs) {
-  dialogs.ShowMessage(path + "を読み込めませんでした。" + platform::DescribeError(error),
-                      platform::MessageIcon::Critical);
+  dialogs.ShowMessage(platform::UnreadableText(path, error), platform::MessageIcon::Critical);
 }
 
 namespace {
@@ -116,8 +115,7 @@ bool LoadLogFile(LogStore& store, const std::string& path,
     ReportUnreadable(shown, error, dialogs);
     return false;
   }
-  dialogs.ShowMessage(platform::IntToText(store.DocCount) + " 文書　" +
-                      platform::IntToText(store.LineTotal) + "　行　読込ました");
+  dialogs.ShowMessage(platform::LoadSummaryText(store.DocCount, store.LineTotal));
   return true;
 }
 

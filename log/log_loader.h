@@ -16,7 +16,6 @@
 
 namespace tesvon::log {
 
-inline constexpr std::string_view OpenFilter = "すべてのﾌｧｲﾙ (*.*)|*.*";
 inline constexpr std::string_view OpenFolder = "a:\\home\\";
 
 // Adds the reader's next line to the store as line LineTotal + 1 and
@@ -27,12 +26,11 @@ std::string_view ReadNextLine(LogStore& store, platform::LineFileReader& reader)
 // A cancelled dialog changes nothing and shows nothing.
 void LoadLog(LogStore& store, platform::Dialogs& dialogs);
 
-// The message for a log that cannot be read: "<path>を読み込めませんでした。"
-// and the reason for `error` (an errno value), as a failure.
+// Shows UnreadableText for `path` and `error` (an errno value) as a failure.
 void ReportUnreadable(const std::string& path, int error, platform::Dialogs& dialogs);
 
 // Loads `path` into a fresh store and swaps it in, then shows the summary
-// "<documents> 文書　<lines>　行　読込ました". The file is opened by `path`
+// LoadSummaryText. The file is opened by `path`
 // as given (ReadPath); SourcePath and the messages name its absolute form
 // (`path` itself when the current folder is gone). When the file cannot be
 // read, is no regular file, or memory runs out while it is loaded, the store

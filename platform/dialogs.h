@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/messages.h"
+
 namespace tesvon::platform {
 
 enum class MessageIcon {
@@ -18,8 +20,6 @@ enum class MessageIcon {
   // so that they stand apart from results.
   Critical,
 };
-
-inline constexpr std::string_view AppTitle = "Tesvon";
 
 class Dialogs {
  public:

@@ -3,7 +3,28 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/numbers.h"
+
 namespace tesvon::platform {
+
+std::string LoadSummaryText(std::int64_t documents, std::int64_t lines) {
+  return IntToText(documents) + " 文書　" + IntToText(lines) + "　行　読込ました";
+}
+
+std::string UnreadableText(std::string_view path, int error) {
+  return std::string(path) + "を読み込めませんでした。" + DescribeError(error);
+}
+
+std::string WrittenText(std::string_view path) { return std::string(path) + "を作成しました"; }
+
+std::string NotWrittenText(std::string_view path, int error) {
+  return std::string(path) + "を作成できませんでした。" + DescribeError(error);
+}
+
+std::string WidthRefusedText(std::int64_t minimum, std::int64_t maximum) {
+  return "１行の文字数には " + IntToText(minimum) + " から " + IntToText(maximum) +
+         " までの整数を指定してください。";
+}
 
 std::string DescribeError(int error) {
   switch (error) {

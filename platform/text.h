@@ -62,8 +62,8 @@ std::string_view LeftChars(std::string_view t, std::int64_t n);
 // value of an ASCII character such as "\" or "[". An empty key gives 0.
 std::int64_t FindText(std::string_view t, std::string_view key);
 
-// Converts UTF-8 text (the program's own texts, paths) to code page 932 with
-// glibc's iconv. A character code page 932 cannot hold, and every byte that
+// Converts UTF-8 text known only at run time (paths) to code page 932 with
+// glibc's iconv; the program's own texts are byte constants instead. A character code page 932 cannot hold, and every byte that
 // is not valid UTF-8, becomes "?".
 std::string Utf8ToCp932(std::string_view utf8);
 

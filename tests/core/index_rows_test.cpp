@@ -166,9 +166,8 @@ class BandColorTest : public testing::ExportTest {
     std::int64_t k = 0;
     for (const auto& c : cases) {
       ++k;
-      EXPECT_EQ(BandColor(store, k), std::string("BGCOLOR=\"") + c.colour + "\"")
+      EXPECT_EQ(BandColor(store, scale, k), std::string("BGCOLOR=\"") + c.colour + "\"")
           << "document " << k << " \"" << c.size << "\"";
-      EXPECT_EQ(BandColor(store, scale, k), BandColor(store, k));
     }
   }
 };
