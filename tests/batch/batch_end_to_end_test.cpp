@@ -104,7 +104,7 @@ TEST_F(BatchTool, Exports_RunOnceEachInTheOrderFirstGiven) {
       continue;
     }
     const std::string page = ReadFile(Path("forum.log.htm"));
-    EXPECT_EQ(page, CorePage(seen, *c.pageDescending, "50"));
+    EXPECT_EQ(page, log.Page(seen, *c.pageDescending, 50));
     // The sections follow the page's order on their own account.
     const auto first = page.find("<H4><A NAME = \"001\">");
     const auto last = page.find("<H4><A NAME = \"003\">");
@@ -115,18 +115,18 @@ TEST_F(BatchTool, Exports_RunOnceEachInTheOrderFirstGiven) {
 }
 
 TEST_F(BatchTool, Width_TakenFromTheLastWidthOptionForEveryPage) {
-  WriteLog("forum.log");
+  const SampleLog log = WriteLog("forum.log");
   struct Case {
     std::vector<std::string> args;
-    std::string width;
+    int width;
   };
   const Case cases[] = {
-      {{"--asc", "forum.log"}, "50"},
-      {{"--width", "10", "--asc", "forum.log"}, "10"},
-      {{"--width", "5", "--desc", "forum.log", "--width=10"}, "10"},
-      {{"--width= 7 ", "--asc", "forum.log"}, " 7 "},
-      {{"--width", "32766", "--desc", "forum.log"}, "32766"},
-      {{"--width", "1", "--asc", "forum.log"}, "1"},
+      {{"--asc", "forum.log"}, 50},
+      {{"--width", "10", "--asc", "forum.log"}, 10},
+      {{"--width", "5", "--desc", "forum.log", "--width=10"}, 10},
+      {{"--width= 7 ", "--asc", "forum.log"}, 7},
+      {{"--width", "32766", "--desc", "forum.log"}, 32766},
+      {{"--width", "1", "--asc", "forum.log"}, 1},
   };
   const std::string seen = Seen("forum.log");
   for (const Case& c : cases) {
@@ -134,7 +134,7 @@ TEST_F(BatchTool, Width_TakenFromTheLastWidthOptionForEveryPage) {
     const ProgramResult result = Run(c.args);
     EXPECT_EQ(result.status, 0) << result.err;
     const bool descending = std::find(c.args.begin(), c.args.end(), "--desc") != c.args.end();
-    EXPECT_EQ(ReadFile(Path("forum.log.htm")), CorePage(seen, descending, c.width));
+    EXPECT_EQ(ReadFile(Path("forum.log.htm")), log.Page(seen, descending, c.width));
   }
 
   // Width 10 cuts the 25-character line into 10 + 10 + 5 characters.
@@ -168,9 +168,9 @@ TEST_F(BatchTool, SeveralLogs_EachLoadedAndConvertedInTurn) {
   EXPECT_EQ(ReadFile(Path("a.log.R")), a.ReverseText());
   EXPECT_EQ(ReadFile(Path("sub dir/b & c.log.R")), b.ReverseText());
   EXPECT_EQ(ReadFile(Path("ログ三.txt.R")), c.ReverseText());
-  EXPECT_EQ(ReadFile(Path("a.log.htm")), CorePage(seenA, false, "50"));
-  EXPECT_EQ(ReadFile(Path("sub dir/b & c.log.htm")), CorePage(seenB, false, "50"));
-  EXPECT_EQ(ReadFile(Path("ログ三.txt.htm")), CorePage(absoluteC, false, "50"));
+  EXPECT_EQ(ReadFile(Path("a.log.htm")), a.Page(seenA, false, 50));
+  EXPECT_EQ(ReadFile(Path("sub dir/b & c.log.htm")), b.Page(seenB, false, 50));
+  EXPECT_EQ(ReadFile(Path("ログ三.txt.htm")), c.Page(absoluteC, false, 50));
 }
 
 TEST_F(BatchTool, EmptyLog_OneFailureNamingItNothingWrittenExitOne) {
@@ -396,8 +396,8 @@ TEST_F(BatchTool, OutputDir_NamedAfterEachLogTitlesAndMessagesKeepTheLogsPath) {
     EXPECT_EQ(ReadFile(Path("out dir/a.log.R")), a.ReverseText());
     EXPECT_EQ(ReadFile(Path("out dir/b.log.R")), b.ReverseText());
     // The page is the one written beside the log: its title names the log.
-    EXPECT_EQ(ReadFile(Path("out dir/a.log.htm")), CorePage(Seen("logs/a.log"), true, "50"));
-    EXPECT_EQ(ReadFile(Path("out dir/b.log.htm")), CorePage(absoluteB, true, "50"));
+    EXPECT_EQ(ReadFile(Path("out dir/a.log.htm")), a.Page(Seen("logs/a.log"), true, 50));
+    EXPECT_EQ(ReadFile(Path("out dir/b.log.htm")), b.Page(absoluteB, true, 50));
     EXPECT_FALSE(FileExists(Path("logs/a.log.htm")));
     EXPECT_FALSE(FileExists(Path("logs/a.log.R")));
     EXPECT_FALSE(FileExists(Path("logs/old/b.log.R")));

@@ -1,11 +1,9 @@
 #include "tests/batch/batch_fixtures.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
-#include "export/html_page.h"
-#include "log/log_loader.h"
-#include "log/log_store.h"
-#include "tests/fake_dialogs.h"
 
 namespace tesvon::testing {
 
@@ -40,6 +38,7 @@ SampleLog SampleLog::Make(std::string_view tag) {
        Sjis("あいうえおかきくけこさしすせそたちつてとなにぬねの"), ""},
       {HeaderLine("003", "   7.5", "三番目"), Sjis("検索キー：")},
   };
+  log.bandColours = {"#00BBFF", "#0077AA", "#0077AA"};
   return log;
 }
 
@@ -54,6 +53,86 @@ std::string SampleLog::ReverseText() const {
   for (auto doc = documents.rbegin(); doc != documents.rend(); ++doc)
     bytes += CrLf(*doc);
   return bytes;
+}
+
+namespace {
+
+// The characters of code page 932 text, each as its bytes: a lead byte
+// (0x81-0x9F, 0xE0-0xFC) starts a two-byte character.
+std::vector<std::string> Characters(std::string_view bytes) {
+  std::vector<std::string> characters;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const std::size_t n =
+        ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && i + 1 < bytes.size() ? 2 : 1;
+    characters.emplace_back(bytes.substr(i, n));
+    i += n;
+  }
+  return characters;
+}
+
+// Characters `first` (counted from 1) to `last` of `line`, as far as it has them.
+std::string Columns(std::string_view line, std::size_t first, std::size_t last) {
+  const std::vector<std::string> characters = Characters(line);
+  std::string text;
+  for (std::size_t c = first; c <= last && c <= characters.size(); ++c) text += characters[c - 1];
+  return text;
+}
+
+std::string IndexEntry(const std::vector<std::string>& doc, const std::string& colour,
+                       bool descending) {
+  const std::string& header = doc[0];
+  const std::string& key = doc[1];
+  const std::string number = AsPageText(Columns(header, 1, 3));
+  std::string entry = "<TR><TH BGCOLOR=\"#88DDFF\"><A HREF = \"#" + number + "\">" + number +
+                      "</A><A NAME =\"00" + number + "\"></A>\r\n</TH>\r\n<TH>" +
+                      AsPageText(Columns(header, 7, 14)) + "</TH>\r\n<TH ALIGN=LEFT>" +
+                      AsPageText(Columns(header, 17, 21)) + "</TH>\r\n<TH BGCOLOR=\"" + colour +
+                      "\">" + AsPageText(Columns(header, 23, 28)) +
+                      "</TH>\r\n<TH ALIGN=LEFT>" + AsPageText(Columns(header, 30, SIZE_MAX)) +
+                      "</TH></TR>\r\n<TR><TH></TH><TH>" + AsPageText(Columns(key, 7, 14)) +
+                      "</TH>";
+  // A key line of up to 20 characters ends the entry there.
+  if (Characters(key).size() <= 20) return entry + "</TR>\r\n";
+  std::size_t characters = 0;
+  for (std::size_t i = 2; i < doc.size(); ++i) characters += Characters(doc[i]).size();
+  entry += "<TH ALIGN=LEFT>" + AsPageText(Columns(key, 22, SIZE_MAX)) +
+           "</TH>\r\n<TH ALIGN=LEFT>" + std::to_string(doc.size() - 2) + "</TH>";
+  if (descending) entry += "<TH ALIGN=LEFT>" + std::to_string(characters) + "</TH>";
+  return entry + "</TR>\r\n";
+}
+
+std::string Section(const std::vector<std::string>& doc, std::size_t width) {
+  const std::string number = AsPageText(Columns(doc[0], 1, 3));
+  std::string section = "<HR>\r\n<H4><A NAME = \"" + number + "\">" + AsPageText(doc[0]) +
+                        "</A><BR>" + AsPageText(doc[1]) + "</H4>\r\n";
+  for (std::size_t i = 2; i < doc.size(); ++i) {
+    // Every piece holds `width` characters of the line, the last the rest;
+    // an empty line is one empty piece.
+    const std::vector<std::string> characters = Characters(doc[i]);
+    std::size_t c = 0;
+    do {
+      std::string piece;
+      for (std::size_t n = 0; n < width && c < characters.size(); ++n) piece += characters[c++];
+      section += AsPageText(piece) + "<BR>\r\n";
+    } while (c < characters.size());
+  }
+  return section + "<A HREF = \"#00" + number + "\">" + Sjis("戻る") + "</A>\r\n";
+}
+
+}  // namespace
+
+std::string SampleLog::Page(const std::string& logPath, bool descending, int width) const {
+  std::string page = EmptyPage(logPath);
+  page.resize(page.size() - CrLf({"</TABLE>", "</BODY>", "</HTML>"}).size());
+  std::vector<std::size_t> order;
+  for (std::size_t k = 0; k < documents.size(); ++k) order.push_back(k);
+  if (descending) std::reverse(order.begin(), order.end());
+  for (const std::size_t k : order) page += IndexEntry(documents[k], bandColours[k], descending);
+  page += "</TABLE>\r\n";
+  for (const std::size_t k : order)
+    page += Section(documents[k], static_cast<std::size_t>(width));
+  return page + CrLf({"</BODY>", "</HTML>"});
 }
 
 int SampleLog::LineCount() const {
@@ -80,29 +159,6 @@ std::string EmptyPage(const std::string& logPath) {
                "VLINK=\"#0000FF\"ALINK=\"#808000\">",
                "<HR>", "<TABLE BORDER=1>", Sjis("<CAPTION>　タイトル一覧  </CAPTION>"),
                "</TABLE>", "</BODY>", "</HTML>"});
-}
-
-std::string CorePage(const std::string& logPath, bool descending,
-                     std::string_view widthText) {
-  const std::string pagePath = logPath + ".htm";
-  const bool existed = FileExists(pagePath);
-  const std::string before = existed ? ReadFile(pagePath) : "";
-
-  FakeDialogs dialogs;
-  log::LogStore store;
-  EXPECT_TRUE(log::LoadLogFile(store, logPath, dialogs)) << logPath;
-  EXPECT_EQ(exporting::ExportHtml(store,
-                                  descending ? exporting::HtmlOrder::Descending
-                                             : exporting::HtmlOrder::Ascending,
-                                  widthText, dialogs),
-            exporting::ExportOutcome::Written);
-  const std::string page = ReadFile(pagePath);
-
-  if (existed)
-    WriteFile(pagePath, before);
-  else
-    std::filesystem::remove(pagePath);
-  return page;
 }
 
 ProgramResult RunBatch(const std::vector<std::string>& args, const std::string& folder,

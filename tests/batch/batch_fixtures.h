@@ -32,11 +32,18 @@ std::string CrLf(const std::vector<std::string>& lines);
 struct SampleLog {
   std::vector<std::string> preamble;
   std::vector<std::vector<std::string>> documents;
+  // Each document's band colour in the index, such as "#00BBFF": the one
+  // part of the page this fixture does not work out for itself.
+  std::vector<std::string> bandColours;
 
   static SampleLog Make(std::string_view tag);
   std::string Bytes() const;
   // The reverse text file this log must give: last document first.
   std::string ReverseText() const;
+  // The page this log must give when read from `logPath`, in file order or
+  // reversed, with `width` characters per piece of body text. Built here from
+  // the page's layout, independently of the code that writes pages.
+  std::string Page(const std::string& logPath, bool descending, int width) const;
   int LineCount() const;
 };
 
@@ -46,11 +53,6 @@ std::string AsPageText(std::string_view bytes);
 // The page of a log without documents: the nine head lines, "</TABLE>",
 // "</BODY>" and "</HTML>".
 std::string EmptyPage(const std::string& logPath);
-
-// The page that the core writes for the log at `logPath` in the given order
-// and width, made in this process; the page file is put back as it was.
-std::string CorePage(const std::string& logPath, bool descending,
-                     std::string_view widthText);
 
 // A folder whose name holds a blank, an "&" and Japanese characters.
 inline constexpr std::string_view kAwkwardFolder = "tesvon batch & 変換テスト";

@@ -160,7 +160,7 @@ Expected LastLineIsCandidate(const std::string& path, const std::string& seen) {
                      // It stays a body line of the last document.
                      EXPECT_NE(page.find(candidate + "<BR>\r\n<A HREF = \"#00003\">"),
                                std::string::npos);
-                     ExpectSameBytes(page, CorePage(seen, false, "50"), "page");
+                     ExpectSameBytes(page, log.Page(seen, false, 50), "page");
                    });
 }
 
@@ -172,13 +172,15 @@ Expected TruncatedInsideCharacter(const std::string& path, const std::string& se
   bytes.resize(bytes.size() - 3);
   EXPECT_EQ(static_cast<unsigned char>(bytes.back()), 0x81u);
   WriteFile(path, bytes);
-  std::vector<std::string> second = log.documents[1];
-  second.push_back(log.documents[2][0]);
-  second.push_back(Sjis("検索キー") + "\x81");
-  return Converted(seen, "2 文書　10　行　読込ました",
-                   CrLf(second) + CrLf(log.documents[0]),
+  SampleLog loaded = log;
+  loaded.documents.pop_back();
+  loaded.documents[1].push_back(log.documents[2][0]);
+  loaded.documents[1].push_back(Sjis("検索キー") + "\x81");
+  // With two documents the bands spread over 120 to 345 alone.
+  loaded.bandColours = {"#00EEFF", "#0077AA"};
+  return Converted(seen, "2 文書　10　行　読込ました", loaded.ReverseText(),
                    [=](const std::string& page) {
-                     ExpectSameBytes(page, CorePage(seen, false, "50"), "page");
+                     ExpectSameBytes(page, loaded.Page(seen, false, 50), "page");
                    });
 }
 
