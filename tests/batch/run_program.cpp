@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -134,6 +135,18 @@ std::unique_ptr<RunningProgram> StartProgram(const std::string& program,
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
+  // Under an address-space limit the program runs with one malloc heap.
+  // Each further thread's heap reserves 64 MiB of address space, at a
+  // moment that differs from run to run, so with several heaps the limit
+  // would fall in a different step now and then (about one run in 25).
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (!std::string_view(*entry).starts_with("MALLOC_ARENA_MAX=")) environment.push_back(*entry);
+  if (options.addressSpace != 0) environment.push_back("MALLOC_ARENA_MAX=1");
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
   const pid_t pid = ::fork();
   if (pid == 0) {
     // Only calls that are safe between fork and exec.
@@ -150,7 +163,7 @@ std::unique_ptr<RunningProgram> StartProgram(const std::string& program,
       limit.rlim_cur = options.addressSpace;
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
     }
-    ::execve(program.c_str(), argv.data(), environ);
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(out[1]);

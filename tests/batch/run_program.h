@@ -26,7 +26,9 @@ struct ProgramResult {
 
 struct RunOptions {
   // The most address space the program may take, in bytes (RLIMIT_AS, set
-  // in the child, so it binds root too); 0 for no limit.
+  // in the child, so it binds root too); 0 for no limit. A limited program
+  // runs with one malloc heap (MALLOC_ARENA_MAX=1), so that the limit binds
+  // in the same step every time.
   std::uint64_t addressSpace = 0;
   // The program is killed when it runs longer; 0 for no limit.
   int timeoutSeconds = 0;
