@@ -29,6 +29,11 @@ class LineTable {
   // Adds a line. REQUIRES: `line` views the buffer given to Reset, starts
   // after every earlier line, and at most 3 bytes (its line end) separate it
   // from the line before, as LineFileReader hands them out.
+  // Moves every line of `later` after these, emptying it. REQUIRES: both
+  // tables view the same bytes, and `later`'s lines follow these as Append
+  // requires of a single line.
+  void AppendAll(LineTable&& later);
+
   void Append(std::string_view line) {
     const auto begin = static_cast<std::uint64_t>(line.data() - bytes_->data());
     if (count_ > 0) Entry(count_ - 1) |= begin - lastEnd_;

@@ -1,9 +1,13 @@
 #include "log/log_loader.h"
 
 #include <cerrno>
+#include <exception>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/messages.h"
 #include "platform/numbers.h"
@@ -40,55 +44,161 @@ std::string AbsoluteForm(const std::string& path) {
   return error ? path : platform::Utf8FromPath(absolute);
 }
 
-// Reads every line of `reader` into `fresh` and builds the index. Throws
-// std::bad_alloc when the memory for the line table or the index runs out.
-void ReadDocuments(platform::LineFileReader& reader, LogStore& fresh) {
-  fresh.LogLines.Reset(reader.buffer());
 
-  // The tallies of the current slot are kept in locals and put into the
-  // tables when the slot is left: this loop runs for every line of the log.
-  std::int64_t lineTally = 0;
-  std::int64_t charTally = 0;
+// Files smaller than this are read in one part: a thread costs more than
+// it saves.
+constexpr std::size_t kSplitFrom = std::size_t{1} << 20;
+
+// A line that passes the header column test, as found in one part.
+struct Candidate {
+  std::int64_t line;         // 0-based index within the part
+  std::int64_t charsBefore;  // characters of the part's lines before it
+  std::int64_t chars;
+};
+
+// The lines of one part of the file, and what the document rules need of
+// them: everything else about a line is its character count, summed.
+struct PartLines {
+  LineTable lines;
+  std::int64_t chars = 0;
+  std::vector<Candidate> candidates;
+};
+
+void ReadPart(std::shared_ptr<const platform::FileBytes> bytes, std::size_t begin,
+              std::size_t end, PartLines& part) {
+  platform::LineFileReader reader;
+  reader.openPart(bytes, begin, end);
+  part.lines.Reset(std::move(bytes));
+  std::int64_t index = 0;
+  std::int64_t chars = 0;
   while (!reader.atEnd()) {
-    const std::string_view line = ReadNextLine(fresh, reader);
-    const std::int64_t chars = reader.lastLineChars();
-    ++lineTally;
-    charTally += chars;
-    if (!MayBeHeader(line, chars) || !IsHeaderCandidate(line)) continue;
+    const std::string_view line = reader.readLine();
+    const std::int64_t lineChars = reader.lastLineChars();
+    part.lines.Append(line);
+    if (MayBeHeader(line, lineChars) && IsHeaderCandidate(line))
+      part.candidates.push_back({index, chars, lineChars});
+    chars += lineChars;
+    ++index;
+  }
+  part.chars = chars;
+}
 
-    const std::int64_t d = fresh.DocCount;
-    // Five characters never leave the 64-bit range, so this always rounds.
-    fresh.EnsureSlot(d + 1);
-    fresh.DocBandValue[d + 1] =
-        platform::RoundHalfEven(
-            platform::LeadingNumber(platform::SliceChars(line, 24, 5)))
-            .value_or(0);
+// Where the second part starts: just after the first line end at or after
+// `from`, or `size` when there is none.
+std::size_t PartBoundary(const platform::FileBytes& bytes, std::size_t from) {
+  const char* data = bytes.data();
+  const std::size_t size = bytes.size();
+  for (std::size_t i = from; i < size; ++i) {
+    if (data[i] == '\n') return i + 1;
+    if (data[i] == '\r') return i + 1 < size && data[i + 1] == '\n' ? i + 2 : i + 1;
+  }
+  return size;
+}
 
-    // A candidate on the last line has no line after it: it opens nothing
-    // and stays an ordinary tallied line.
-    if (reader.atEnd()) break;
-    if (platform::FindText(ReadNextLine(fresh, reader), SearchKey) > 0) {
-      fresh.DocStart[d] = fresh.LineTotal - 1;
-      fresh.DocLineCount[d] = lineTally;
-      fresh.DocCharCount[d] = charTally - chars;
-      lineTally = 0;
-      charTally = 0;
-      fresh.DocCount = d + 1;
-      fresh.EnsureSlot(d + 2);
+}  // namespace
+
+void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> bytes,
+                std::size_t split) {
+  const std::size_t size = bytes->size();
+  const std::size_t boundary = split > 0 && split < size ? PartBoundary(*bytes, split) : size;
+
+  // Both parts find their line ends, count characters and test for headers
+  // at the same time; the second on a thread of its own when one is had.
+  PartLines first;
+  PartLines second;
+  std::thread helper;
+  std::exception_ptr helperFailure;
+  if (boundary < size) {
+    try {
+      helper = std::thread([&] {
+        try {
+          ReadPart(bytes, boundary, size, second);
+        } catch (...) {
+          helperFailure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: this one reads both parts.
     }
   }
-  fresh.DocLineCount[fresh.DocCount] = lineTally;
-  fresh.DocCharCount[fresh.DocCount] = charTally;
+  std::exception_ptr failure;
+  try {
+    ReadPart(bytes, 0, boundary, first);
+    if (boundary < size && !helper.joinable()) ReadPart(bytes, boundary, size, second);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (helper.joinable()) helper.join();
+  // Out of memory in either part fails the load as a whole.
+  if (failure) std::rethrow_exception(failure);
+  if (helperFailure) std::rethrow_exception(helperFailure);
 
-  fresh.DocStart[fresh.DocCount] = fresh.LineTotal + 1;
+  const std::int64_t firstCount = first.lines.size();
+  const std::int64_t total = firstCount + second.lines.size();
+  const std::int64_t allChars = first.chars + second.chars;
+  for (Candidate& c : second.candidates) {
+    c.line += firstCount;
+    c.charsBefore += first.chars;
+  }
+  store.LogLines = std::move(first.lines);
+  store.LogLines.AppendAll(std::move(second.lines));
+  store.LineTotal = total;
+
+  // The document rules, over the candidates only. A slot's tallies are its
+  // lines from `slotStart` on, less the lines read after a candidate that
+  // opened nothing: those count in LineTotal only.
+  std::int64_t slotStart = 0;       // 0-based index of the slot's first line
+  std::int64_t slotCharsBefore = 0; // characters before that line
+  std::int64_t skippedLines = 0;
+  std::int64_t skippedChars = 0;
+  std::int64_t afterCandidate = -1; // index of the line read after the last candidate
+  auto consider = [&](const Candidate& c) {
+    // The line after a candidate is never tested itself.
+    if (c.line == afterCandidate) return true;
+    const std::string_view line = store.LogLines(c.line + 1);
+    const std::int64_t d = store.DocCount;
+    // Five characters never leave the 64-bit range, so this always rounds.
+    store.EnsureSlot(d + 1);
+    store.DocBandValue[d + 1] =
+        platform::RoundHalfEven(platform::LeadingNumber(platform::SliceChars(line, 24, 5)))
+            .value_or(0);
+    // A candidate on the last line has no line after it: it opens nothing
+    // and stays an ordinary tallied line.
+    if (c.line + 1 == total) return false;
+    afterCandidate = c.line + 1;
+    const std::string_view next = store.LogLines(c.line + 2);
+    const std::int64_t nextChars = platform::CharCount(next);
+    if (platform::FindText(next, SearchKey) > 0) {
+      store.DocStart[d] = c.line + 1;
+      store.DocLineCount[d] = c.line + 1 - slotStart - skippedLines;
+      store.DocCharCount[d] = c.charsBefore - slotCharsBefore - skippedChars;
+      slotStart = c.line + 2;
+      slotCharsBefore = c.charsBefore + c.chars + nextChars;
+      skippedLines = 0;
+      skippedChars = 0;
+      store.DocCount = d + 1;
+      store.EnsureSlot(d + 2);
+    } else {
+      ++skippedLines;
+      skippedChars += nextChars;
+    }
+    return true;
+  };
+  [&] {
+    for (const Candidate& c : first.candidates)
+      if (!consider(c)) return;
+    for (const Candidate& c : second.candidates)
+      if (!consider(c)) return;
+  }();
+  store.DocLineCount[store.DocCount] = total - slotStart - skippedLines;
+  store.DocCharCount[store.DocCount] = allChars - slotCharsBefore - skippedChars;
+  store.DocStart[store.DocCount] = total + 1;
   // Every slot before a document tallied that document's header line as if
   // it were its own; take it off again. The last slot has no header after
   // it, so it keeps its count: a last document shows its true number of body
   // lines, never one short and never -1.
-  for (std::int64_t i = 0; i < fresh.DocCount; ++i) fresh.DocLineCount[i] -= 1;
+  for (std::int64_t i = 0; i < store.DocCount; ++i) store.DocLineCount[i] -= 1;
 }
-
-}  // namespace
 
 bool LoadLogFile(LogStore& store, const std::string& path,
                  platform::Dialogs& dialogs) {
@@ -103,7 +213,13 @@ bool LoadLogFile(LogStore& store, const std::string& path,
         LogStore fresh;
         fresh.SourcePath = shown;
         fresh.ReadPath = path;
-        ReadDocuments(reader, fresh);
+        const std::shared_ptr<const platform::FileBytes> bytes = reader.buffer();
+        reader.close();
+        // A second core, when there is one, reads the second half of a
+        // large log.
+        const bool split =
+            bytes->size() >= kSplitFrom && std::thread::hardware_concurrency() > 1;
+        IndexLines(fresh, bytes, split ? bytes->size() / 2 : 0);
         store = std::move(fresh);
       } catch (const std::bad_alloc&) {
         error = ENOMEM;

@@ -6,6 +6,8 @@
 // followed by a line holding the search key opens nothing; the line after a
 // candidate is never tested itself and never tallied.
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,5 +40,12 @@ void ReportUnreadable(const std::string& path, int error, platform::Dialogs& dia
 // file and the reason, and the result is false.
 bool LoadLogFile(LogStore& store, const std::string& path,
                  platform::Dialogs& dialogs);
+
+// Fills a fresh store's lines and document index from a file's bytes.
+// With `split` inside the file, the lines are read in two parts at once,
+// the second starting after the first line end from `split` on; the store
+// is the same for every split. 0 reads the file in one part.
+void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> bytes,
+                std::size_t split);
 
 }  // namespace tesvon::log

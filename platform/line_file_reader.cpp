@@ -14,6 +14,27 @@ constexpr std::size_t kMaxReadChunk = std::size_t{1} << 30;
 
 }  // namespace
 
+void LineFileReader::openPart(std::shared_ptr<const FileBytes> bytes,
+                              std::size_t begin, std::size_t end) {
+  close();
+  error_ = 0;
+  bytes_ = std::move(bytes);
+  Start(begin, end);
+}
+
+void LineFileReader::Start(std::size_t begin, std::size_t end) {
+  pos_ = begin;
+  end_ = end;
+  lastChars_ = 0;
+  // The scan starts at the block that holds `begin`, with no character
+  // carried in. The bytes before `begin` in that block may be taken apart
+  // wrongly, but the line end just before `begin` can neither lead nor trail
+  // a double-byte character, so from `begin` on every boundary is right.
+  block_ = begin & ~std::size_t{63};
+  scanner_ = sjis_blocks::BlockScanner();
+  if (begin < end) LoadBlock();
+}
+
 void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity) {
   auto bytes = std::make_shared<FileBytes>(capacity);
   for (;;) {
@@ -34,14 +55,6 @@ void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity) {
   bytes_ = std::move(bytes);
 }
 
-void LineFileReader::Start() {
-  pos_ = 0;
-  lastChars_ = 0;
-  block_ = 0;
-  scanner_ = sjis_blocks::BlockScanner();
-  if (bytes_->size_ > 0) LoadBlock();
-}
-
 void LineFileReader::LoadBlock() {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes_->data_) + block_;
   ends_ = scanner_.Scan(p, starts_).ends;
@@ -60,7 +73,8 @@ std::string_view LineFileReader::readLine() {
     return {};
   }
   const char* base = bytes_->data_;
-  const std::size_t size = bytes_->size_;
+  // A part ends just after a line end, so no line runs past it.
+  const std::size_t size = end_;
   const std::size_t begin = pos_;
   // A CR LF at the end of a block moves the next line past that block.
   while (pos_ - block_ >= 64) {
@@ -97,6 +111,7 @@ std::string_view LineFileReader::readLine() {
 void LineFileReader::close() {
   bytes_.reset();
   pos_ = 0;
+  end_ = 0;
 }
 
 }  // namespace tesvon::platform

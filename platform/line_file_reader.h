@@ -27,7 +27,12 @@ class LineFileReader {
   // read error midway) or NotRegularFile (a FIFO, a device, a socket: what
   // may never end is not read at all).
   bool open(const std::string& path);
-  bool atEnd() const { return !bytes_ || pos_ >= bytes_->size_; }
+  // Reads the lines of bytes [begin, end) of a file already read, so that
+  // two readers can split one file's lines between them. REQUIRES: begin
+  // and end are 0, the file's size, or just after a line end.
+  void openPart(std::shared_ptr<const FileBytes> bytes, std::size_t begin,
+                std::size_t end);
+  bool atEnd() const { return !bytes_ || pos_ >= end_; }
   // The next line without its line end; empty text once no line remains.
   // The view stays valid while buffer() is held.
   std::string_view readLine();
@@ -46,11 +51,13 @@ class LineFileReader {
   // Reads the open file to its end into bytes_ or sets error_.
   void ReadAll(std::intptr_t file, std::size_t capacity);
   // After a successful read: the reading starts at the first line.
-  void Start();
+  void Start() { Start(0, bytes_->size_); }
+  void Start(std::size_t begin, std::size_t end);
   void LoadBlock();
 
-  std::shared_ptr<FileBytes> bytes_;
+  std::shared_ptr<const FileBytes> bytes_;
   std::size_t pos_ = 0;
+  std::size_t end_ = 0;  // where the lines this reader hands out stop
   std::int64_t lastChars_ = 0;
   int error_ = 0;
   // The 64-byte block being scanned: its offset, and the line ends and

@@ -335,5 +335,72 @@ TEST_F(LoadLogTest, AnyBytesLoadAndKeepTheirValues) {
   EXPECT_EQ(joined, expected);
 }
 
+// The loader reads a large file's lines in two parts at once. Wherever the
+// parts meet, the store must be the one a single pass gives.
+TEST(IndexLinesTest, EveryPlaceThePartsMeetGivesTheSameStore) {
+  const std::string header1 = Sjis(Header("001", "ABC12345", "01/02", " 00100", "最初"));
+  const std::string header2 = Sjis(Header("002", "XYZ00001", "03/04", " 00200", "二番目の話題"));
+  const std::string header3 = Sjis(Header("003", "QRS99999", "05/06", "  12.5", "三"));
+  const std::string key = Sjis(KeyLine());
+  const std::string inputs[] = {
+      // Documents, a candidate whose next line hides a real header, a
+      // candidate without a key, and a candidate as the very last line.
+      Log({"前書き", "２行目"}) + header1 + "\r\n" + key + "\r\n" + Sjis("本文") + "\r\n" +
+          header2 + "\r\n" + header1 + "\r\n" + key + "\r\n" + "\r\n" + header3 + "\r\n" +
+          Sjis("キーなし") + "\r\n" + header2 + "\r\n" + key + "\r\n" + header3,
+      // Every kind of line end, a lead byte just before a line end, long
+      // lines across 64-byte blocks, empty lines, a lone CR before a header.
+      header1 + "\r" + key + "\n" + std::string(150, 'x') + "\r\n\r\n\n\r" + "\x82\r\n" +
+          "\x82\xa0\x82\xa2" + std::string(100, '\x82') + "\r" + header2 + "\n" + key +
+          "\r\n" + Sjis(std::string(70, 'a') + "あいうえお") + "\n\n" + header3 + "\r\n" + key,
+      // No line end at all, and a file of line ends only.
+      header1,
+      "\r\n\r\n\n\r\r\n",
+  };
+  for (const std::string& bytes : inputs) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    TempDir dir;
+    const std::string path = dir.File("log.txt");
+    WriteFile(path, bytes);
+    platform::LineFileReader reader;
+    ASSERT_TRUE(reader.open(path));
+    const auto buffer = reader.buffer();
+    reader.close();
+
+    LogStore whole;
+    IndexLines(whole, buffer, 0);
+    const Snapshot want = Snap(whole);
+    for (std::size_t split = 1; split <= bytes.size(); ++split) {
+      SCOPED_TRACE(split);
+      LogStore parts;
+      IndexLines(parts, buffer, split);
+      ASSERT_EQ(Snap(parts), want);
+    }
+  }
+}
+
+TEST_F(LoadLogTest, ALargeLogReadInTwoPartsLoadsAsInOne) {
+  // Over a megabyte, so a machine with two cores splits it; the store is
+  // compared with one read in a single part.
+  std::string bytes = Log({"前書き"});
+  for (int k = 0; k < 7000; ++k) {
+    const std::string number = std::to_string(100 + k % 900);
+    bytes += Sjis(Header(number, "ABC12345", "01/02", " 00" + number, "題名")) + "\r\n";
+    bytes += k % 7 == 0 ? Sjis("キーなし") + "\r\n" : Sjis(KeyLine()) + "\r\n";
+    for (int j = 0; j < k % 5; ++j) bytes += Sjis("本文の行です。長めの行もあります。") + "\r\n";
+    bytes += std::string(static_cast<std::size_t>(k % 90), 'z') + "\r\n";
+  }
+  ASSERT_GT(bytes.size(), std::size_t{1} << 20);
+  Load(bytes);
+  const std::string path = dir.File("log.txt");
+  platform::LineFileReader reader;
+  ASSERT_TRUE(reader.open(path));
+  LogStore single;
+  single.SourcePath = path;
+  IndexLines(single, reader.buffer(), 0);
+  EXPECT_EQ(Snap(store), Snap(single));
+  EXPECT_GT(store.DocCount, 5000);
+}
+
 }  // namespace
 }  // namespace tesvon::log
