@@ -3,12 +3,6 @@
 #include <cstring>
 
 namespace tesvon::platform {
-namespace {
-
-constexpr std::size_t kWriteBufferSize = std::size_t{1} << 20;
-
-}  // namespace
-
 void LineFileWriter::Begin() {
   if (!buffer_) buffer_.reset(new char[kWriteBufferSize]);
   used_ = 0;
@@ -30,6 +24,22 @@ void LineFileWriter::writeSlow(std::string_view bytes) {
 
 void LineFileWriter::flush() {
   if (used_ > 0 && error_ == 0) error_ = WriteAll(file_, buffer_.get(), used_);
+  used_ = 0;
+  capacity_ = error_ == 0 ? kWriteBufferSize : 0;
+}
+
+void LineFileWriter::append(LineFileWriter& part) {
+  if (part.file_ != kNoFile) part.flush();
+  if (error_ == 0 && part.file_ == kNoFile) error_ = part.error_ != 0 ? part.error_ : EBADF;
+  if (error_ == 0) error_ = part.error_;
+  if (file_ == kNoFile || error_ != 0) {
+    part.discard();
+    capacity_ = 0;
+    return;
+  }
+  flush();
+  if (error_ == 0) error_ = CopyPart(part);
+  part.discard();
   used_ = 0;
   capacity_ = error_ == 0 ? kWriteBufferSize : 0;
 }

@@ -61,6 +61,11 @@ class LineFileWriter {
     write(text);
     endLine();
   }
+  // Moves everything written to `part` to the end of this file and drops
+  // `part`, so that a second thread can write the end of a file while this
+  // one writes its start. `part` is a writer created for the same target
+  // and not closed; its failure becomes this file's failure.
+  void append(LineFileWriter& part);
   // Flushes, closes and puts the file in place. Returns false and sets
   // error() when any write, the close or the rename failed; the target is
   // then unchanged.
@@ -76,10 +81,15 @@ class LineFileWriter {
   // An open file of the system: a descriptor, or a HANDLE on Windows, where
   // INVALID_HANDLE_VALUE is -1 too.
   static constexpr std::intptr_t kNoFile = -1;
+  static constexpr std::size_t kWriteBufferSize = std::size_t{1} << 20;
 
   // The system's part, one implementation per system: writes all `size`
   // bytes to `file`. Returns 0 or an errno value.
   static int WriteAll(std::intptr_t file, const char* bytes, std::size_t size);
+  // The system's part of append(): copies the whole file `part` wrote (and
+  // flushed) to the end of this one, using buffer_ when the system cannot
+  // copy between files itself. Returns 0 or an errno value.
+  int CopyPart(LineFileWriter& part);
   // Readies the buffer for a file just created.
   void Begin();
   void writeSlow(std::string_view bytes);

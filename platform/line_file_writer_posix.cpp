@@ -262,6 +262,39 @@ int LineFileWriter::WriteAll(std::intptr_t file, const char* bytes, std::size_t 
   return 0;
 }
 
+int LineFileWriter::CopyPart(LineFileWriter& part) {
+  // The part is read back by its name: its own descriptor only writes.
+  const int in = ::open(part.tempPath_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = static_cast<int>(file_);
+  int error = 0;
+  bool copyInKernel = true;
+  while (error == 0) {
+    ssize_t n = -1;
+#if defined(__linux__)
+    // In the kernel the bytes need not pass through this process at all;
+    // file systems or kernels that cannot do it say so at the first call.
+    if (copyInKernel) {
+      n = ::copy_file_range(in, nullptr, out, nullptr, kMaxWriteChunk, 0);
+      if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL ||
+                    errno == EOPNOTSUPP)) {
+        copyInKernel = false;
+        continue;
+      }
+    } else
+#endif
+    {
+      copyInKernel = false;
+      n = ::read(in, buffer_.get(), kWriteBufferSize);
+      if (n > 0) error = WriteAll(file_, buffer_.get(), static_cast<std::size_t>(n));
+    }
+    if (n == 0) break;
+    if (n < 0 && errno != EINTR) error = errno;
+  }
+  ::close(in);
+  return error;
+}
+
 bool LineFileWriter::close() {
   if (file_ == kNoFile) {
     if (error_ == 0) error_ = EBADF;

@@ -228,6 +228,30 @@ int LineFileWriter::WriteAll(std::intptr_t file, const char* bytes, std::size_t 
   return 0;
 }
 
+int LineFileWriter::CopyPart(LineFileWriter& part) {
+  // The part's handle shares nothing but deletion, so it is closed and the
+  // file opened again to be read; its name stays in the table until the part
+  // is discarded, so Ctrl+C still removes it meanwhile.
+  ::CloseHandle(reinterpret_cast<HANDLE>(part.file_));
+  part.file_ = kNoFile;
+  const HANDLE in = ::CreateFileW(WidePath(part.tempPath_).c_str(), GENERIC_READ,
+                                  FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return ErrnoFromWindows(::GetLastError());
+  int error = 0;
+  while (error == 0) {
+    DWORD got = 0;
+    if (!::ReadFile(in, buffer_.get(), static_cast<DWORD>(kWriteBufferSize), &got, nullptr)) {
+      error = ErrnoFromWindows(::GetLastError());
+      break;
+    }
+    if (got == 0) break;
+    error = WriteAll(file_, buffer_.get(), got);
+  }
+  ::CloseHandle(in);
+  return error;
+}
+
 bool LineFileWriter::close() {
   if (file_ == kNoFile) {
     if (error_ == 0) error_ = EBADF;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "export/reverse_text.h"
+#include "export/band_color.h"
+#include "export/index_rows.h"
 #include "export/sections.h"
 #include "tests/core/export_fixture.h"
 #include "tests/memory_limit.h"
@@ -355,6 +358,57 @@ TEST_F(HtmlPageTest, OutOfMemoryLeavesTheOldPageAndNoTemporaryFile) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (Lines{"forum.txt", "forum.txt.R", "forum.txt.htm"}));
+TEST_F(HtmlPageTest, ALargePageWrittenInTwoHalvesIsThePageWrittenInOne) {
+  // Enough lines that a machine with two cores writes the second half of
+  // the sections on a thread of its own; documents of very different sizes,
+  // so the halves are uneven in documents.
+  std::string bytes = Log({"前書き"});
+  for (int k = 1; k <= 300; ++k) {
+    char number[4];
+    std::snprintf(number, sizeof number, "%03d", k % 1000);
+    char band[7];
+    std::snprintf(band, sizeof band, "%6d", k % 100);
+    bytes += Sjis(Header(number, "ABC12345", "01/02", band, "題名の話題")) +
+             "\r\n" + Sjis(KeyLine()) + "\r\n";
+    const int body = k % 37 == 0 ? 9000 : k % 5;
+    for (int j = 0; j < body; ++j) bytes += Sjis("本文<b>&の行</b>") + std::to_string(j) + "\r\n";
+  }
+  Load(bytes);
+  ASSERT_GE(store.LineTotal, 1 << 16);
+  ASSERT_EQ(store.DocCount, 300);
+
+  for (const HtmlOrder order : {HtmlOrder::Ascending, HtmlOrder::Descending}) {
+    SCOPED_TRACE(order == HtmlOrder::Ascending ? "ascending" : "descending");
+    // The same page, one piece after another by one thread.
+    const std::string expectedPath = dir.File("expected.htm");
+    platform::LineFileWriter expected;
+    ASSERT_TRUE(expected.create(expectedPath));
+    WriteHtmlHead(store, expected);
+    const BandScale scale = MakeBandScale(store);
+    for (std::int64_t p = 0; p < store.DocCount; ++p)
+      expected.writeLine(FormatIndexRow(
+          store, order == HtmlOrder::Ascending ? p + 1 : store.DocCount - p, order, scale));
+    expected.writeLine("</TABLE>");
+    for (std::int64_t p = 0; p < store.DocCount; ++p)
+      WriteDocSection(store, order == HtmlOrder::Ascending ? p + 1 : store.DocCount - p, 7,
+                      expected);
+    expected.writeLine("</BODY>");
+    expected.writeLine("</HTML>");
+    ASSERT_TRUE(expected.close());
+
+    ASSERT_EQ(ExportHtml(store, order, "7", dialogs), ExportOutcome::Written);
+    const std::string page = Page();
+    const std::string want = ReadFile(expectedPath);
+    EXPECT_EQ(page.size(), want.size());
+    EXPECT_TRUE(page == want);
+    // Only the page is left in the folder: no part of it stays behind.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"expected.htm", "forum.txt", "forum.txt.htm"}));
+    std::filesystem::remove(expectedPath);
+  }
 }
 
 }  // namespace
