@@ -358,6 +358,8 @@ TEST_F(HtmlPageTest, OutOfMemoryLeavesTheOldPageAndNoTemporaryFile) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (Lines{"forum.txt", "forum.txt.R", "forum.txt.htm"}));
+}
+
 TEST_F(HtmlPageTest, ALargePageWrittenInTwoHalvesIsThePageWrittenInOne) {
   // Enough lines that a machine with two cores writes the second half of
   // the sections on a thread of its own; documents of very different sizes,

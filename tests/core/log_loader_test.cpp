@@ -397,6 +397,7 @@ TEST_F(LoadLogTest, ALargeLogReadInTwoPartsLoadsAsInOne) {
   ASSERT_TRUE(reader.open(path));
   LogStore single;
   single.SourcePath = path;
+  single.ReadPath = path;
   IndexLines(single, reader.buffer(), 0);
   EXPECT_EQ(Snap(store), Snap(single));
   EXPECT_GT(store.DocCount, 5000);
