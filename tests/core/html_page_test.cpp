@@ -319,13 +319,16 @@ TEST_F(HtmlPageTest, UnwritablePageIsReportedAndTheOldOneKept) {
 TEST_F(HtmlPageTest, OutOfMemoryLeavesTheOldPageAndNoTemporaryFile) {
   if (!testing::kAddressSpaceLimitWorks)
     GTEST_SKIP() << "AddressSanitizer's own reservations leave no address-space limit";
-  // An index entry holds the key line from column 22 on: 24 MiB to copy. The
+  // An index entry holds the key line from column 22 on: 72 MiB to copy. The
   // file is written in pieces, so that no large block freed by the test
-  // itself is left for the export to reuse under the limit.
+  // itself is left for the export to reuse under the limit. A log this large
+  // is loaded on two threads, and the helper's malloc arena keeps its heap's
+  // address space (up to 64 MiB) after the thread ends; an allocation refused
+  // elsewhere is retried there, so the line is made larger than that heap.
   path = dir.File("forum.txt");
   const std::string header = Sjis(Header("001", "ABC00001", "01/01", "     1", "題名"));
   const std::string key = Sjis(KeyLine());
-  constexpr int kMiB = 24;
+  constexpr int kMiB = 72;
   {
     std::ofstream out(path, std::ios::binary);
     out << header << "\r\n" << key;
