@@ -49,11 +49,76 @@ std::string AbsoluteForm(const std::string& path) {
 // it saves.
 constexpr std::size_t kSplitFrom = std::size_t{1} << 20;
 
-// A line that passes the header column test, as found in one part.
-struct Candidate {
-  std::int64_t line;         // 0-based index within the part
-  std::int64_t charsBefore;  // characters of the part's lines before it
-  std::int64_t chars;
+// The lines of one part that pass the header column test, in order. Each is
+// kept as two numbers in a few bytes: the lines and the characters from the
+// candidate before (or from the part's start) to it. A log made of nothing but
+// candidates, each at least 32 bytes with its line end, still needs at most
+// two bytes per line here, so the list stays small next to the log and its table
+// of lines whatever the log holds.
+class CandidateList {
+ public:
+  void Add(std::int64_t line, std::int64_t charsBefore) {
+    // Fixed chunks rather than one growing vector: a copy to a vector twice
+    // the size would need three times the list at once.
+    if (chunks_.empty() || chunks_.back().size() + 2 * kMaxNumberBytes > kChunkBytes) {
+      chunks_.emplace_back();
+      chunks_.back().reserve(kChunkBytes);
+    }
+    std::vector<std::uint8_t>& chunk = chunks_.back();
+    PutNumber(chunk, static_cast<std::uint64_t>(line - lastLine_));
+    PutNumber(chunk, static_cast<std::uint64_t>(charsBefore - lastChars_));
+    lastLine_ = line;
+    lastChars_ = charsBefore;
+  }
+
+  // Reads the candidates back, in order, each as its 0-based line index and
+  // the characters of the lines before it, both counted from `line` and
+  // `charsBefore`.
+  class Cursor {
+   public:
+    Cursor(const CandidateList& list, std::int64_t line, std::int64_t charsBefore)
+        : chunks_(list.chunks_), line_(line), chars_(charsBefore) {}
+    bool Next(std::int64_t& line, std::int64_t& charsBefore) {
+      while (chunk_ < chunks_.size() && at_ == chunks_[chunk_].size()) {
+        ++chunk_;
+        at_ = 0;
+      }
+      if (chunk_ == chunks_.size()) return false;
+      const std::uint8_t* bytes = chunks_[chunk_].data();
+      line = line_ += static_cast<std::int64_t>(GetNumber(bytes));
+      charsBefore = chars_ += static_cast<std::int64_t>(GetNumber(bytes));
+      return true;
+    }
+
+   private:
+    std::uint64_t GetNumber(const std::uint8_t* bytes) {
+      std::uint64_t n = 0;
+      for (int shift = 0;; shift += 7) {
+        const std::uint8_t b = bytes[at_++];
+        n |= std::uint64_t{b & 0x7Fu} << shift;
+        if (b < 0x80) return n;
+      }
+    }
+    const std::vector<std::vector<std::uint8_t>>& chunks_;
+    std::size_t chunk_ = 0;
+    std::size_t at_ = 0;
+    std::int64_t line_;
+    std::int64_t chars_;
+  };
+
+ private:
+  static constexpr std::size_t kChunkBytes = std::size_t{1} << 16;
+  static constexpr std::size_t kMaxNumberBytes = 10;
+
+  // Seven bits a byte, low bits first; the top bit says more follow.
+  static void PutNumber(std::vector<std::uint8_t>& chunk, std::uint64_t n) {
+    for (; n >= 0x80; n >>= 7) chunk.push_back(static_cast<std::uint8_t>(n | 0x80));
+    chunk.push_back(static_cast<std::uint8_t>(n));
+  }
+
+  std::vector<std::vector<std::uint8_t>> chunks_;
+  std::int64_t lastLine_ = 0;
+  std::int64_t lastChars_ = 0;
 };
 
 // The lines of one part of the file, and what the document rules need of
@@ -61,7 +126,7 @@ struct Candidate {
 struct PartLines {
   LineTable lines;
   std::int64_t chars = 0;
-  std::vector<Candidate> candidates;
+  CandidateList candidates;
 };
 
 void ReadPart(std::shared_ptr<const platform::FileBytes> bytes, std::size_t begin,
@@ -76,7 +141,7 @@ void ReadPart(std::shared_ptr<const platform::FileBytes> bytes, std::size_t begi
     const std::int64_t lineChars = reader.lastLineChars();
     part.lines.Append(line);
     if (MayBeHeader(line, lineChars) && IsHeaderCandidate(line))
-      part.candidates.push_back({index, chars, lineChars});
+      part.candidates.Add(index, chars);
     chars += lineChars;
     ++index;
   }
@@ -136,10 +201,6 @@ void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> byte
   const std::int64_t firstCount = first.lines.size();
   const std::int64_t total = firstCount + second.lines.size();
   const std::int64_t allChars = first.chars + second.chars;
-  for (Candidate& c : second.candidates) {
-    c.line += firstCount;
-    c.charsBefore += first.chars;
-  }
   store.LogLines = std::move(first.lines);
   store.LogLines.AppendAll(std::move(second.lines));
   store.LineTotal = total;
@@ -152,10 +213,12 @@ void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> byte
   std::int64_t skippedLines = 0;
   std::int64_t skippedChars = 0;
   std::int64_t afterCandidate = -1; // index of the line read after the last candidate
-  auto consider = [&](const Candidate& c) {
+  // `at`: the candidate's 0-based line index; `charsBefore`: the characters
+  // of the lines before it.
+  auto consider = [&](std::int64_t at, std::int64_t charsBefore) {
     // The line after a candidate is never tested itself.
-    if (c.line == afterCandidate) return true;
-    const std::string_view line = store.LogLines(c.line + 1);
+    if (at == afterCandidate) return true;
+    const std::string_view line = store.LogLines(at + 1);
     const std::int64_t d = store.DocCount;
     // Five characters never leave the 64-bit range, so this always rounds.
     store.EnsureSlot(d + 1);
@@ -164,16 +227,16 @@ void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> byte
             .value_or(0);
     // A candidate on the last line has no line after it: it opens nothing
     // and stays an ordinary tallied line.
-    if (c.line + 1 == total) return false;
-    afterCandidate = c.line + 1;
-    const std::string_view next = store.LogLines(c.line + 2);
+    if (at + 1 == total) return false;
+    afterCandidate = at + 1;
+    const std::string_view next = store.LogLines(at + 2);
     const std::int64_t nextChars = platform::CharCount(next);
     if (platform::FindText(next, SearchKey) > 0) {
-      store.DocStart[d] = c.line + 1;
-      store.DocLineCount[d] = c.line + 1 - slotStart - skippedLines;
-      store.DocCharCount[d] = c.charsBefore - slotCharsBefore - skippedChars;
-      slotStart = c.line + 2;
-      slotCharsBefore = c.charsBefore + c.chars + nextChars;
+      store.DocStart[d] = at + 1;
+      store.DocLineCount[d] = at + 1 - slotStart - skippedLines;
+      store.DocCharCount[d] = charsBefore - slotCharsBefore - skippedChars;
+      slotStart = at + 2;
+      slotCharsBefore = charsBefore + platform::CharCount(line) + nextChars;
       skippedLines = 0;
       skippedChars = 0;
       store.DocCount = d + 1;
@@ -185,10 +248,14 @@ void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> byte
     return true;
   };
   [&] {
-    for (const Candidate& c : first.candidates)
-      if (!consider(c)) return;
-    for (const Candidate& c : second.candidates)
-      if (!consider(c)) return;
+    std::int64_t at = 0;
+    std::int64_t charsBefore = 0;
+    CandidateList::Cursor firstPart(first.candidates, 0, 0);
+    while (firstPart.Next(at, charsBefore))
+      if (!consider(at, charsBefore)) return;
+    CandidateList::Cursor secondPart(second.candidates, firstCount, first.chars);
+    while (secondPart.Next(at, charsBefore))
+      if (!consider(at, charsBefore)) return;
   }();
   store.DocLineCount[store.DocCount] = total - slotStart - skippedLines;
   store.DocCharCount[store.DocCount] = allChars - slotCharsBefore - skippedChars;

@@ -379,6 +379,55 @@ TEST(IndexLinesTest, EveryPlaceThePartsMeetGivesTheSameStore) {
   }
 }
 
+TEST_F(LoadLogTest, TalliesHoldAcrossLongStretchesBetweenHeaders) {
+  // Between two header candidates the loader keeps only how many lines and
+  // characters lie between them, in as few bytes as the numbers need; bodies
+  // of very different sizes, in single- and double-byte characters, check
+  // every width of those numbers, read in one part and in two.
+  struct Body {
+    int lines;
+    std::string line;  // in code page 932
+    std::int64_t chars;
+  } bodies[] = {
+      {0, "", 0},
+      {1, std::string(200, 'a'), 200},
+      {130, Sjis("本文") + "x", 3},
+      {20000, Sjis("長い本文の行") + "0123", 10},
+      {1, Sjis(std::string(1'500'000, 'z') + "あ") + std::string(1'500'000, '\xB1'), 3'000'001},
+      {3, "", 0},
+  };
+  const std::string candidate = Sjis(Header("009", "ABC00001", "03/04", "    77", "no key"));
+  std::string bytes = Sjis("前書き") + "\r\n";
+  Numbers lineCount{1};
+  Numbers charCount{3};
+  int k = 0;
+  for (const Body& body : bodies) {
+    bytes += Sjis(Header("001", "ABC12345", "01/02", std::to_string(100000 + k++), "題名")) +
+             "\r\n" + Sjis(KeyLine()) + "\r\n";
+    for (int i = 0; i < body.lines; ++i) bytes += body.line + "\r\n";
+    lineCount.push_back(body.lines);
+    charCount.push_back(body.lines * body.chars);
+  }
+  // A candidate that opens nothing, in the last document: it counts as a
+  // body line, the line read after it does not.
+  bytes += candidate + "\r\n" + "tail\r\n";
+  lineCount.back() += 1;
+  charCount.back() += platform::CharCount(candidate);
+
+  WriteFile(dir.File("log.txt"), bytes);
+  platform::LineFileReader reader;
+  ASSERT_TRUE(reader.open(dir.File("log.txt")));
+  for (const std::size_t split : {std::size_t{0}, bytes.size() / 3, bytes.size() / 2}) {
+    SCOPED_TRACE(split);
+    LogStore parts;
+    IndexLines(parts, reader.buffer(), split);
+    const Snapshot s = Snap(parts);
+    EXPECT_EQ(s.docCount, 6);
+    EXPECT_EQ(s.lineCount, lineCount);
+    EXPECT_EQ(s.charCount, charCount);
+  }
+}
+
 TEST_F(LoadLogTest, ALargeLogReadInTwoPartsLoadsAsInOne) {
   // Over a megabyte, so a machine with two cores splits it; the store is
   // compared with one read in a single part.
