@@ -5,12 +5,41 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace tesvon::platform {
 namespace {
 
 // read() moves at most about 2 GiB per call on Linux, ReadFile at most 4 GiB.
 constexpr std::size_t kMaxReadChunk = std::size_t{1} << 30;
+
+// Files from this size on are read in two halves at once on a machine with a
+// second core. Most of reading a large file is the kernel giving the buffer
+// fresh pages, zeroing them and copying into them, and each core does that
+// for the pages it touches.
+constexpr std::size_t kTwoHalvesFrom = std::size_t{8} << 20;
+// The halves meet on a huge-page boundary, so no page is filled by both.
+constexpr std::size_t kHalfAlign = std::size_t{2} << 20;
+
+// Reads up to `count` bytes from `offset` on into `into`, stopping early only
+// at the end of the file; `got` says how many came.
+int ReadRangeAt(std::intptr_t file, char* into, std::size_t count, std::uint64_t offset,
+                std::size_t& got,
+                int (*readSomeAt)(std::intptr_t, char*, std::size_t, std::uint64_t,
+                                  std::size_t&)) {
+  got = 0;
+  while (got < count) {
+    std::size_t n = 0;
+    if (const int error = readSomeAt(file, into + got, std::min(count - got, kMaxReadChunk),
+                                     offset + got, n);
+        error != 0)
+      return error;
+    if (n == 0) break;
+    got += n;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -37,6 +66,35 @@ void LineFileReader::Start(std::size_t begin, std::size_t end) {
 
 void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity) {
   auto bytes = std::make_shared<FileBytes>(capacity);
+  // The size the system gave, one byte less than the capacity.
+  const std::size_t expected = capacity - 1;
+  if (expected >= kTwoHalvesFrom && std::thread::hardware_concurrency() > 1) {
+    const std::size_t half = (expected / 2) & ~(kHalfAlign - 1);
+    std::size_t firstGot = 0;
+    std::size_t secondGot = 0;
+    int secondError = 0;
+    std::thread helper;
+    try {
+      helper = std::thread([&] {
+        secondError = ReadRangeAt(file, bytes->data_ + half, expected - half, half,
+                                  secondGot, &ReadSomeAt);
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the file is read from its start as usual.
+    }
+    if (helper.joinable()) {
+      error_ = ReadRangeAt(file, bytes->data_, half, 0, firstGot, &ReadSomeAt);
+      helper.join();
+      if (error_ == 0) error_ = secondError;
+      if (error_ != 0) return;
+      // A file cut short while it was read ends where its first half ended;
+      // whatever the second half got lies past that end.
+      bytes->size_ = firstGot < half ? firstGot : half + secondGot;
+      // The rest, if the file grew, and the read that finds its end follow
+      // as for any file.
+      if ((error_ = SeekTo(file, bytes->size_)) != 0) return;
+    }
+  }
   for (;;) {
     if (bytes->size_ == bytes->capacity_) {
       auto bigger = std::make_shared<FileBytes>(bytes->capacity_ * 2);

@@ -48,6 +48,12 @@ class LineFileReader {
   // bytes of the open file `file` (a descriptor, or a HANDLE on Windows) into
   // `into` and sets `got`, 0 at the end. Returns 0 or an errno value.
   static int ReadSome(std::intptr_t file, char* into, std::size_t room, std::size_t& got);
+  // The same from byte `offset` of the file, whatever its position; threads
+  // may read different places of one file at once.
+  static int ReadSomeAt(std::intptr_t file, char* into, std::size_t room,
+                        std::uint64_t offset, std::size_t& got);
+  // Moves the file's position to byte `offset`. Returns 0 or an errno value.
+  static int SeekTo(std::intptr_t file, std::uint64_t offset);
   // Reads the open file to its end into bytes_ or sets error_.
   void ReadAll(std::intptr_t file, std::size_t capacity);
   // After a successful read: the reading starts at the first line.

@@ -71,4 +71,20 @@ int LineFileReader::ReadSome(std::intptr_t file, char* into, std::size_t room,
   }
 }
 
+int LineFileReader::ReadSomeAt(std::intptr_t file, char* into, std::size_t room,
+                               std::uint64_t offset, std::size_t& got) {
+  for (;;) {
+    const ssize_t n = ::pread(static_cast<int>(file), into, room, static_cast<off_t>(offset));
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+int LineFileReader::SeekTo(std::intptr_t file, std::uint64_t offset) {
+  return ::lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
+}
+
 }  // namespace tesvon::platform

@@ -76,4 +76,29 @@ int LineFileReader::ReadSome(std::intptr_t file, char* into, std::size_t room,
   return 0;
 }
 
+int LineFileReader::ReadSomeAt(std::intptr_t file, char* into, std::size_t room,
+                               std::uint64_t offset, std::size_t& got) {
+  // On a handle opened for ordinary reading the system serves such reads one
+  // at a time, each from its own offset.
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD n = 0;
+  if (!::ReadFile(reinterpret_cast<HANDLE>(file), into, static_cast<DWORD>(room), &n, &at)) {
+    const DWORD error = ::GetLastError();
+    got = 0;
+    return error == ERROR_HANDLE_EOF ? 0 : ErrnoFromWindows(error);
+  }
+  got = n;
+  return 0;
+}
+
+int LineFileReader::SeekTo(std::intptr_t file, std::uint64_t offset) {
+  LARGE_INTEGER to{};
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  return ::SetFilePointerEx(reinterpret_cast<HANDLE>(file), to, nullptr, FILE_BEGIN)
+             ? 0
+             : ErrnoFromWindows(::GetLastError());
+}
+
 }  // namespace tesvon::platform

@@ -86,12 +86,14 @@ std::vector<std::pair<std::string, std::int64_t>> ReadCounted(LineFileReader& re
 
 TEST(LineFileReaderTest, LargeFileIsSplitAndCountedAcrossBlocks) {
   // Several megabytes of line ends, double-byte characters and CR LF pairs
-  // that straddle the scan's 64-byte blocks everywhere.
+  // that straddle the scan's 64-byte blocks everywhere. Over 8 MiB, so that
+  // a machine with two cores reads it in two halves, which meet at 4 MiB,
+  // inside a CR LF.
   std::mt19937 random(99);
   const std::string pieces[] = {"\r\n", "\n", "\r", "\x82\xA0", "\x95\x5C", "\x81",
                                 "abc", "\xFF", std::string(61, 'x'), "\x88\x9F\x82"};
   std::string bytes;
-  while (bytes.size() < (5u << 20)) bytes += pieces[random() % std::size(pieces)];
+  while (bytes.size() < (9u << 20) + 12345) bytes += pieces[random() % std::size(pieces)];
   for (const std::size_t edge : {std::size_t{2} << 20, std::size_t{4} << 20}) {
     bytes[edge - 1] = '\r';
     bytes[edge] = '\n';
