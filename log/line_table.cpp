@@ -1,6 +1,7 @@
 #include "log/line_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tesvon::log {
 
@@ -14,17 +15,28 @@ void LineTable::Reset(std::shared_ptr<const platform::FileBytes> bytes) {
 void LineTable::AppendAll(LineTable&& later) {
   if (later.count_ == 0) return;
   if (count_ > 0) Entry(count_ - 1) |= (later.Entry(0) >> 2) - lastEnd_;
-  // Block by block, each freed once copied, so the two tables together
-  // never need much more than one of them.
-  for (std::size_t b = 0; b < later.blocks_.size(); ++b) {
-    const std::int64_t first = static_cast<std::int64_t>(b) << kBlockBits;
-    const std::int64_t n = std::min(kBlockSize, later.count_ - first);
-    for (std::int64_t j = 0; j < n; ++j) {
-      if ((count_ & (kBlockSize - 1)) == 0) AddBlock();
-      Entry(count_++) = later.blocks_[b][static_cast<std::size_t>(j)];
+  // Entry j of `later` becomes entry count_ + j. Its blocks are taken over
+  // instead of copied into new ones (fresh memory is what costs most here):
+  // the room left in this table's last block is filled from the start of
+  // `later`, and each block of `later` then moves its entries down by that
+  // room and is topped up from the start of the block after it.
+  const std::int64_t used = count_ & (kBlockSize - 1);
+  const std::int64_t room = used == 0 ? 0 : kBlockSize - used;
+  const std::int64_t head = std::min(room, later.count_);
+  if (head > 0) std::memcpy(&Entry(count_), later.blocks_[0].get(), sizeof(std::uint64_t) * head);
+  const std::size_t laterBlocks = later.blocks_.size();
+  for (std::size_t b = 0; b < laterBlocks; ++b) {
+    if (room + (static_cast<std::int64_t>(b) << kBlockBits) >= later.count_) break;
+    std::uint64_t* block = later.blocks_[b].get();
+    if (room > 0) {
+      std::memmove(block, block + room, sizeof(std::uint64_t) * (kBlockSize - room));
+      if (b + 1 < laterBlocks)
+        std::memcpy(block + (kBlockSize - room), later.blocks_[b + 1].get(),
+                    sizeof(std::uint64_t) * room);
     }
-    later.blocks_[b].reset();
+    blocks_.push_back(std::move(later.blocks_[b]));
   }
+  count_ += later.count_;
   lastEnd_ = later.lastEnd_;
   later.blocks_.clear();
   later.count_ = 0;

@@ -428,6 +428,36 @@ TEST_F(LoadLogTest, TalliesHoldAcrossLongStretchesBetweenHeaders) {
   }
 }
 
+TEST(IndexLinesTest, PartsOfManyLinesJoinWherePartsMeetInATableBlock) {
+  // The table of lines is kept in blocks of 65536 lines; the second part's
+  // blocks are taken over shifted by the room left in the first part's last
+  // block. A first part ending anywhere around block ends, and a second part
+  // spanning several blocks, must give the lines a single part gives.
+  constexpr int kBlock = 1 << 16;
+  constexpr int kLines = 3 * kBlock + 100;
+  std::string bytes;
+  std::vector<std::size_t> starts;
+  for (int i = 0; i < kLines; ++i) {
+    starts.push_back(bytes.size());
+    bytes += std::to_string(i) + (i % 3 == 0 ? "\n" : "\r\n");
+  }
+  TempDir dir;
+  WriteFile(dir.File("log.txt"), bytes);
+  platform::LineFileReader reader;
+  ASSERT_TRUE(reader.open(dir.File("log.txt")));
+  LogStore whole;
+  IndexLines(whole, reader.buffer(), 0);
+  const Snapshot want = Snap(whole);
+  ASSERT_EQ(whole.LineTotal, kLines);
+  // The first part ends after this many lines.
+  for (const int firstLines : {1, kBlock - 1, kBlock, kBlock + 1, 2 * kBlock + 3, kLines - 1}) {
+    SCOPED_TRACE(firstLines);
+    LogStore parts;
+    IndexLines(parts, reader.buffer(), starts[static_cast<std::size_t>(firstLines)] - 1);
+    EXPECT_EQ(Snap(parts), want);
+  }
+}
+
 TEST_F(LoadLogTest, ALargeLogReadInTwoPartsLoadsAsInOne) {
   // Over a megabyte, so a machine with two cores splits it; the store is
   // compared with one read in a single part.
