@@ -52,6 +52,19 @@ TEST_F(ReverseTextTest, EveryByteOfTheDocumentsIsKept) {
   EXPECT_EQ(Output(), Log({kA, KeyLine()}) + body + "\r\n");
 }
 
+TEST_F(ReverseTextTest, EveryLineEndsInCrLfWhateverItEndedInBefore) {
+  // Runs of lines ending in CR LF, broken by LF, CR, empty lines and a last
+  // line with no line end, in both documents.
+  const std::string a = testing::Sjis(kA) + "\r\n" + testing::Sjis(KeyLine()) + "\r\n" +
+                        "a1\r\na2\na3\ra4\r\n\r\n\na5\r\n";
+  const std::string b = testing::Sjis(kB) + "\n" + testing::Sjis(KeyLine()) + "\r\n" +
+                        "b1\r\n\r\rb2";
+  Load(a + b);
+  ASSERT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Written);
+  EXPECT_EQ(Output(), Log({kB, KeyLine(), "b1", "", "", "b2", kA, KeyLine(), "a1", "a2", "a3",
+                           "a4", "", "", "a5"}));
+}
+
 TEST_F(ReverseTextTest, LogWithoutDocumentsGivesAnEmptyFile) {
   Load(Log({"only", "preamble"}));
   WriteFile(path + ".R", "earlier");
