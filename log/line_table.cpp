@@ -43,8 +43,24 @@ void LineTable::AppendAll(LineTable&& later) {
   later.lastEnd_ = 0;
 }
 
+void LineTable::BlockDeleter::operator()(std::uint64_t* block) const {
+  if (large)
+    platform::FreeLargeBlock(block, sizeof(std::uint64_t) * kBlockSize);
+  else
+    delete[] block;
+}
+
 void LineTable::AddBlock() {
-  blocks_.emplace_back(new std::uint64_t[kBlockSize]);
+  const bool large = !blocks_.empty();
+  blocks_.emplace_back(nullptr, BlockDeleter{large});
+  try {
+    blocks_.back().reset(large ? static_cast<std::uint64_t*>(platform::AllocateLargeBlock(
+                                     sizeof(std::uint64_t) * kBlockSize))
+                               : new std::uint64_t[kBlockSize]);
+  } catch (...) {
+    blocks_.pop_back();
+    throw;
+  }
 }
 
 }  // namespace tesvon::log

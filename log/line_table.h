@@ -44,8 +44,18 @@ class LineTable {
   }
 
  private:
-  static constexpr int kBlockBits = 16;
+  // 2 MiB blocks: the size of a huge page.
+  static constexpr int kBlockBits = 18;
   static constexpr std::int64_t kBlockSize = std::int64_t{1} << kBlockBits;
+
+  // The first block comes from the heap, where a small log only makes the
+  // part it fills resident; the blocks of a log with more lines come from
+  // the system on huge pages.
+  struct BlockDeleter {
+    bool large = false;
+    void operator()(std::uint64_t* block) const;
+  };
+  using Block = std::unique_ptr<std::uint64_t[], BlockDeleter>;
 
   void AddBlock();
 
@@ -57,7 +67,7 @@ class LineTable {
   std::shared_ptr<const platform::FileBytes> bytes_;
   // Entry j (line j + 1): start offset << 2 | length of its line end.
   // Fixed-size blocks, so growing never copies or doubles the index.
-  std::vector<std::unique_ptr<std::uint64_t[]>> blocks_;
+  std::vector<Block> blocks_;
   std::int64_t count_ = 0;
   std::uint64_t lastEnd_ = 0;
 };

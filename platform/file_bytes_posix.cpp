@@ -44,4 +44,25 @@ FileBytes::~FileBytes() {
     delete[] data_;
 }
 
+void* AllocateLargeBlock(std::size_t bytes) {
+  // Mapped with a huge page to spare, then trimmed to an aligned start, so
+  // that the block is whole huge pages.
+  const std::size_t mapped = bytes + kHugePage;
+  void* mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(mapping);
+  const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (aligned > start) ::munmap(mapping, aligned - start);
+  const std::size_t tail = kHugePage - (aligned - start);
+  if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+  void* block = reinterpret_cast<void*>(aligned);
+#if defined(MADV_HUGEPAGE)
+  ::madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+  return block;
+}
+
+void FreeLargeBlock(void* block, std::size_t bytes) { ::munmap(block, bytes); }
+
 }  // namespace tesvon::platform

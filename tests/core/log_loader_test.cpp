@@ -429,11 +429,11 @@ TEST_F(LoadLogTest, TalliesHoldAcrossLongStretchesBetweenHeaders) {
 }
 
 TEST(IndexLinesTest, PartsOfManyLinesJoinWherePartsMeetInATableBlock) {
-  // The table of lines is kept in blocks of 65536 lines; the second part's
+  // The table of lines is kept in blocks of 262144 lines; the second part's
   // blocks are taken over shifted by the room left in the first part's last
   // block. A first part ending anywhere around block ends, and a second part
   // spanning several blocks, must give the lines a single part gives.
-  constexpr int kBlock = 1 << 16;
+  constexpr int kBlock = 1 << 18;
   constexpr int kLines = 3 * kBlock + 100;
   std::string bytes;
   std::vector<std::size_t> starts;
