@@ -23,6 +23,7 @@
 #include "log/header_line.h"
 #include "log/log_loader.h"
 #include "platform/dialogs.h"
+#include "platform/line_file_reader.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
 
@@ -373,6 +374,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string_view> lines = SplitLines(bytes);
   CheckStore(store, lines);
   CheckTallies(store, lines);
+  // A large log is read in two parts at once, the second from the first line
+  // end at or after the split; wherever that falls, the rules hold as for one
+  // part. (Logs this small are otherwise read in one.)
+  if (bytes.size() > 1) {
+    platform::LineFileReader reader;
+    CHECK(reader.open(path));
+    for (const std::size_t split :
+         {bytes.size() / 2, 1 + static_cast<std::size_t>(width) * 7919 % (bytes.size() - 1)}) {
+      log::LogStore parts;
+      log::IndexLines(parts, reader.buffer(), split);
+      CheckStore(parts, lines);
+      CheckTallies(parts, lines);
+    }
+  }
 
   const std::string widthText = platform::IntToText(width);
   const bool loaded = store.LineTotal > 0;
