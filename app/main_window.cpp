@@ -35,8 +35,7 @@ QIcon ProgramIcon() {
   return icon;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
-                        QRect geometry) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect geometry) {
   auto* button = new QPushButton(QString::fromUtf8(caption), parent);
   button->setObjectName(QLatin1String(name));
   button->setGeometry(geometry);
@@ -48,16 +47,14 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
 
 }  // namespace
 
-MainWindow::MainWindow(log::LogStore& store, platform::Dialogs& dialogs,
-                       QWidget* parent)
+MainWindow::MainWindow(log::LogStore& store, platform::Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), m_store(store), m_dialogs(dialogs) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QString::fromUtf8(WindowCaption));
   setWindowIcon(ProgramIcon());
   setupControls();
   setupMenus();
-  resize(ClientSize.width(),
-         ClientSize.height() + menuBar()->sizeHint().height());
+  resize(ClientSize.width(), ClientSize.height() + menuBar()->sizeHint().height());
   m_command1->setFocus();
 }
 
@@ -69,12 +66,9 @@ void MainWindow::setupControls() {
   setCentralWidget(client);
 
   // Created in tab order, so Tab walks Command1, Command4, Command5, Text1.
-  m_command1 = MakeButton(client, "Command1", "降順テキスト作成",
-                          Twips(120, 0, 3255, 375));
-  m_command4 = MakeButton(client, "Command4", "降順ＨＴＭＬ作成",
-                          Twips(120, 480, 3255, 375));
-  m_command5 = MakeButton(client, "Command5", "昇順HTML作成",
-                          Twips(120, 960, 3255, 375));
+  m_command1 = MakeButton(client, "Command1", "降順テキスト作成", Twips(120, 0, 3255, 375));
+  m_command4 = MakeButton(client, "Command4", "降順ＨＴＭＬ作成", Twips(120, 480, 3255, 375));
+  m_command5 = MakeButton(client, "Command5", "昇順HTML作成", Twips(120, 960, 3255, 375));
 
   m_label1 = new QLabel(QString::fromUtf8("１行の文字数を指定"), client);
   m_label1->setObjectName(QStringLiteral("Label1"));
@@ -92,8 +86,7 @@ void MainWindow::setupControls() {
   setTabOrder(m_command4, m_command5);
   setTabOrder(m_command5, m_text1);
 
-  connect(m_command1, &QPushButton::clicked, this,
-          &MainWindow::exportReverseText);
+  connect(m_command1, &QPushButton::clicked, this, &MainWindow::exportReverseText);
   connect(m_command4, &QPushButton::clicked, this,
           [this] { exportHtml(exporting::HtmlOrder::Descending); });
   connect(m_command5, &QPushButton::clicked, this,
@@ -112,8 +105,7 @@ void MainWindow::setupMenus() {
 
   QMenu* mnuFile = menuBar()->addMenu(QString::fromUtf8("ﾌｧｲﾙ(&F)"));
   mnuFile->setObjectName(QStringLiteral("mnuFile"));
-  QAction* mnuFileOpen =
-      addEntry(mnuFile, "mnuFileOpen", "ＢＢＳテキストを開く(&O)");
+  QAction* mnuFileOpen = addEntry(mnuFile, "mnuFileOpen", "ＢＢＳテキストを開く(&O)");
   mnuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   // Anywhere in the window, whichever control has the focus.
   mnuFileOpen->setShortcutContext(Qt::WindowShortcut);
@@ -124,13 +116,11 @@ void MainWindow::setupMenus() {
   mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
   QAction* mnuHelpContents = addEntry(mnuHelp, "mnuHelpContents", "説明(&C)");
   addSeparator(mnuHelp, "mnuHelpBar1");
-  QAction* mnuHelpAbout =
-      addEntry(mnuHelp, "mnuHelpAbout", "ﾊﾞｰｼﾞｮﾝ情報(&A)Tesvon...");
+  QAction* mnuHelpAbout = addEntry(mnuHelp, "mnuHelpAbout", "ﾊﾞｰｼﾞｮﾝ情報(&A)Tesvon...");
 
   connect(mnuFileOpen, &QAction::triggered, this, &MainWindow::openLog);
   connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
-  connect(mnuHelpContents, &QAction::triggered, this,
-          &MainWindow::showHelpContents);
+  connect(mnuHelpContents, &QAction::triggered, this, &MainWindow::showHelpContents);
   connect(mnuHelpAbout, &QAction::triggered, this, &MainWindow::showVersion);
 }
 
@@ -152,12 +142,9 @@ void MainWindow::exportHtml(exporting::HtmlOrder order) {
 }
 
 void MainWindow::showHelpContents() {
-  m_dialogs.ShowMessage(HelpText, platform::MessageIcon::Information,
-                        windowTitle().toStdString());
+  m_dialogs.ShowMessage(HelpText, platform::MessageIcon::Information, windowTitle().toStdString());
 }
 
-void MainWindow::showVersion() {
-  m_dialogs.ShowMessage(platform::VersionText);
-}
+void MainWindow::showVersion() { m_dialogs.ShowMessage(platform::VersionText); }
 
 }  // namespace tesvon::app

@@ -38,8 +38,7 @@ class MainWindow : public QMainWindow {
   static constexpr QSize ClientSize{231, 118};
 
   // REQUIRES: `store` and `dialogs` outlive the window.
-  MainWindow(log::LogStore& store, platform::Dialogs& dialogs,
-             QWidget* parent = nullptr);
+  MainWindow(log::LogStore& store, platform::Dialogs& dialogs, QWidget* parent = nullptr);
 
  private:
   void setupControls();

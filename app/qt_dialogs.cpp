@@ -44,9 +44,8 @@ QStringList QtNameFilters(std::string_view filter) {
 }
 
 QString StartFolder(std::string_view initialFolder, const QString& lastFolder) {
-  const QString folder =
-      QFile::decodeName(QByteArray(initialFolder.data(),
-                                   static_cast<qsizetype>(initialFolder.size())));
+  const QString folder = QFile::decodeName(
+      QByteArray(initialFolder.data(), static_cast<qsizetype>(initialFolder.size())));
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
   // A user opening several logs from one folder should not have to walk
   // there again for each.
@@ -71,8 +70,7 @@ QFileDialog& QtDialogs::commonDialog() {
   return *m_dlgCommonDialog;
 }
 
-std::string QtDialogs::ChooseOpenFile(std::string_view filter,
-                                      std::string_view initialFolder) {
+std::string QtDialogs::ChooseOpenFile(std::string_view filter, std::string_view initialFolder) {
   QFileDialog& dialog = commonDialog();
   dialog.setNameFilters(QtNameFilters(filter));
   dialog.setDirectory(StartFolder(initialFolder, m_lastFolder));
@@ -88,8 +86,7 @@ std::string QtDialogs::ChooseOpenFile(std::string_view filter,
 
 void QtDialogs::DoShowMessage(std::string_view text, platform::MessageIcon icon,
                               std::string_view title) {
-  QMessageBox box(BoxIcon(icon), FromUtf8(title), FromUtf8(text),
-                  QMessageBox::Ok, m_owner);
+  QMessageBox box(BoxIcon(icon), FromUtf8(title), FromUtf8(text), QMessageBox::Ok, m_owner);
   // Messages carry paths and log text, which may hold "<" or "&": never
   // let them be read as markup.
   box.setTextFormat(Qt::PlainText);

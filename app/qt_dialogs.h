@@ -32,8 +32,7 @@ class QtDialogs : public platform::Dialogs {
   // The open dialog `dlgCommonDialog` is created as a child of this window.
   void SetOwner(QWidget* owner);
 
-  std::string ChooseOpenFile(std::string_view filter,
-                             std::string_view initialFolder) override;
+  std::string ChooseOpenFile(std::string_view filter, std::string_view initialFolder) override;
 
  protected:
   void DoShowMessage(std::string_view text, platform::MessageIcon icon,

@@ -27,9 +27,7 @@ namespace fs = std::filesystem;
 // More threads than this gain nothing on any machine the tool runs on.
 constexpr int kMaxWorkers = 64;
 
-std::string_view Suffix(Export which) {
-  return which == Export::ReverseText ? ".R" : ".htm";
-}
+std::string_view Suffix(Export which) { return which == Export::ReverseText ? ".R" : ".htm"; }
 
 // The full path the user knows a file by; links are kept as they are.
 std::string Shown(const std::string& path) {
@@ -44,11 +42,11 @@ exporting::ExportOutcome RunExport(Export which, const log::LogStore& store,
                                    platform::Dialogs& dialogs) {
   switch (which) {
     case Export::Ascending:
-      return exporting::ExportHtml(store, exporting::HtmlOrder::Ascending, widthText,
-                                   output, dialogs);
+      return exporting::ExportHtml(store, exporting::HtmlOrder::Ascending, widthText, output,
+                                   dialogs);
     case Export::Descending:
-      return exporting::ExportHtml(store, exporting::HtmlOrder::Descending, widthText,
-                                   output, dialogs);
+      return exporting::ExportHtml(store, exporting::HtmlOrder::Descending, widthText, output,
+                                   dialogs);
     case Export::ReverseText:
       return exporting::ExportReverseText(store, output, dialogs);
   }
@@ -97,9 +95,8 @@ LogMessages ConvertLog(const CommandLine& line, const std::string& log) {
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < line.exports.size(); ++i) {
       try {
-        threads.emplace_back([&, i] {
-          RunExportInto(line.exports[i], store, line, log, perExport[i]);
-        });
+        threads.emplace_back(
+            [&, i] { RunExportInto(line.exports[i], store, line, log, perExport[i]); });
       } catch (const std::system_error&) {
         // No thread to be had: this export runs after the first one.
         break;
@@ -136,16 +133,15 @@ int RunBatch(const CommandLine& line, Console& console) {
 
   std::mutex mutex;
   std::condition_variable changed;
-  std::size_t next = 0;          // the next log to start
-  std::uintmax_t inFlight = 0;   // bytes of the logs being converted
+  std::size_t next = 0;         // the next log to start
+  std::uintmax_t inFlight = 0;  // bytes of the logs being converted
   std::vector<std::optional<LogMessages>> done(total);
 
   auto work = [&] {
     std::unique_lock lock(mutex);
     for (;;) {
-      changed.wait(lock, [&] {
-        return next == total || inFlight == 0 || inFlight + sizes[next] <= budget;
-      });
+      changed.wait(
+          lock, [&] { return next == total || inFlight == 0 || inFlight + sizes[next] <= budget; });
       if (next == total) return;
       const std::size_t i = next++;
       inFlight += sizes[i];

@@ -15,8 +15,7 @@ inline constexpr std::string_view ErrorPrefix = "tesvon-batch: ";
 inline constexpr std::string_view Synopsis =
     "usage: tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] LOG...";
 
-inline constexpr std::string_view TryHelp =
-    "Try 'tesvon-batch --help' for more information.";
+inline constexpr std::string_view TryHelp = "Try 'tesvon-batch --help' for more information.";
 
 inline constexpr std::string_view Help =
     "Converts saved forum logs (Shift_JIS text) into an HTML page and a reverse\n"
@@ -60,7 +59,7 @@ inline constexpr std::string_view NoExport = "no export option given (--asc, --d
 inline constexpr std::string_view AscWithDesc =
     "--asc and --desc both write LOG.htm; give one of them";
 inline constexpr std::string_view UnknownOption = "unknown option: ";
-inline constexpr std::string_view NeedsValue = " needs a value";      // after the option
+inline constexpr std::string_view NeedsValue = " needs a value";  // after the option
 inline constexpr std::string_view BadJobs = "-j needs a whole number from 1 up, not: ";
 inline constexpr std::string_view NoFolder = "-o: no such folder: ";
 inline constexpr std::string_view NotFolder = "-o: not a folder: ";

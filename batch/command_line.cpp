@@ -74,8 +74,7 @@ bool Has(const CommandLine& line, Export which) {
 
 std::vector<std::string_view> Suffixes(const CommandLine& line) {
   std::vector<std::string_view> suffixes;
-  if (Has(line, Export::Ascending) || Has(line, Export::Descending))
-    suffixes.push_back(".htm");
+  if (Has(line, Export::Ascending) || Has(line, Export::Descending)) suffixes.push_back(".htm");
   if (Has(line, Export::ReverseText)) suffixes.push_back(".R");
   return suffixes;
 }
@@ -124,8 +123,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
     } else if (MatchValue(kOutputDir, args, i, value, missing)) {
       if (missing) return UsageError(std::string(arg) + std::string(texts::NeedsValue));
       line.outputDir = value;
-      if (line.outputDir.empty())
-        return UsageError(std::string(texts::NoFolder) + "\"\"");
+      if (line.outputDir.empty()) return UsageError(std::string(texts::NoFolder) + "\"\"");
     } else if (MatchValue(kJobs, args, i, value, missing)) {
       if (missing) return UsageError(std::string(arg) + std::string(texts::NeedsValue));
       jobsText = value;
@@ -144,8 +142,8 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
     int jobs = 0;
     const auto [end, error] =
         std::from_chars(jobsText.data(), jobsText.data() + jobsText.size(), jobs);
-    if (jobsText.empty() || error != std::errc() ||
-        end != jobsText.data() + jobsText.size() || jobs < 1)
+    if (jobsText.empty() || error != std::errc() || end != jobsText.data() + jobsText.size() ||
+        jobs < 1)
       return UsageError(std::string(texts::BadJobs) + std::string(jobsText));
     line.jobs = jobs;
   }
@@ -166,8 +164,7 @@ std::string CheckOutputs(const CommandLine& line) {
       const std::string name = fs::path(log).filename().string();
       if (name.empty()) continue;  // a folder; its load fails on its own
       const auto [at, added] = byName.emplace(name, &log);
-      if (!added)
-        return std::string(texts::SameName) + *at->second + std::string(texts::And) + log;
+      if (!added) return std::string(texts::SameName) + *at->second + std::string(texts::And) + log;
     }
   }
 
@@ -176,8 +173,7 @@ std::string CheckOutputs(const CommandLine& line) {
   for (const std::string& log : line.logs) {
     for (const std::string_view suffix : Suffixes(line)) {
       const auto hit = logs.find(Comparable(OutputBase(line, log) + std::string(suffix)));
-      if (hit != logs.end())
-        return std::string(texts::OutputIsLog) + *hit->second;
+      if (hit != logs.end()) return std::string(texts::OutputIsLog) + *hit->second;
     }
   }
   return {};

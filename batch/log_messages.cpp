@@ -18,9 +18,7 @@ void LogMessages::Append(LogMessages&& other) {
   other.lines_.clear();
 }
 
-std::string LogMessages::ChooseOpenFile(std::string_view, std::string_view) {
-  return {};
-}
+std::string LogMessages::ChooseOpenFile(std::string_view, std::string_view) { return {}; }
 
 void LogMessages::DoShowMessage(std::string_view text, platform::MessageIcon icon,
                                 std::string_view /*title*/) {

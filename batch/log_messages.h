@@ -38,8 +38,7 @@ class LogMessages : public platform::Dialogs {
   const std::vector<MessageLine>& lines() const { return lines_; }
   bool HasFailure() const { return failed_; }
 
-  std::string ChooseOpenFile(std::string_view filter,
-                             std::string_view initialFolder) override;
+  std::string ChooseOpenFile(std::string_view filter, std::string_view initialFolder) override;
 
  protected:
   void DoShowMessage(std::string_view text, platform::MessageIcon icon,

@@ -18,9 +18,7 @@
 
 namespace {
 
-void Write(std::string_view text, std::FILE* stream) {
-  tesvon::batch::WriteText(stream, text);
-}
+void Write(std::string_view text, std::FILE* stream) { tesvon::batch::WriteText(stream, text); }
 
 // Standard output is checked once at the end, as coreutils do: a result
 // that could not be written (a full disk, /dev/full) makes the run fail.
@@ -75,8 +73,7 @@ int main(int argc, char** argv) {
     case Action::Convert:
       break;
   }
-  if (const std::string problem = CheckOutputs(line); !problem.empty())
-    return UsageError(problem);
+  if (const std::string problem = CheckOutputs(line); !problem.empty()) return UsageError(problem);
 
   Console console(stdout, stderr, line.logs.size() > 1 && IsTerminal(stderr));
   const int status = RunBatch(line, console);

@@ -1,7 +1,8 @@
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
+
+// After windows.h, which they need.
 #include <io.h>
+#include <shellapi.h>
 
 #include "batch/system_console.h"
 

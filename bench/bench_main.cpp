@@ -58,13 +58,10 @@ constexpr double kBatchTarget = 5.0;
 class QuietDialogs : public platform::Dialogs {
  public:
   std::string last;
-  std::string ChooseOpenFile(std::string_view, std::string_view) override {
-    return {};
-  }
+  std::string ChooseOpenFile(std::string_view, std::string_view) override { return {}; }
 
  protected:
-  void DoShowMessage(std::string_view text, platform::MessageIcon,
-                     std::string_view) override {
+  void DoShowMessage(std::string_view text, platform::MessageIcon, std::string_view) override {
     last = std::string(text);
   }
 };
@@ -77,15 +74,16 @@ class QuietDialogs : public platform::Dialogs {
 double Seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 std::string ShellQuote(const std::string& s) {
   std::string out = "'";
   for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }
@@ -140,8 +138,8 @@ int PeakChild(const std::string& path) {
   exporting::ExportHtml(store, exporting::HtmlOrder::Descending, "50", dialogs);
   exporting::ExportReverseText(store, dialogs);
   const std::int64_t all = HighWaterKiB();
-  std::printf("%lld %lld %lld\n", static_cast<long long>(start),
-              static_cast<long long>(loaded), static_cast<long long>(all));
+  std::printf("%lld %lld %lld\n", static_cast<long long>(start), static_cast<long long>(loaded),
+              static_cast<long long>(all));
   return 0;
 }
 
@@ -156,14 +154,13 @@ double BatchPeakBytes(const std::string& logPath) {
   if (pid == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDOUT_FILENO);
-    ::execl(TESVON_BATCH_PROGRAM, "tesvon-batch", "--asc", "--text", "--",
-            logPath.c_str(), static_cast<char*>(nullptr));
+    ::execl(TESVON_BATCH_PROGRAM, "tesvon-batch", "--asc", "--text", "--", logPath.c_str(),
+            static_cast<char*>(nullptr));
     ::_exit(127);
   }
   int status = 0;
   struct rusage usage {};
-  if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
+  if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     Fail("tesvon-batch failed on " + logPath);
   return usage.ru_maxrss * 1024.0;
 }
@@ -199,8 +196,7 @@ Peaks MeasurePeaks(const std::string& path) {
 struct Result {
   std::uint64_t target = 0;
   tesvon::bench::GeneratedLog log;
-  double generate = 0, copy = 0, load = 0, htmlAsc = 0, htmlDesc = 0,
-         reverse = 0, batch = 0;
+  double generate = 0, copy = 0, load = 0, htmlAsc = 0, htmlDesc = 0, reverse = 0, batch = 0;
   Peaks peaks;
 };
 
@@ -233,8 +229,7 @@ const char* Verdict(double value, double target, bool strict = false) {
   return (strict ? value < target : value <= target) ? "ok" : "MISSED";
 }
 
-Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed,
-               int repeat) {
+Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed, int repeat) {
   Result r;
   r.target = target;
   const std::string logPath = (dir / "forum.log").string();
@@ -263,37 +258,34 @@ Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed,
     auto fresh = std::make_unique<log::LogStore>();
     Settle({});
     r.load = std::min(r.load, Seconds([&] {
-      if (!log::LoadLogFile(*fresh, logPath, dialogs)) Fail(dialogs.last);
-    }));
+                        if (!log::LoadLogFile(*fresh, logPath, dialogs)) Fail(dialogs.last);
+                      }));
   }
 
   log::LogStore store;
   if (!log::LoadLogFile(store, logPath, dialogs)) Fail(dialogs.last);
   if (store.DocCount != r.log.documents || store.LineTotal != r.log.lines)
-    Fail("the loader disagrees with the generator: " +
-         std::to_string(store.DocCount) + " documents in " +
-         std::to_string(store.LineTotal) + " lines, generated " +
+    Fail("the loader disagrees with the generator: " + std::to_string(store.DocCount) +
+         " documents in " + std::to_string(store.LineTotal) + " lines, generated " +
          std::to_string(r.log.documents) + " in " + std::to_string(r.log.lines));
 
   auto html = [&](exporting::HtmlOrder order) {
     return BestOf(repeat, {htmPath}, [&] {
-      if (exporting::ExportHtml(store, order, "50", dialogs) !=
-          exporting::ExportOutcome::Written)
+      if (exporting::ExportHtml(store, order, "50", dialogs) != exporting::ExportOutcome::Written)
         Fail(dialogs.last);
     });
   };
   r.htmlAsc = html(exporting::HtmlOrder::Ascending);
   r.htmlDesc = html(exporting::HtmlOrder::Descending);
   r.reverse = BestOf(repeat, {revPath}, [&] {
-    if (exporting::ExportReverseText(store, dialogs) !=
-        exporting::ExportOutcome::Written)
+    if (exporting::ExportReverseText(store, dialogs) != exporting::ExportOutcome::Written)
       Fail(dialogs.last);
   });
   store = log::LogStore();
 
   // The whole job as a user runs it, started through the shell as the copy.
-  const std::string batch = ShellQuote(TESVON_BATCH_PROGRAM) +
-                            " --asc --text -- " + ShellQuote(logPath) + " > /dev/null";
+  const std::string batch =
+      ShellQuote(TESVON_BATCH_PROGRAM) + " --asc --text -- " + ShellQuote(logPath) + " > /dev/null";
   r.batch = BestOf(repeat, {htmPath, revPath}, [&] {
     if (std::system(batch.c_str()) != 0) Fail("tesvon-batch failed");
   });
@@ -309,15 +301,14 @@ Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed,
 void PrintResult(const Result& r) {
   const double size = static_cast<double>(r.log.bytes);
   std::printf("\n== %s log: %llu bytes, %lld lines, %lld documents (generated in %.1f s)\n",
-              SizeName(r.target).c_str(),
-              static_cast<unsigned long long>(r.log.bytes),
-              static_cast<long long>(r.log.lines),
-              static_cast<long long>(r.log.documents), r.generate);
+              SizeName(r.target).c_str(), static_cast<unsigned long long>(r.log.bytes),
+              static_cast<long long>(r.log.lines), static_cast<long long>(r.log.documents),
+              r.generate);
   std::printf("  %-26s %9s %9s %8s\n", "", "seconds", "x copy", "target");
   std::printf("  %-26s %9.3f %9.2f\n", "cat LOG > COPY", r.copy, 1.0);
   auto row = [&](const char* name, double t, double target) {
-    std::printf("  %-26s %9.3f %9.2f %6s%.1f  %s\n", name, t, t / r.copy, "<= ",
-                target, Verdict(t / r.copy, target));
+    std::printf("  %-26s %9.3f %9.2f %6s%.1f  %s\n", name, t, t / r.copy, "<= ", target,
+                Verdict(t / r.copy, target));
   };
   row("load (LoadLogFile)", r.load, kLoadTarget);
   row("HTML page, ascending", r.htmlAsc, kHtmlTarget);
@@ -328,8 +319,7 @@ void PrintResult(const Result& r) {
   auto memory = [&](const char* name, double bytes, bool judged) {
     std::printf("  %-26s %9.1f %9.2f", name, bytes / 1e6, bytes / size);
     if (judged)
-      std::printf(" %6s%.1f  %s", "< ", kMemoryTarget,
-                  Verdict(bytes / size, kMemoryTarget, true));
+      std::printf(" %6s%.1f  %s", "< ", kMemoryTarget, Verdict(bytes / size, kMemoryTarget, true));
     std::printf("\n");
   };
   memory("peak RSS at start", r.peaks.startBytes, false);
@@ -367,8 +357,7 @@ void PrintGrowth(const Result& small, const Result& large) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string_view(argv[1]) == "--peak-child")
-    return PeakChild(argv[2]);
+  if (argc == 3 && std::string_view(argv[1]) == "--peak-child") return PeakChild(argv[2]);
   // Only writes a log, for profiling the core on a file that stays.
   if (argc == 4 && std::string_view(argv[1]) == "--generate") {
     tesvon::bench::GeneratedLog log;
@@ -377,8 +366,7 @@ int main(int argc, char** argv) {
     if (!tesvon::bench::GenerateLog(argv[2], *size, 1, log))
       Fail(std::string("cannot write ") + argv[2] + ": " + std::strerror(errno));
     std::printf("%llu bytes, %lld lines, %lld documents\n",
-                static_cast<unsigned long long>(log.bytes),
-                static_cast<long long>(log.lines),
+                static_cast<unsigned long long>(log.bytes), static_cast<long long>(log.lines),
                 static_cast<long long>(log.documents));
     return 0;
   }
@@ -391,9 +379,12 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if ((arg == "--repeat" || arg == "--seed" || arg == "--dir") && i + 1 < argc) {
       const char* value = argv[++i];
-      if (arg == "--repeat") repeat = std::max(1, std::atoi(value));
-      else if (arg == "--seed") seed = std::strtoull(value, nullptr, 10);
-      else base = value;
+      if (arg == "--repeat")
+        repeat = std::max(1, std::atoi(value));
+      else if (arg == "--seed")
+        seed = std::strtoull(value, nullptr, 10);
+      else
+        base = value;
     } else if (auto size = ParseSize(arg)) {
       sizes.push_back(*size);
     } else {
@@ -409,7 +400,9 @@ int main(int argc, char** argv) {
 
   std::printf("tesvon_bench: seed %llu, best of %d runs, folder %s\n",
               static_cast<unsigned long long>(seed), repeat, dir.c_str());
-  std::printf("every time is also given as a multiple of `cat LOG > COPY` of the same file in the same run\n");
+  std::printf(
+      "every time is also given as a multiple of `cat LOG > COPY` of the same file in the same "
+      "run\n");
   std::fflush(stdout);
 
   std::vector<Result> results;

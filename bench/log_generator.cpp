@@ -28,8 +28,7 @@ class Random {
   }
   // Uniform in [low, high].
   std::int64_t Between(std::int64_t low, std::int64_t high) {
-    return low + static_cast<std::int64_t>(
-                     Next() % static_cast<std::uint64_t>(high - low + 1));
+    return low + static_cast<std::int64_t>(Next() % static_cast<std::uint64_t>(high - low + 1));
   }
   bool Chance(int percent) { return Between(1, 100) <= percent; }
 
@@ -41,34 +40,59 @@ class Random {
 // byte is "\" (ソ, 表, 能, 申) or "[", which a byte-wise scanner would
 // misread, and some are half-width katakana.
 constexpr std::array<std::string_view, 40> kJapanese = {
-    "はじめまして、", "よろしくお願いします。", "山歩きの会です。",
-    "週末に行ってきます。", "天気が崩れたら引き返す予定です。",
+    "はじめまして、",
+    "よろしくお願いします。",
+    "山歩きの会です。",
+    "週末に行ってきます。",
+    "天気が崩れたら引き返す予定です。",
     "地図とコンパス、水、行動食は必ず持っていきましょう。",
-    "ヘッドランプもあると安心です。", "ソフトの表示がおかしい", "能力",
-    "申し訳ありません。", "ﾃﾝﾄ泊の計画", "ｶﾒﾗ", "ﾊﾟｿｺﾝ通信",
-    "ﾓﾃﾞﾑの設定", "小屋の営業期間を確かめておくとよいですね。",
-    "経験のある方、助言をいただけると助かります。", "稜線を北へ、",
-    "テント場まで（約７時間）", "下山", "ありがとうございます。",
-    "私も同じ意見です。", "それなら十分なスタートです。",
-    "表計算ソフトで集計しました。", "ダウンロードできません。",
-    "ボードの設定を変えてみてください。", "「ＲＥＡＤＭＥ」を読みました。",
-    "①②③", "〜", "ー", "ＮＥＣ", "５月の連休に", "２泊３日の縦走を",
-    "計画しています。", "電車とバスを乗り継いで", "雨具", "靴", "会議室",
-    "初心者", "装備一覧", "では、また。"};
+    "ヘッドランプもあると安心です。",
+    "ソフトの表示がおかしい",
+    "能力",
+    "申し訳ありません。",
+    "ﾃﾝﾄ泊の計画",
+    "ｶﾒﾗ",
+    "ﾊﾟｿｺﾝ通信",
+    "ﾓﾃﾞﾑの設定",
+    "小屋の営業期間を確かめておくとよいですね。",
+    "経験のある方、助言をいただけると助かります。",
+    "稜線を北へ、",
+    "テント場まで（約７時間）",
+    "下山",
+    "ありがとうございます。",
+    "私も同じ意見です。",
+    "それなら十分なスタートです。",
+    "表計算ソフトで集計しました。",
+    "ダウンロードできません。",
+    "ボードの設定を変えてみてください。",
+    "「ＲＥＡＤＭＥ」を読みました。",
+    "①②③",
+    "〜",
+    "ー",
+    "ＮＥＣ",
+    "５月の連休に",
+    "２泊３日の縦走を",
+    "計画しています。",
+    "電車とバスを乗り継いで",
+    "雨具",
+    "靴",
+    "会議室",
+    "初心者",
+    "装備一覧",
+    "では、また。"};
 
 constexpr std::array<std::string_view, 24> kAscii = {
-    "Re:", "OK", "PC-9801", "modem", "14400bps", "BBS", "http://example.jp/",
-    "(^_^)", "...", "FAQ", "v1.2", "OS/2", "Windows95", "[end]", "C:\\TEMP",
-    "#1", "100%", "2.5kg", "-->", "<BR>", "&amp;", "\"quote\"", "1999/03/14",
-    "NIFTY"};
+    "Re:",  "OK",    "PC-9801", "modem", "14400bps",  "BBS",       "http://example.jp/", "(^_^)",
+    "...",  "FAQ",   "v1.2",    "OS/2",  "Windows95", "[end]",     "C:\\TEMP",           "#1",
+    "100%", "2.5kg", "-->",     "<BR>",  "&amp;",     "\"quote\"", "1999/03/14",         "NIFTY"};
 
-constexpr std::array<std::string_view, 12> kKeywords = {
-    "登山", "入門", "装備", "キャンプ", "計画", "天気", "ﾊﾟｿｺﾝ",
-    "通信", "写真", "地図", "雨具", "縦走"};
+constexpr std::array<std::string_view, 12> kKeywords = {"登山", "入門", "装備",  "キャンプ",
+                                                        "計画", "天気", "ﾊﾟｿｺﾝ", "通信",
+                                                        "写真", "地図", "雨具",  "縦走"};
 
 constexpr std::array<std::string_view, 8> kTitles = {
-    "はじめまして、山歩きの会です", "Re: はじめまして", "ﾃﾝﾄ泊の計画 (5月連休)",
-    "Re^2: ありがとうございます", "表示がおかしいソフト", "[質問] 地図の読み方",
+    "はじめまして、山歩きの会です",       "Re: はじめまして",     "ﾃﾝﾄ泊の計画 (5月連休)",
+    "Re^2: ありがとうございます",         "表示がおかしいソフト", "[質問] 地図の読み方",
     "雨の日の装備について教えてください", "Re: Re: 連休の予定"};
 
 class Writer {
@@ -117,14 +141,13 @@ Pools MakePools() {
 }
 
 // A body line of about `chars` characters: phrases until it is long enough.
-void AddBodyLine(Writer& out, Random& random, const Pools& pools,
-                 std::int64_t chars) {
+void AddBodyLine(Writer& out, Random& random, const Pools& pools, std::int64_t chars) {
   std::string line;
   if (random.Chance(12)) line = "> ";
   while (platform::CharCount(line) < chars) {
     if (random.Chance(65)) {
-      line += pools.japanese[static_cast<std::size_t>(
-          random.Between(0, pools.japanese.size() - 1))];
+      line +=
+          pools.japanese[static_cast<std::size_t>(random.Between(0, pools.japanese.size() - 1))];
     } else {
       line += kAscii[static_cast<std::size_t>(random.Between(0, kAscii.size() - 1))];
       line += ' ';
@@ -143,22 +166,19 @@ std::int64_t BodyLineChars(Random& random) {
   return random.Between(101, 400);
 }
 
-void AddHeader(Writer& out, Random& random, const Pools& pools,
-               std::int64_t number) {
+void AddHeader(Writer& out, Random& random, const Pools& pools, std::int64_t number) {
   // Columns: 1-3 number, 7-14 member id, 17-21 date, 23-28 value, 30- title.
   char fixed[64];
   const char id[4] = {static_cast<char>('A' + random.Between(0, 25)),
                       static_cast<char>('A' + random.Between(0, 25)),
                       static_cast<char>('A' + random.Between(0, 25)), '\0'};
-  std::snprintf(fixed, sizeof fixed, "%03lld   %s%05lld  %02lld/%02lld %6lld ",
-                static_cast<long long>(number % 1000), id,
-                static_cast<long long>(random.Between(0, 99999)),
-                static_cast<long long>(random.Between(1, 12)),
-                static_cast<long long>(random.Between(1, 28)),
-                static_cast<long long>(random.Between(0, 9999)));
+  std::snprintf(
+      fixed, sizeof fixed, "%03lld   %s%05lld  %02lld/%02lld %6lld ",
+      static_cast<long long>(number % 1000), id, static_cast<long long>(random.Between(0, 99999)),
+      static_cast<long long>(random.Between(1, 12)), static_cast<long long>(random.Between(1, 28)),
+      static_cast<long long>(random.Between(0, 9999)));
   out.Add(fixed);
-  out.Add(pools.titles[static_cast<std::size_t>(
-      random.Between(0, pools.titles.size() - 1))]);
+  out.Add(pools.titles[static_cast<std::size_t>(random.Between(0, pools.titles.size() - 1))]);
 }
 
 void AddSearchKeyLine(Writer& out, Random& random, const Pools& pools) {
@@ -166,15 +186,14 @@ void AddSearchKeyLine(Writer& out, Random& random, const Pools& pools) {
   const std::int64_t words = random.Between(0, 6);
   for (std::int64_t i = 0; i < words; ++i) {
     out.Add(i == 1 ? "          " : " ");
-    out.Add(pools.keywords[static_cast<std::size_t>(
-        random.Between(0, pools.keywords.size() - 1))]);
+    out.Add(pools.keywords[static_cast<std::size_t>(random.Between(0, pools.keywords.size() - 1))]);
   }
 }
 
 }  // namespace
 
-bool GenerateLog(const std::string& path, std::uint64_t targetBytes,
-                 std::uint64_t seed, GeneratedLog& result) {
+bool GenerateLog(const std::string& path, std::uint64_t targetBytes, std::uint64_t seed,
+                 GeneratedLog& result) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const Pools pools = MakePools();

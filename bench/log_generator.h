@@ -22,7 +22,7 @@ struct GeneratedLog {
 // Writes a log of about targetBytes bytes (it stops after the document that
 // reaches the size) to path. Returns false, with errno set, when the file
 // cannot be written.
-bool GenerateLog(const std::string& path, std::uint64_t targetBytes,
-                 std::uint64_t seed, GeneratedLog& result);
+bool GenerateLog(const std::string& path, std::uint64_t targetBytes, std::uint64_t seed,
+                 GeneratedLog& result);
 
 }  // namespace tesvon::bench

@@ -10,10 +10,9 @@ namespace tesvon::exporting {
 namespace {
 
 constexpr std::array<std::string_view, 12> kBandTexts = {
-    "BGCOLOR=\"#00EEFF\"", "BGCOLOR=\"#00DDFF\"", "BGCOLOR=\"#00CCFF\"",
-    "BGCOLOR=\"#00BBFF\"", "BGCOLOR=\"#00AAFF\"", "BGCOLOR=\"#0099FF\"",
-    "BGCOLOR=\"#0088FF\"", "BGCOLOR=\"#0077FF\"", "BGCOLOR=\"#0077EE\"",
-    "BGCOLOR=\"#0077DD\"", "BGCOLOR=\"#0077CC\"", "BGCOLOR=\"#0077AA\"",
+    "BGCOLOR=\"#00EEFF\"", "BGCOLOR=\"#00DDFF\"", "BGCOLOR=\"#00CCFF\"", "BGCOLOR=\"#00BBFF\"",
+    "BGCOLOR=\"#00AAFF\"", "BGCOLOR=\"#0099FF\"", "BGCOLOR=\"#0088FF\"", "BGCOLOR=\"#0077FF\"",
+    "BGCOLOR=\"#0077EE\"", "BGCOLOR=\"#0077DD\"", "BGCOLOR=\"#0077CC\"", "BGCOLOR=\"#0077AA\"",
 };
 
 }  // namespace
@@ -29,11 +28,9 @@ BandScale MakeBandScale(const log::LogStore& store) {
   return {minimum, platform::RoundHalfEven(spread / 12).value_or(0)};
 }
 
-std::string_view BandColor(const log::LogStore& store, const BandScale& scale,
-                           std::int64_t k) {
+std::string_view BandColor(const log::LogStore& store, const BandScale& scale, std::int64_t k) {
   const std::string_view header = store.LogLines(store.DocStart[k - 1]);
-  const double value =
-      platform::LeadingNumber(platform::SliceChars(header, 23, 6));
+  const double value = platform::LeadingNumber(platform::SliceChars(header, 23, 6));
   for (std::int64_t j = 1; j <= 11; ++j) {
     const auto lower = static_cast<double>(scale.minimum + (j - 1) * scale.width);
     const auto upper = static_cast<double>(scale.minimum + j * scale.width);

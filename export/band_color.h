@@ -29,7 +29,6 @@ BandScale MakeBandScale(const log::LogStore& store);
 
 // The band attribute text of document k (1..DocCount), such as
 // BGCOLOR="#00EEFF", with a scale made once per export.
-std::string_view BandColor(const log::LogStore& store, const BandScale& scale,
-                           std::int64_t k);
+std::string_view BandColor(const log::LogStore& store, const BandScale& scale, std::int64_t k);
 
 }  // namespace tesvon::exporting

@@ -108,9 +108,7 @@ void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page) {
   page.writeLine(platform::PageCaptionLine);
 }
 
-std::string WidthRefusedMessage() {
-  return platform::WidthRefusedText(MinLineWidth, MaxLineWidth);
-}
+std::string WidthRefusedMessage() { return platform::WidthRefusedText(MinLineWidth, MaxLineWidth); }
 
 std::optional<std::int16_t> LineWidthFromText(std::string_view widthText) {
   const auto width = platform::TextToInt16(widthText);
@@ -118,16 +116,14 @@ std::optional<std::int16_t> LineWidthFromText(std::string_view widthText) {
   return width;
 }
 
-ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order,
-                         std::string_view widthText,
+ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::string_view widthText,
                          platform::Dialogs& dialogs) {
   return ExportHtml(store, order, widthText,
                     OutputFile{store.ReadPath + ".htm", store.SourcePath + ".htm"}, dialogs);
 }
 
-ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order,
-                         std::string_view widthText, const OutputFile& output,
-                         platform::Dialogs& dialogs) {
+ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::string_view widthText,
+                         const OutputFile& output, platform::Dialogs& dialogs) {
   if (store.LineTotal == 0) return ReportNothingLoaded(dialogs);
 
   // Checked before the page is opened, so a bad width never leaves a
@@ -138,19 +134,17 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order,
     return ExportOutcome::Failed;
   }
 
-  return WriteOutput(
-      output.path, output.shown, dialogs,
-      [&](platform::LineFileWriter& page) {
-        WriteHtmlHead(store, page);
-        if (store.DocCount > 0) {
-          const BandScale scale = MakeBandScale(store);
-          ForEachDocument(store, order, [&](std::int64_t k) {
-            page.writeLine(FormatIndexRow(store, k, order, scale));
-          });
-        }
-        page.writeLine("</TABLE>");
-        WriteSectionsAndEnd(store, order, *width, output.path, page);
+  return WriteOutput(output.path, output.shown, dialogs, [&](platform::LineFileWriter& page) {
+    WriteHtmlHead(store, page);
+    if (store.DocCount > 0) {
+      const BandScale scale = MakeBandScale(store);
+      ForEachDocument(store, order, [&](std::int64_t k) {
+        page.writeLine(FormatIndexRow(store, k, order, scale));
       });
+    }
+    page.writeLine("</TABLE>");
+    WriteSectionsAndEnd(store, order, *width, output.path, page);
+  });
 }
 
 }  // namespace tesvon::exporting

@@ -33,13 +33,12 @@ std::optional<std::int16_t> LineWidthFromText(std::string_view widthText);
 // the number field, read once per export: a text that is no whole number
 // from 1 to 32766 is refused before any file is opened. The store is only
 // read.
-ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order,
-                         std::string_view widthText, platform::Dialogs& dialogs);
+ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::string_view widthText,
+                         platform::Dialogs& dialogs);
 // The same, written to `output` instead of beside the log; the page's title
 // still names the log.
-ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order,
-                         std::string_view widthText, const OutputFile& output,
-                         platform::Dialogs& dialogs);
+ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::string_view widthText,
+                         const OutputFile& output, platform::Dialogs& dialogs);
 
 // The nine head lines; the path in the title is converted to code page 932
 // and escaped.

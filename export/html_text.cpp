@@ -49,16 +49,14 @@ std::size_t FindMarkupCharacter(std::string_view t) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + start));
     const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
                                      _mm_cmpeq_epi8(v, gt));
-    const unsigned mask =
-        static_cast<unsigned>(_mm_movemask_epi8(hit)) & (0xFFFFu << (i - start));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)) & (0xFFFFu << (i - start));
     return mask != 0 ? start + static_cast<std::size_t>(std::countr_zero(mask)) : n;
   }
 #endif
   for (; i + 8 <= n; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, p + i, 8);
-    if constexpr (std::endian::native == std::endian::big)
-      word = __builtin_bswap64(word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     const std::uint64_t hits =
         BytesEqual(word, '&') | BytesEqual(word, '<') | BytesEqual(word, '>');
     if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits) / 8);

@@ -26,7 +26,7 @@ void ForEachEscapedPart(std::string_view t, Emit emit) {
     const std::size_t at = FindMarkupCharacter(t);
     if (at > 0) emit(t.substr(0, at));
     if (at == t.size()) return;
-    emit(t[at] == '&' ? std::string_view("&amp;")
+    emit(t[at] == '&'   ? std::string_view("&amp;")
          : t[at] == '<' ? std::string_view("&lt;")
                         : std::string_view("&gt;"));
     t.remove_prefix(at + 1);

@@ -49,8 +49,8 @@ class Columns {
 
 }  // namespace
 
-std::string FormatIndexRow(const log::LogStore& store, std::int64_t k,
-                           HtmlOrder order, const BandScale& scale) {
+std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
+                           const BandScale& scale) {
   const std::string_view band = BandColor(store, scale, k);
   const std::int64_t headerLine = store.DocStart[k - 1];
   const std::string_view h = store.LogLines(headerLine);
@@ -100,8 +100,7 @@ std::string FormatIndexRow(const log::LogStore& store, std::int64_t k,
   return row;
 }
 
-std::string FormatIndexRow(const log::LogStore& store, std::int64_t k,
-                           HtmlOrder order) {
+std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order) {
   return FormatIndexRow(store, k, order, MakeBandScale(store));
 }
 

@@ -18,9 +18,8 @@ namespace tesvon::exporting {
 // The entry of document k (1..DocCount) without its final line end; inner
 // line ends are CR LF. The first form takes a band scale made once per
 // export, the second makes its own.
-std::string FormatIndexRow(const log::LogStore& store, std::int64_t k,
-                           HtmlOrder order, const BandScale& scale);
-std::string FormatIndexRow(const log::LogStore& store, std::int64_t k,
-                           HtmlOrder order);
+std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
+                           const BandScale& scale);
+std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order);
 
 }  // namespace tesvon::exporting

@@ -8,10 +8,8 @@
 namespace tesvon::exporting {
 namespace {
 
-ExportOutcome ReportNotWritten(const std::string& shown, int error,
-                               platform::Dialogs& dialogs) {
-  dialogs.ShowMessage(platform::NotWrittenText(shown, error),
-                      platform::MessageIcon::Critical);
+ExportOutcome ReportNotWritten(const std::string& shown, int error, platform::Dialogs& dialogs) {
+  dialogs.ShowMessage(platform::NotWrittenText(shown, error), platform::MessageIcon::Critical);
   return ExportOutcome::Failed;
 }
 

@@ -26,8 +26,7 @@ void WriteDocument(const log::LogStore& store, std::int64_t first, std::int64_t 
 
 }  // namespace
 
-ExportOutcome ExportReverseText(const log::LogStore& store,
-                                platform::Dialogs& dialogs) {
+ExportOutcome ExportReverseText(const log::LogStore& store, platform::Dialogs& dialogs) {
   return ExportReverseText(store, OutputFile{store.ReadPath + ".R", store.SourcePath + ".R"},
                            dialogs);
 }
@@ -36,11 +35,10 @@ ExportOutcome ExportReverseText(const log::LogStore& store, const OutputFile& ou
                                 platform::Dialogs& dialogs) {
   if (store.LineTotal == 0) return ReportNothingLoaded(dialogs);
 
-  return WriteOutput(output.path, output.shown, dialogs,
-                     [&](platform::LineFileWriter& file) {
-                       for (std::int64_t k = store.DocCount; k >= 1; --k)
-                         WriteDocument(store, store.DocStart[k - 1], store.DocStart[k], file);
-                     });
+  return WriteOutput(output.path, output.shown, dialogs, [&](platform::LineFileWriter& file) {
+    for (std::int64_t k = store.DocCount; k >= 1; --k)
+      WriteDocument(store, store.DocStart[k - 1], store.DocStart[k], file);
+  });
 }
 
 }  // namespace tesvon::exporting

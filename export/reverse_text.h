@@ -10,8 +10,7 @@
 
 namespace tesvon::exporting {
 
-ExportOutcome ExportReverseText(const log::LogStore& store,
-                                platform::Dialogs& dialogs);
+ExportOutcome ExportReverseText(const log::LogStore& store, platform::Dialogs& dialogs);
 // The same, written to `output` instead of beside the log.
 ExportOutcome ExportReverseText(const log::LogStore& store, const OutputFile& output,
                                 platform::Dialogs& dialogs);

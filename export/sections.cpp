@@ -9,8 +9,7 @@
 namespace tesvon::exporting {
 namespace {
 
-void WriteBodyLine(std::string_view line, std::int64_t lineWidth,
-                   platform::LineFileWriter& page) {
+void WriteBodyLine(std::string_view line, std::int64_t lineWidth, platform::LineFileWriter& page) {
   // Most lines hold no markup at all: one look at the whole line settles
   // whether its pieces need escaping.
   const bool hasMarkup = FindMarkupCharacter(line) < line.size();
@@ -36,8 +35,8 @@ void WriteBodyLine(std::string_view line, std::int64_t lineWidth,
 
 }  // namespace
 
-void WriteDocSection(const log::LogStore& store, std::int64_t k,
-                     std::int64_t lineWidth, platform::LineFileWriter& page) {
+void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t lineWidth,
+                     platform::LineFileWriter& page) {
   const std::int64_t first = store.DocStart[k - 1];
   const std::int64_t next = store.DocStart[k];
   const std::string_view header = store.LogLines(first);
@@ -51,8 +50,7 @@ void WriteDocSection(const log::LogStore& store, std::int64_t k,
   page.write("</A><BR>");
   WriteHtmlText(page, store.LogLines(first + 1));
   page.writeLine("</H4>");
-  for (std::int64_t i = first + 2; i < next; ++i)
-    WriteBodyLine(store.LogLines(i), lineWidth, page);
+  for (std::int64_t i = first + 2; i < next; ++i) WriteBodyLine(store.LogLines(i), lineWidth, page);
   page.write("<A HREF = \"#00");
   WriteHtmlText(page, number);
   page.write("\">");

@@ -15,7 +15,7 @@
 namespace tesvon::exporting {
 
 // REQUIRES: 1 <= k <= DocCount, lineWidth >= 1.
-void WriteDocSection(const log::LogStore& store, std::int64_t k,
-                     std::int64_t lineWidth, platform::LineFileWriter& page);
+void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t lineWidth,
+                     platform::LineFileWriter& page);
 
 }  // namespace tesvon::exporting

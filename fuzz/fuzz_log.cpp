@@ -31,21 +31,18 @@ namespace {
 
 using namespace tesvon;
 
-#define CHECK(condition)        \
-  do {                          \
+#define CHECK(condition)                \
+  do {                                  \
     if (!(condition)) __builtin_trap(); \
   } while (0)
 
 class CountingDialogs : public platform::Dialogs {
  public:
   int messages = 0;
-  std::string ChooseOpenFile(std::string_view, std::string_view) override {
-    return {};
-  }
+  std::string ChooseOpenFile(std::string_view, std::string_view) override { return {}; }
 
  protected:
-  void DoShowMessage(std::string_view, platform::MessageIcon,
-                     std::string_view) override {
+  void DoShowMessage(std::string_view, platform::MessageIcon, std::string_view) override {
     ++messages;
   }
 };
@@ -134,15 +131,13 @@ std::vector<std::size_t> CharStarts(std::string_view t) {
   return starts;
 }
 
-void CheckStore(const log::LogStore& store,
-                const std::vector<std::string_view>& lines) {
+void CheckStore(const log::LogStore& store, const std::vector<std::string_view>& lines) {
   CHECK(store.LineTotal == static_cast<std::int64_t>(lines.size()));
   CHECK(store.LogLines(0).empty());
   for (std::int64_t i = 1; i <= store.LineTotal; ++i) {
     const std::string_view line = store.LogLines(i);
     CHECK(line == lines[static_cast<std::size_t>(i - 1)]);
-    CHECK(platform::CharCount(line) ==
-          static_cast<std::int64_t>(CharStarts(line).size() - 1));
+    CHECK(platform::CharCount(line) == static_cast<std::int64_t>(CharStarts(line).size() - 1));
   }
 
   static const std::string marker = platform::Utf8ToCp932("検索キー：");
@@ -160,8 +155,7 @@ void CheckStore(const log::LogStore& store,
     }
     previous = start;
   }
-  CHECK(store.DocStart[static_cast<std::size_t>(store.DocCount)] ==
-        store.LineTotal + 1);
+  CHECK(store.DocStart[static_cast<std::size_t>(store.DocCount)] == store.LineTotal + 1);
 }
 
 // The loader's tallies computed once more, straight from the format's rules,
@@ -191,8 +185,7 @@ bool ReferenceHasMarker(std::string_view line, const std::string& marker) {
   const std::vector<std::size_t> starts = CharStarts(line);
   for (const std::size_t at : starts) {
     if (line.substr(at, marker.size()) != marker) continue;
-    if (std::find(starts.begin(), starts.end(), at + marker.size()) != starts.end())
-      return true;
+    if (std::find(starts.begin(), starts.end(), at + marker.size()) != starts.end()) return true;
   }
   return false;
 }
@@ -225,8 +218,7 @@ Tallies ReferenceTallies(const std::vector<std::string_view>& lines) {
   }
   t.docStart[static_cast<std::size_t>(t.docCount)] = total + 1;
   // Each slot before a document tallied its header; the last slot has none.
-  for (std::int64_t d = 0; d < t.docCount; ++d)
-    t.lineCount[static_cast<std::size_t>(d)] -= 1;
+  for (std::int64_t d = 0; d < t.docCount; ++d) t.lineCount[static_cast<std::size_t>(d)] -= 1;
   return t;
 }
 
@@ -257,10 +249,14 @@ std::string ExpectedReverseText(const log::LogStore& store) {
 std::string Escaped(std::string_view text) {
   std::string out;
   for (const char c : text) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else out += c;
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
   }
   return out;
 }
@@ -277,10 +273,14 @@ std::string Unescaped(std::string_view piece) {
       piece.remove_prefix(1);
       continue;
     }
-    if (piece.starts_with("&amp;")) out += '&', piece.remove_prefix(5);
-    else if (piece.starts_with("&lt;")) out += '<', piece.remove_prefix(4);
-    else if (piece.starts_with("&gt;")) out += '>', piece.remove_prefix(4);
-    else CHECK(false);
+    if (piece.starts_with("&amp;"))
+      out += '&', piece.remove_prefix(5);
+    else if (piece.starts_with("&lt;"))
+      out += '<', piece.remove_prefix(4);
+    else if (piece.starts_with("&gt;"))
+      out += '>', piece.remove_prefix(4);
+    else
+      CHECK(false);
   }
   return out;
 }
@@ -313,14 +313,13 @@ void CheckPageSections(const log::LogStore& store, const std::string& page,
   static const std::string back = platform::Utf8ToCp932("戻る");
 
   for (std::int64_t n = 1; n <= store.DocCount; ++n) {
-    const std::int64_t k =
-        order == exporting::HtmlOrder::Ascending ? n : store.DocCount + 1 - n;
+    const std::int64_t k = order == exporting::HtmlOrder::Ascending ? n : store.DocCount + 1 - n;
     const std::int64_t first = store.DocStart[k - 1];
     const std::string_view header = store.LogLines(first);
     const std::string number(platform::SliceChars(header, 1, 3));
     CHECK(next() == "<HR>");
-    CHECK(next() == "<H4><A NAME = \"" + Escaped(number) + "\">" + Escaped(header) +
-                        "</A><BR>" + Escaped(store.LogLines(first + 1)) + "</H4>");
+    CHECK(next() == "<H4><A NAME = \"" + Escaped(number) + "\">" + Escaped(header) + "</A><BR>" +
+                        Escaped(store.LogLines(first + 1)) + "</H4>");
     for (std::int64_t i = first + 2; i < store.DocStart[k]; ++i) {
       const std::string_view body = store.LogLines(i);
       const std::vector<std::size_t> starts = CharStarts(body);
@@ -393,14 +392,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool loaded = store.LineTotal > 0;
   const auto expected =
       loaded ? exporting::ExportOutcome::Written : exporting::ExportOutcome::NothingLoaded;
-  for (const auto order :
-       {exporting::HtmlOrder::Ascending, exporting::HtmlOrder::Descending}) {
+  for (const auto order : {exporting::HtmlOrder::Ascending, exporting::HtmlOrder::Descending}) {
     CHECK(exporting::ExportHtml(store, order, widthText, dialogs) == expected);
     if (loaded) CheckPageSections(store, ReadWhole(pagePath), order, width);
   }
   CHECK(exporting::ExportReverseText(store, dialogs) == expected);
-  if (loaded) CHECK(ReadWhole(reversePath) == ExpectedReverseText(store));
-  else CHECK(::access(pagePath.c_str(), F_OK) != 0 && ::access(reversePath.c_str(), F_OK) != 0);
+  if (loaded)
+    CHECK(ReadWhole(reversePath) == ExpectedReverseText(store));
+  else
+    CHECK(::access(pagePath.c_str(), F_OK) != 0 && ::access(reversePath.c_str(), F_OK) != 0);
   CHECK(dialogs.messages == 4);
   return 0;
 }

@@ -10,8 +10,7 @@ bool IsHeaderCandidate(std::string_view line) {
   for (const std::string_view set : HeaderColumns) {
     if (i >= line.size()) return false;
     const std::size_t width = platform::CharBytesAt(line, i);
-    if (!set.empty() && (width != 1 || set.find(line[i]) == std::string_view::npos))
-      return false;
+    if (!set.empty() && (width != 1 || set.find(line[i]) == std::string_view::npos)) return false;
     i += width;
   }
   return platform::CharCount(line) > HeaderShortLimit;

@@ -21,8 +21,7 @@ inline constexpr std::string_view UpperSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 inline constexpr std::string_view SlashSet = "/";
 
 // "検索キー：" in code page 932.
-inline constexpr std::string_view SearchKey =
-    "\x8C\x9F\x8D\xF5\x83\x4C\x81\x5B\x81\x46";
+inline constexpr std::string_view SearchKey = "\x8C\x9F\x8D\xF5\x83\x4C\x81\x5B\x81\x46";
 
 // A header has more characters than this.
 inline constexpr std::int64_t HeaderShortLimit = 30;

@@ -44,7 +44,6 @@ std::string AbsoluteForm(const std::string& path) {
   return error ? path : platform::Utf8FromPath(absolute);
 }
 
-
 // Files smaller than this are read in one part: a thread costs more than
 // it saves.
 constexpr std::size_t kSplitFrom = std::size_t{1} << 20;
@@ -129,8 +128,8 @@ struct PartLines {
   CandidateList candidates;
 };
 
-void ReadPart(std::shared_ptr<const platform::FileBytes> bytes, std::size_t begin,
-              std::size_t end, PartLines& part) {
+void ReadPart(std::shared_ptr<const platform::FileBytes> bytes, std::size_t begin, std::size_t end,
+              PartLines& part) {
   platform::LineFileReader reader;
   reader.openPart(bytes, begin, end);
   part.lines.Reset(std::move(bytes));
@@ -140,8 +139,7 @@ void ReadPart(std::shared_ptr<const platform::FileBytes> bytes, std::size_t begi
     const std::string_view line = reader.readLine();
     const std::int64_t lineChars = reader.lastLineChars();
     part.lines.Append(line);
-    if (MayBeHeader(line, lineChars) && IsHeaderCandidate(line))
-      part.candidates.Add(index, chars);
+    if (MayBeHeader(line, lineChars) && IsHeaderCandidate(line)) part.candidates.Add(index, chars);
     chars += lineChars;
     ++index;
   }
@@ -208,11 +206,11 @@ void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> byte
   // The document rules, over the candidates only. A slot's tallies are its
   // lines from `slotStart` on, less the lines read after a candidate that
   // opened nothing: those count in LineTotal only.
-  std::int64_t slotStart = 0;       // 0-based index of the slot's first line
-  std::int64_t slotCharsBefore = 0; // characters before that line
+  std::int64_t slotStart = 0;        // 0-based index of the slot's first line
+  std::int64_t slotCharsBefore = 0;  // characters before that line
   std::int64_t skippedLines = 0;
   std::int64_t skippedChars = 0;
-  std::int64_t afterCandidate = -1; // index of the line read after the last candidate
+  std::int64_t afterCandidate = -1;  // index of the line read after the last candidate
   // `at`: the candidate's 0-based line index; `charsBefore`: the characters
   // of the lines before it.
   auto consider = [&](std::int64_t at, std::int64_t charsBefore) {
@@ -267,8 +265,7 @@ void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> byte
   for (std::int64_t i = 0; i < store.DocCount; ++i) store.DocLineCount[i] -= 1;
 }
 
-bool LoadLogFile(LogStore& store, const std::string& path,
-                 platform::Dialogs& dialogs) {
+bool LoadLogFile(LogStore& store, const std::string& path, platform::Dialogs& dialogs) {
   const std::string shown = AbsoluteForm(path);
   int error = 0;
   {
@@ -284,8 +281,7 @@ bool LoadLogFile(LogStore& store, const std::string& path,
         reader.close();
         // A second core, when there is one, reads the second half of a
         // large log.
-        const bool split =
-            bytes->size() >= kSplitFrom && std::thread::hardware_concurrency() > 1;
+        const bool split = bytes->size() >= kSplitFrom && std::thread::hardware_concurrency() > 1;
         IndexLines(fresh, bytes, split ? bytes->size() / 2 : 0);
         store = std::move(fresh);
       } catch (const std::bad_alloc&) {

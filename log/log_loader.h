@@ -38,8 +38,7 @@ void ReportUnreadable(const std::string& path, int error, platform::Dialogs& dia
 // read, is no regular file, or memory runs out while it is loaded, the store
 // keeps the previous log whole (its paths included), one message names the
 // file and the reason, and the result is false.
-bool LoadLogFile(LogStore& store, const std::string& path,
-                 platform::Dialogs& dialogs);
+bool LoadLogFile(LogStore& store, const std::string& path, platform::Dialogs& dialogs);
 
 // Fills a fresh store's lines and document index from a file's bytes.
 // With `split` inside the file, the lines are read in two parts at once,

@@ -11,16 +11,16 @@ void AppendBmpRun(const std::wstring& run, std::string& out) {
   const int units = static_cast<int>(run.size());
   // Without WC_NO_BEST_FIT_CHARS Windows would write a look-alike ("a" for
   // "a" with an accent), which names a different file.
-  const int need = ::WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, run.data(), units,
-                                         nullptr, 0, "?", nullptr);
+  const int need =
+      ::WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, run.data(), units, nullptr, 0, "?", nullptr);
   if (need <= 0) {
     out.append(run.size(), '?');
     return;
   }
   const std::size_t used = out.size();
   out.resize(used + static_cast<std::size_t>(need));
-  ::WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, run.data(), units, out.data() + used,
-                        need, "?", nullptr);
+  ::WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, run.data(), units, out.data() + used, need, "?",
+                        nullptr);
 }
 
 }  // namespace

@@ -33,12 +33,10 @@ class Dialogs {
 
   // Shows the open dialog. `filter` is "description|pattern". Returns the
   // full path of the chosen file, or empty text when the user cancels.
-  virtual std::string ChooseOpenFile(std::string_view filter,
-                                     std::string_view initialFolder) = 0;
+  virtual std::string ChooseOpenFile(std::string_view filter, std::string_view initialFolder) = 0;
 
  protected:
-  virtual void DoShowMessage(std::string_view text, MessageIcon icon,
-                             std::string_view title) = 0;
+  virtual void DoShowMessage(std::string_view text, MessageIcon icon, std::string_view title) = 0;
 };
 
 }  // namespace tesvon::platform

@@ -23,8 +23,8 @@ FileBytes::FileBytes(std::size_t capacity) : capacity_(capacity) {
   // A large log is read into fresh memory; on huge pages the kernel fills it
   // with a few hundred faults instead of a fault per 4 KiB.
   mappingSize_ = total + kHugePage;
-  mapping_ = ::mmap(nullptr, mappingSize_, PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  mapping_ =
+      ::mmap(nullptr, mappingSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping_ == MAP_FAILED) {
     mapping_ = nullptr;
     throw std::bad_alloc();
@@ -48,8 +48,8 @@ void* AllocateLargeBlock(std::size_t bytes) {
   // Mapped with a huge page to spare, then trimmed to an aligned start, so
   // that the block is whole huge pages.
   const std::size_t mapped = bytes + kHugePage;
-  void* mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* mapping =
+      ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping == MAP_FAILED) throw std::bad_alloc();
   const auto start = reinterpret_cast<std::uintptr_t>(mapping);
   const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);

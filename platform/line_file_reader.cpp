@@ -26,13 +26,12 @@ constexpr std::size_t kHalfAlign = std::size_t{2} << 20;
 // at the end of the file; `got` says how many came.
 int ReadRangeAt(std::intptr_t file, char* into, std::size_t count, std::uint64_t offset,
                 std::size_t& got,
-                int (*readSomeAt)(std::intptr_t, char*, std::size_t, std::uint64_t,
-                                  std::size_t&)) {
+                int (*readSomeAt)(std::intptr_t, char*, std::size_t, std::uint64_t, std::size_t&)) {
   got = 0;
   while (got < count) {
     std::size_t n = 0;
-    if (const int error = readSomeAt(file, into + got, std::min(count - got, kMaxReadChunk),
-                                     offset + got, n);
+    if (const int error =
+            readSomeAt(file, into + got, std::min(count - got, kMaxReadChunk), offset + got, n);
         error != 0)
       return error;
     if (n == 0) break;
@@ -43,8 +42,8 @@ int ReadRangeAt(std::intptr_t file, char* into, std::size_t count, std::uint64_t
 
 }  // namespace
 
-void LineFileReader::openPart(std::shared_ptr<const FileBytes> bytes,
-                              std::size_t begin, std::size_t end) {
+void LineFileReader::openPart(std::shared_ptr<const FileBytes> bytes, std::size_t begin,
+                              std::size_t end) {
   close();
   error_ = 0;
   bytes_ = std::move(bytes);
@@ -76,8 +75,8 @@ void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity) {
     std::thread helper;
     try {
       helper = std::thread([&] {
-        secondError = ReadRangeAt(file, bytes->data_ + half, expected - half, half,
-                                  secondGot, &ReadSomeAt);
+        secondError =
+            ReadRangeAt(file, bytes->data_ + half, expected - half, half, secondGot, &ReadSomeAt);
       });
     } catch (const std::system_error&) {
       // No thread to be had: the file is read from its start as usual.
@@ -102,8 +101,7 @@ void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity) {
       bigger->size_ = bytes->size_;
       bytes = std::move(bigger);
     }
-    const std::size_t room =
-        std::min(bytes->capacity_ - bytes->size_, kMaxReadChunk);
+    const std::size_t room = std::min(bytes->capacity_ - bytes->size_, kMaxReadChunk);
     std::size_t got = 0;
     if ((error_ = ReadSome(file, bytes->data_ + bytes->size_, room, got)) != 0) return;
     if (got == 0) break;
@@ -145,8 +143,7 @@ std::string_view LineFileReader::readLine() {
     const std::uint64_t ends = ends_ & live;
     if (ends != 0) {
       const int at = std::countr_zero(ends);
-      chars += sjis_blocks::CountBits(starts_ & live &
-                                      ((std::uint64_t{1} << at) - 1));
+      chars += sjis_blocks::CountBits(starts_ & live & ((std::uint64_t{1} << at) - 1));
       const std::size_t end = block_ + static_cast<std::size_t>(at);
       std::size_t next = end + 1;
       if (base[end] == '\r' && next < size && base[next] == '\n') ++next;

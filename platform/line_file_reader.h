@@ -30,8 +30,7 @@ class LineFileReader {
   // Reads the lines of bytes [begin, end) of a file already read, so that
   // two readers can split one file's lines between them. REQUIRES: begin
   // and end are 0, the file's size, or just after a line end.
-  void openPart(std::shared_ptr<const FileBytes> bytes, std::size_t begin,
-                std::size_t end);
+  void openPart(std::shared_ptr<const FileBytes> bytes, std::size_t begin, std::size_t end);
   bool atEnd() const { return !bytes_ || pos_ >= end_; }
   // The next line without its line end; empty text once no line remains.
   // The view stays valid while buffer() is held.
@@ -50,8 +49,8 @@ class LineFileReader {
   static int ReadSome(std::intptr_t file, char* into, std::size_t room, std::size_t& got);
   // The same from byte `offset` of the file, whatever its position; threads
   // may read different places of one file at once.
-  static int ReadSomeAt(std::intptr_t file, char* into, std::size_t room,
-                        std::uint64_t offset, std::size_t& got);
+  static int ReadSomeAt(std::intptr_t file, char* into, std::size_t room, std::uint64_t offset,
+                        std::size_t& got);
   // Moves the file's position to byte `offset`. Returns 0 or an errno value.
   static int SeekTo(std::intptr_t file, std::uint64_t offset);
   // Reads the open file to its end into bytes_ or sets error_.

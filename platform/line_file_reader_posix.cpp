@@ -42,9 +42,8 @@ bool LineFileReader::open(const std::string& path) {
   // One byte more than the size, so that the read that finds the end needs
   // no larger buffer; files whose size the system does not know (those under
   // /proc say 0) start small and grow.
-  const std::size_t capacity = st.st_size > 0
-                             ? static_cast<std::size_t>(st.st_size) + 1
-                             : std::size_t{1} << 16;
+  const std::size_t capacity =
+      st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 16;
   try {
     ReadAll(fd, capacity);
   } catch (const std::bad_alloc&) {
@@ -59,8 +58,7 @@ bool LineFileReader::open(const std::string& path) {
   return true;
 }
 
-int LineFileReader::ReadSome(std::intptr_t file, char* into, std::size_t room,
-                             std::size_t& got) {
+int LineFileReader::ReadSome(std::intptr_t file, char* into, std::size_t room, std::size_t& got) {
   for (;;) {
     const ssize_t n = ::read(static_cast<int>(file), into, room);
     if (n >= 0) {

@@ -26,8 +26,8 @@ bool LineFileReader::open(const std::string& path) {
   // Others may go on writing or even delete the log while it is read; the
   // bytes read are those of the moment.
   const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error_ = ErrnoFromWindows(::GetLastError());
     return false;
@@ -43,8 +43,7 @@ bool LineFileReader::open(const std::string& path) {
     error_ = EISDIR;
   }
   if (error_ == 0) {
-    const std::uint64_t size =
-        (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
     // One byte more than the size, so that the read that finds the end needs
     // no larger buffer.
     const std::size_t capacity =
@@ -64,8 +63,7 @@ bool LineFileReader::open(const std::string& path) {
   return true;
 }
 
-int LineFileReader::ReadSome(std::intptr_t file, char* into, std::size_t room,
-                             std::size_t& got) {
+int LineFileReader::ReadSome(std::intptr_t file, char* into, std::size_t room, std::size_t& got) {
   DWORD n = 0;
   if (!::ReadFile(reinterpret_cast<HANDLE>(file), into, static_cast<DWORD>(room), &n, nullptr)) {
     const DWORD error = ::GetLastError();

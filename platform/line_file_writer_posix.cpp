@@ -55,8 +55,7 @@ std::atomic<int> gSlotState[kSlots];
 char gSlotPath[kSlots][PATH_MAX];
 std::atomic<int> gEntering{0};
 std::atomic<bool> gEnding{false};
-static_assert(std::atomic<int>::is_always_lock_free &&
-              std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -163,9 +162,7 @@ void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
     const std::string_view rest = name.substr(prefix.size());
     long pid = 0;
     const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-    if (ec != std::errc() || end == rest.data() || *end != '-' || pid <= 0 ||
-        pid == self)
-      continue;
+    if (ec != std::errc() || end == rest.data() || *end != '-' || pid <= 0 || pid == self) continue;
     struct stat st {};
     if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(st.st_mode) || now - st.st_mtime < kLeftoverAge)
@@ -276,8 +273,7 @@ int LineFileWriter::CopyPart(LineFileWriter& part) {
     // file systems or kernels that cannot do it say so at the first call.
     if (copyInKernel) {
       n = ::copy_file_range(in, nullptr, out, nullptr, kMaxWriteChunk, 0);
-      if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL ||
-                    errno == EOPNOTSUPP)) {
+      if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) {
         copyInKernel = false;
         continue;
       }
@@ -319,8 +315,7 @@ bool LineFileWriter::close() {
   if (::close(fd) != 0 && error_ == 0) error_ = errno;
   file_ = kNoFile;
   capacity_ = 0;
-  if (error_ == 0 && ::rename(tempPath_.c_str(), path_.c_str()) != 0)
-    error_ = errno;
+  if (error_ == 0 && ::rename(tempPath_.c_str(), path_.c_str()) != 0) error_ = errno;
   if (error_ != 0) ::unlink(tempPath_.c_str());
   // Left only now: a signal before the rename must still find the file.
   Leave(slot_);

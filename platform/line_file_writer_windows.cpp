@@ -48,8 +48,7 @@ std::atomic<int> gEntering{0};
 std::atomic<bool> gEnding{false};
 
 BOOL WINAPI RemoveTempFilesAndEnd(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
-    return FALSE;
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
   gEnding.store(true);
   while (gEntering.load() != 0) ::Sleep(0);
   for (int i = 0; i < kSlots; ++i) {
@@ -83,8 +82,8 @@ HANDLE CreateEntered(const std::wstring& name, int& slot, DWORD& error) {
     }
     // Shared for deletion, so that the handler can take the name away while
     // the file is open.
-    file = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
     error = ::GetLastError();
     if (slot >= 0) gSlotState[slot].store(file != INVALID_HANDLE_VALUE ? kLive : kFree);
   }
@@ -174,9 +173,7 @@ void RemoveLeftovers(const std::wstring& folder, const std::wstring& prefix) {
 
 }  // namespace
 
-bool InstallSignalCleanup() {
-  return ::SetConsoleCtrlHandler(RemoveTempFilesAndEnd, TRUE) != 0;
-}
+bool InstallSignalCleanup() { return ::SetConsoleCtrlHandler(RemoveTempFilesAndEnd, TRUE) != 0; }
 
 LineFileWriter::LineFileWriter() = default;
 
@@ -234,9 +231,8 @@ int LineFileWriter::CopyPart(LineFileWriter& part) {
   // is discarded, so Ctrl+C still removes it meanwhile.
   ::CloseHandle(reinterpret_cast<HANDLE>(part.file_));
   part.file_ = kNoFile;
-  const HANDLE in = ::CreateFileW(WidePath(part.tempPath_).c_str(), GENERIC_READ,
-                                  FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const HANDLE in = ::CreateFileW(WidePath(part.tempPath_).c_str(), GENERIC_READ, FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (in == INVALID_HANDLE_VALUE) return ErrnoFromWindows(::GetLastError());
   int error = 0;
   while (error == 0) {

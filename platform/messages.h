@@ -28,8 +28,7 @@ std::string LoadSummaryText(std::int64_t documents, std::int64_t lines);
 std::string UnreadableText(std::string_view path, int error);
 
 // An export asked for while no log (or an empty one) is loaded.
-inline constexpr std::string_view NothingLoadedText =
-    "ファイルが読み込まれていません。";
+inline constexpr std::string_view NothingLoadedText = "ファイルが読み込まれていません。";
 
 // An output put in place: "<path>を作成しました".
 std::string WrittenText(std::string_view path);

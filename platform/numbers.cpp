@@ -43,11 +43,9 @@ double ParseScanned(std::string_view number) {
     number.remove_prefix(1);
   }
   double value = 0;
-  const auto result =
-      std::from_chars(number.data(), number.data() + number.size(), value,
-                      std::chars_format::fixed);
-  if (result.ec == std::errc::result_out_of_range)
-    value = std::numeric_limits<double>::infinity();
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
+                                      std::chars_format::fixed);
+  if (result.ec == std::errc::result_out_of_range) value = std::numeric_limits<double>::infinity();
   return negative ? -value : value;
 }
 
@@ -70,8 +68,7 @@ std::optional<std::int64_t> RoundHalfEven(double x) {
   double r = std::floor(x);
   const double diff = x - r;
   if (diff > 0.5 || (diff == 0.5 && std::fmod(r, 2.0) != 0)) r += 1;
-  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
-    return std::nullopt;
+  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) return std::nullopt;
   return static_cast<std::int64_t>(r);
 }
 

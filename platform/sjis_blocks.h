@@ -81,8 +81,7 @@ inline int NthBit(std::uint64_t x, int n) {
 // positions).
 class BlockScanner {
  public:
-  explicit BlockScanner(Classifier classify = BestClassifier())
-      : classify_(classify) {}
+  explicit BlockScanner(Classifier classify = BestClassifier()) : classify_(classify) {}
 
   // The masks of the 64 bytes at p, and in `starts` the bytes that start a
   // character. REQUIRES: 64 readable bytes at p; blocks passed in order.
@@ -98,8 +97,7 @@ class BlockScanner {
     const std::uint64_t lead = m.lead & ~carried;
     const std::uint64_t runStarts = lead & ~(lead << 1);
     const std::uint64_t oddRuns = lead & ~(lead + (runStarts & kOddBits));
-    const std::uint64_t leadsAtStart =
-        (oddRuns & kOddBits) | (lead & ~oddRuns & kEvenBits);
+    const std::uint64_t leadsAtStart = (oddRuns & kOddBits) | (lead & ~oddRuns & kEvenBits);
     const std::uint64_t pairStarts = leadsAtStart & (m.trail >> 1);
     pendingLead_ = leadsAtStart >> 63;
     starts = ~((pairStarts << 1) | carried);

@@ -75,9 +75,8 @@ std::size_t SkipChars(std::string_view t, std::int64_t n) {
   }
   BlockScanner scanner;
   for (std::size_t i = 0; i < size; i += 64) {
-    const std::uint64_t starts = i + 64 <= size
-                                     ? scanner.CharStarts(p + i)
-                                     : scanner.TailCharStarts(p + i, size - i);
+    const std::uint64_t starts =
+        i + 64 <= size ? scanner.CharStarts(p + i) : scanner.TailCharStarts(p + i, size - i);
     const int here = CountBits(starts);
     if (n >= here) {
       n -= here;
@@ -89,18 +88,14 @@ std::size_t SkipChars(std::string_view t, std::int64_t n) {
   return size;
 }
 
-
-std::string_view SliceChars(std::string_view t, std::int64_t start,
-                            std::int64_t n) {
+std::string_view SliceChars(std::string_view t, std::int64_t start, std::int64_t n) {
   if (start < 1 || n <= 0) return {};
   const std::size_t begin = SkipChars(t, start - 1);
   const std::string_view rest = t.substr(begin);
   return rest.substr(0, SkipChars(rest, n));
 }
 
-std::string_view LeftChars(std::string_view t, std::int64_t n) {
-  return SliceChars(t, 1, n);
-}
+std::string_view LeftChars(std::string_view t, std::int64_t n) { return SliceChars(t, 1, n); }
 
 std::int64_t FindText(std::string_view t, std::string_view key) {
   if (key.empty() || key.size() > t.size()) return 0;

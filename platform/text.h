@@ -50,8 +50,7 @@ void ForEachPiece(std::string_view t, std::int64_t n, Piece piece);
 
 // At most n characters of t from position start (>= 1) on; empty when start
 // lies beyond the end or n <= 0. The result views t's bytes.
-std::string_view SliceChars(std::string_view t, std::int64_t start,
-                            std::int64_t n);
+std::string_view SliceChars(std::string_view t, std::int64_t start, std::int64_t n);
 
 // The first n characters of t, or all of t when it is shorter.
 std::string_view LeftChars(std::string_view t, std::int64_t n);
@@ -63,8 +62,8 @@ std::string_view LeftChars(std::string_view t, std::int64_t n);
 std::int64_t FindText(std::string_view t, std::string_view key);
 
 // Converts UTF-8 text known only at run time (paths) to code page 932 with
-// glibc's iconv; the program's own texts are byte constants instead. A character code page 932 cannot hold, and every byte that
-// is not valid UTF-8, becomes "?".
+// glibc's iconv; the program's own texts are byte constants instead. A character code page 932
+// cannot hold, and every byte that is not valid UTF-8, becomes "?".
 std::string Utf8ToCp932(std::string_view utf8);
 
 // The definition of ForEachPiece, which callers instantiate.
@@ -77,9 +76,8 @@ void ForEachPiece(std::string_view t, std::int64_t n, Piece piece) {
   // Characters still to pass before the current piece is full.
   std::int64_t left = n;
   for (std::size_t block = 0; block < size; block += 64) {
-    std::uint64_t starts = block + 64 <= size
-                               ? scanner.CharStarts(p + block)
-                               : scanner.TailCharStarts(p + block, size - block);
+    std::uint64_t starts = block + 64 <= size ? scanner.CharStarts(p + block)
+                                              : scanner.TailCharStarts(p + block, size - block);
     int here = sjis_blocks::CountBits(starts);
     // A piece ends where character n + 1 of it would start.
     while (here > left) {

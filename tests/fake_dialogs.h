@@ -27,8 +27,7 @@ class FakeDialogs : public platform::Dialogs {
   // Answers for ChooseOpenFile, oldest first; empty text (cancel) when none.
   std::deque<std::string> openAnswers;
 
-  std::string ChooseOpenFile(std::string_view filter,
-                             std::string_view initialFolder) override {
+  std::string ChooseOpenFile(std::string_view filter, std::string_view initialFolder) override {
     openCalls.push_back({std::string(filter), std::string(initialFolder)});
     if (openAnswers.empty()) return {};
     std::string answer = openAnswers.front();

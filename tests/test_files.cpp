@@ -71,9 +71,7 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
-bool FileExists(const std::string& path) {
-  return std::filesystem::exists(PathFromUtf8(path));
-}
+bool FileExists(const std::string& path) { return std::filesystem::exists(PathFromUtf8(path)); }
 
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
   std::vector<std::string> names;

@@ -63,15 +63,13 @@ class CursorWatchingDialogs : public FakeDialogs {
  public:
   std::vector<std::optional<Qt::CursorShape>> cursors;
 
-  std::string ChooseOpenFile(std::string_view filter,
-                             std::string_view folder) override {
+  std::string ChooseOpenFile(std::string_view filter, std::string_view folder) override {
     record();
     return FakeDialogs::ChooseOpenFile(filter, folder);
   }
 
  protected:
-  void DoShowMessage(std::string_view text, MessageIcon icon,
-                     std::string_view title) override {
+  void DoShowMessage(std::string_view text, MessageIcon icon, std::string_view title) override {
     record();
     FakeDialogs::DoShowMessage(text, icon, title);
   }
@@ -109,9 +107,7 @@ class MainWindowTest : public QObject {
     action->trigger();
   }
 
-  void click(const char* button) {
-    QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
-  }
+  void click(const char* button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
 
   void loadTheLog() {
     m_dialogs->openAnswers.push_back(m_logPath);
@@ -149,17 +145,15 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<int>("alignment");
 
-    auto row = [](const char* name, const char* kind, const char* text,
-                  QRect geometry, Qt::Alignment alignment = {}) {
-      QTest::newRow(name) << QString::fromLatin1(name)
-                          << QString::fromLatin1(kind) << U(text) << geometry
-                          << int(alignment);
+    auto row = [](const char* name, const char* kind, const char* text, QRect geometry,
+                  Qt::Alignment alignment = {}) {
+      QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind) << U(text)
+                          << geometry << int(alignment);
     };
     row("Command1", "QPushButton", "降順テキスト作成", {8, 0, 217, 25});
     row("Command4", "QPushButton", "降順ＨＴＭＬ作成", {8, 32, 217, 25});
     row("Command5", "QPushButton", "昇順HTML作成", {8, 64, 217, 25});
-    row("Label1", "QLabel", "１行の文字数を指定", {8, 96, 113, 17},
-        Qt::AlignHCenter);
+    row("Label1", "QLabel", "１行の文字数を指定", {8, 96, 113, 17}, Qt::AlignHCenter);
     row("Text1", "QLineEdit", "50", {136, 96, 89, 25}, Qt::AlignRight);
     row("mnuFile", "QMenu", "ﾌｧｲﾙ(&F)", {});
     row("mnuFileOpen", "QAction", "ＢＢＳテキストを開く(&O)", {});
@@ -186,8 +180,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(action->text(), text);
       QCOMPARE(action->isSeparator(), text.isEmpty());
       const QKeySequence shortcut =
-          name == u"mnuFileOpen" ? QKeySequence(Qt::CTRL | Qt::Key_O)
-                                 : QKeySequence();
+          name == u"mnuFileOpen" ? QKeySequence(Qt::CTRL | Qt::Key_O) : QKeySequence();
       QCOMPARE(action->shortcut(), shortcut);
       return;
     }
@@ -220,8 +213,7 @@ class MainWindowTest : public QObject {
     QVERIFY(m_window->centralWidget()->y() >= m_window->menuBar()->height());
 
     QStringList menus;
-    for (QAction* action : m_window->menuBar()->actions())
-      menus << action->menu()->objectName();
+    for (QAction* action : m_window->menuBar()->actions()) menus << action->menu()->objectName();
     QCOMPARE(menus, QStringList({"mnuFile", "mnuHelp"}));
     auto names = [](QMenu* menu) {
       QStringList list;
@@ -253,8 +245,7 @@ class MainWindowTest : public QObject {
   }
 
   void resizing_leavesControlsInPlace() {
-    const char* const names[] = {"Command1", "Command4", "Command5", "Label1",
-                                 "Text1"};
+    const char* const names[] = {"Command1", "Command4", "Command5", "Label1", "Text1"};
     QList<QRect> before;
     for (const char* name : names) before << child<QWidget>(name)->geometry();
     for (QSize size : {QSize(640, 480), QSize(120, 60)}) {
@@ -316,7 +307,7 @@ class MainWindowTest : public QObject {
     QTest::keyClick(widget, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(m_dialogs->openCalls.size(), size_t{1});
     QVERIFY(m_dialogs->messages.empty());  // cancelled: nothing to report
-    if (focus == u"Text1")  // the key went to the menu, not into the text
+    if (focus == u"Text1")                 // the key went to the menu, not into the text
       QCOMPARE(child<QLineEdit>("Text1")->text(), QStringLiteral("50"));
   }
 
@@ -423,8 +414,8 @@ class MainWindowTest : public QObject {
     const std::string whole =
         Sjis("あいうえおかきくけこさしすせそたちつてとなにぬねの") + "<BR>\r\n";
     const std::string pieces = Sjis("あいうえおかきくけこ") + "<BR>\r\n" +
-                               Sjis("さしすせそたちつてと") + "<BR>\r\n" +
-                               Sjis("なにぬねの") + "<BR>\r\n";
+                               Sjis("さしすせそたちつてと") + "<BR>\r\n" + Sjis("なにぬねの") +
+                               "<BR>\r\n";
     QCOMPARE(page.find(whole) != std::string::npos, !cut);
     QCOMPARE(page.find(pieces) != std::string::npos, cut);
   }
@@ -440,8 +431,7 @@ class MainWindowTest : public QObject {
     click("Command5");
     const std::string at5 = Page();
     QVERIFY(at50 != at5);
-    QVERIFY(at5.find(Sjis("あいうえお") + "<BR>\r\n" + Sjis("かきくけこ")) !=
-            std::string::npos);
+    QVERIFY(at5.find(Sjis("あいうえお") + "<BR>\r\n" + Sjis("かきくけこ")) != std::string::npos);
 
     // A text that is no width is judged only now, and refused.
     text1->clear();
@@ -471,8 +461,7 @@ class MainWindowTest : public QObject {
     click("Command4");
     // The open dialog, the load summary and the two export reports.
     QCOMPARE(m_dialogs->cursors.size(), size_t{4});
-    for (const auto& cursor : m_dialogs->cursors)
-      QCOMPARE(cursor, std::optional(Qt::WaitCursor));
+    for (const auto& cursor : m_dialogs->cursors) QCOMPARE(cursor, std::optional(Qt::WaitCursor));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 
     // Help and version are no work: they keep the normal cursor.

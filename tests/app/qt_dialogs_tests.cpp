@@ -62,8 +62,7 @@ class QtDialogsTest : public QObject {
     QTest::newRow("no icon, default title")
         << int(MessageIcon::None) << QString() << int(QMessageBox::NoIcon);
     QTest::newRow("information under the caption")
-        << int(MessageIcon::Information) << U("トルメア")
-        << int(QMessageBox::Information);
+        << int(MessageIcon::Information) << U("トルメア") << int(QMessageBox::Information);
     QTest::newRow("a failure") << int(MessageIcon::Critical) << U("Tesvon")
                                << int(QMessageBox::Critical);
   }
@@ -94,8 +93,7 @@ class QtDialogsTest : public QObject {
       if (title.isNull())
         dialogs.ShowMessage(text.toStdString(), MessageIcon(icon));
       else
-        dialogs.ShowMessage(text.toStdString(), MessageIcon(icon),
-                            title.toStdString());
+        dialogs.ShowMessage(text.toStdString(), MessageIcon(icon), title.toStdString());
       QCOMPARE(OverrideShape(), std::optional(Qt::WaitCursor));
       QApplication::restoreOverrideCursor();
     }
@@ -114,8 +112,7 @@ class QtDialogsTest : public QObject {
     const std::string file = dir.File("ログ");  // no extension at all
     tesvon::testing::WriteFile(file, "x\r\n");
     const std::string folder = folderExists ? dir.path().string() : "a:\\home\\";
-    const QString startIn = folderExists ? QString::fromStdString(folder)
-                                         : QDir::homePath();
+    const QString startIn = folderExists ? QString::fromStdString(folder) : QDir::homePath();
 
     QWidget owner;
     QtDialogs dialogs;
@@ -123,8 +120,7 @@ class QtDialogsTest : public QObject {
     WhenShown<QFileDialog>([&](QFileDialog* dialog) {
       QCOMPARE(dialog->objectName(), QStringLiteral("dlgCommonDialog"));
       QCOMPARE(dialog->parentWidget(), &owner);
-      QCOMPARE(QDir(dialog->directory()).canonicalPath(),
-               QDir(startIn).canonicalPath());
+      QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(startIn).canonicalPath());
       auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
       QVERIFY(types);
       QCOMPARE(types->count(), 1);
@@ -134,8 +130,7 @@ class QtDialogsTest : public QObject {
       QCOMPARE(model->nameFilters(), QStringList{QStringLiteral("*")});
       dialog->reject();
     });
-    QCOMPARE(dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*", folder),
-             std::string());
+    QCOMPARE(dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*", folder), std::string());
   }
 
   void openDialog_withoutTheGivenFolder_startsWhereTheLastLogWasChosen() {
@@ -196,15 +191,11 @@ class QtDialogsTest : public QObject {
       dialog->selectFile(QString::fromStdString(file));
       static_cast<QDialog*>(dialog)->accept();  // as the Open button does
     });
-    QCOMPARE(dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*",
-                                    dir.path().string()),
-             file);
+    QCOMPARE(dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*", dir.path().string()), file);
 
     // The same dialog again: nothing of the last choice is returned.
     WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
-    QCOMPARE(dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*",
-                                    dir.path().string()),
-             std::string());
+    QCOMPARE(dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*", dir.path().string()), std::string());
   }
 };
 

@@ -34,10 +34,11 @@ struct Texts {
 // Japanese for the OK button is "OK", as Japanese desktops write it.
 Texts Expected() {
   if (qgetenv("TESVON_EXPECTED_LANGUAGE") == "ja")
-    return {true,         U("開く(&O)"),       U("キャンセル"),        U("アドレス:"),
-            U("ファイル名(&N):"), U("ファイルの種類:"), U("OK")};
-  return {false,     U("&Open"),         U("Cancel"), U("Look in:"),
-          U("File &name:"), U("Files of type:"), U("OK")};
+    return {true,           U("開く(&O)"),        U("キャンセル"),
+            U("アドレス:"), U("ファイル名(&N):"), U("ファイルの種類:"),
+            U("OK")};
+  return {false,  U("&Open"), U("Cancel"), U("Look in:"), U("File &name:"), U("Files of type:"),
+          U("OK")};
 }
 
 }  // namespace
@@ -63,10 +64,9 @@ class QtTranslationsTest : public QObject {
       QVERIFY(box->button(QDialogButtonBox::Cancel));
       QCOMPARE(box->button(QDialogButtonBox::Open)->text(), want.open);
       QCOMPARE(box->button(QDialogButtonBox::Cancel)->text(), want.cancel);
-      const std::pair<const char*, QString> labels[] = {
-          {"lookInLabel", want.lookIn},
-          {"fileNameLabel", want.fileName},
-          {"fileTypeLabel", want.fileType}};
+      const std::pair<const char*, QString> labels[] = {{"lookInLabel", want.lookIn},
+                                                        {"fileNameLabel", want.fileName},
+                                                        {"fileTypeLabel", want.fileType}};
       for (const auto& [name, text] : labels) {
         auto* label = dialog->findChild<QLabel*>(name);
         QVERIFY2(label, name);
@@ -76,14 +76,13 @@ class QtTranslationsTest : public QObject {
       const QString shots = qEnvironmentVariable("TESVON_SCREENSHOT_DIR");
       if (!shots.isEmpty()) {
         QVERIFY(QDir().mkpath(shots));
-        QVERIFY(dialog->grab().save(
-            shots + QStringLiteral("/open-dialog-%1.png")
-                        .arg(qEnvironmentVariable("TESVON_EXPECTED_LANGUAGE"))));
+        QVERIFY(dialog->grab().save(shots +
+                                    QStringLiteral("/open-dialog-%1.png")
+                                        .arg(qEnvironmentVariable("TESVON_EXPECTED_LANGUAGE"))));
       }
       dialog->reject();
     });
-    QCOMPARE(dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*", "a:\\home\\"),
-             std::string());
+    QCOMPARE(dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*", "a:\\home\\"), std::string());
     QVERIFY(seen);
   }
 

@@ -15,9 +15,7 @@ namespace {
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      connection,
-      xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)),
-                      name),
+      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
       nullptr);
   const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   std::free(reply);
@@ -25,17 +23,14 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 }
 
 // True when the window says, in WM_PROTOCOLS, that it takes `protocol`.
-bool TakesProtocol(xcb_connection_t* connection, xcb_window_t window,
-                   xcb_atom_t protocols, xcb_atom_t protocol) {
+bool TakesProtocol(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t protocols,
+                   xcb_atom_t protocol) {
   xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      connection,
-      xcb_get_property(connection, 0, window, protocols, XCB_ATOM_ATOM, 0, 64),
+      connection, xcb_get_property(connection, 0, window, protocols, XCB_ATOM_ATOM, 0, 64),
       nullptr);
   if (!reply) return false;
-  const auto* atoms =
-      static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-  const int count = xcb_get_property_value_length(reply) /
-                    static_cast<int>(sizeof(xcb_atom_t));
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+  const int count = xcb_get_property_value_length(reply) / static_cast<int>(sizeof(xcb_atom_t));
   bool found = false;
   for (int i = 0; i < count; ++i) found = found || atoms[i] == protocol;
   std::free(reply);
@@ -49,8 +44,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: %s <window id>\n", argv[0]);
     return 2;
   }
-  const auto window =
-      static_cast<xcb_window_t>(std::stoul(argv[1], nullptr, 0));
+  const auto window = static_cast<xcb_window_t>(std::stoul(argv[1], nullptr, 0));
 
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection)) {

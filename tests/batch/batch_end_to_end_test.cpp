@@ -19,8 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kLoaded = "3 文書　10　行　読込ました";
-const std::string kWidthRefused =
-    "１行の文字数には 1 から 32766 までの整数を指定してください。";
+const std::string kWidthRefused = "１行の文字数には 1 から 32766 までの整数を指定してください。";
 const std::string kSynopsis =
     "usage: tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] LOG...";
 
@@ -63,13 +62,12 @@ class BatchTool : public ::testing::Test {
   TempDir dir_{kAwkwardFolder};
 };
 
-
 TEST_F(BatchTool, Exports_RunOnceEachInTheOrderFirstGiven) {
   const SampleLog log = WriteLog("forum.log");
   struct Case {
     std::vector<std::string> options;
-    std::vector<std::string> suffixes;  // one reported file per export, in order
-    std::optional<bool> pageDescending; // the order of the page left behind
+    std::vector<std::string> suffixes;   // one reported file per export, in order
+    std::optional<bool> pageDescending;  // the order of the page left behind
   };
   const Case cases[] = {
       {{"--asc"}, {".htm"}, false},
@@ -152,19 +150,18 @@ TEST_F(BatchTool, SeveralLogs_EachLoadedAndConvertedInTurn) {
   const SampleLog c = WriteLog("ログ三.txt", "C");
   const std::string absoluteC = Path("ログ三.txt");
 
-  const ProgramResult result =
-      Run({"--text", "--asc", "a.log", "sub dir/b & c.log", absoluteC});
+  const ProgramResult result = Run({"--text", "--asc", "a.log", "sub dir/b & c.log", absoluteC});
 
   const std::string seenA = Seen("a.log");
   const std::string seenB = Seen("sub dir/b & c.log");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.OutLines(),
-            (std::vector<std::string>{
-                Summary("a.log"), seenA + ".Rを作成しました", seenA + ".htmを作成しました",
-                Summary("sub dir/b & c.log"), seenB + ".Rを作成しました",
-                seenB + ".htmを作成しました", Summary(absoluteC),
-                absoluteC + ".Rを作成しました", absoluteC + ".htmを作成しました"}));
+  EXPECT_EQ(
+      result.OutLines(),
+      (std::vector<std::string>{
+          Summary("a.log"), seenA + ".Rを作成しました", seenA + ".htmを作成しました",
+          Summary("sub dir/b & c.log"), seenB + ".Rを作成しました", seenB + ".htmを作成しました",
+          Summary(absoluteC), absoluteC + ".Rを作成しました", absoluteC + ".htmを作成しました"}));
   EXPECT_EQ(ReadFile(Path("a.log.R")), a.ReverseText());
   EXPECT_EQ(ReadFile(Path("sub dir/b & c.log.R")), b.ReverseText());
   EXPECT_EQ(ReadFile(Path("ログ三.txt.R")), c.ReverseText());
@@ -181,14 +178,14 @@ TEST_F(BatchTool, EmptyLog_OneFailureNamingItNothingWrittenExitOne) {
   const ProgramResult result = Run({"--asc", "--text", "one.log", "empty.log", "two.log"});
 
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.ErrLines(), std::vector<std::string>{
-                                   "tesvon-batch: empty.log: ファイルが読み込まれていません。"});
+  EXPECT_EQ(result.ErrLines(),
+            std::vector<std::string>{"tesvon-batch: empty.log: ファイルが読み込まれていません。"});
   EXPECT_EQ(result.OutLines(),
-            (std::vector<std::string>{
-                Summary("one.log"), Seen("one.log") + ".htmを作成しました",
-                Seen("one.log") + ".Rを作成しました", Summary("empty.log", "0 文書　0　行　読込ました"),
-                Summary("two.log"), Seen("two.log") + ".htmを作成しました",
-                Seen("two.log") + ".Rを作成しました"}));
+            (std::vector<std::string>{Summary("one.log"), Seen("one.log") + ".htmを作成しました",
+                                      Seen("one.log") + ".Rを作成しました",
+                                      Summary("empty.log", "0 文書　0　行　読込ました"),
+                                      Summary("two.log"), Seen("two.log") + ".htmを作成しました",
+                                      Seen("two.log") + ".Rを作成しました"}));
   EXPECT_FALSE(FileExists(Path("empty.log.htm")));
   EXPECT_FALSE(FileExists(Path("empty.log.R")));
   EXPECT_TRUE(FileExists(Path("two.log.R")));
@@ -198,18 +195,18 @@ TEST_F(BatchTool, MissingLog_ReportedOnStderrOthersConvertedPreviousNotRewritten
   const SampleLog one = WriteLog("one.log", "1");
   const SampleLog two = WriteLog("two.log", "2");
 
-  const ProgramResult result =
-      Run({"--asc", "--text", "one.log", "無い ログ.log", "two.log"});
+  const ProgramResult result = Run({"--asc", "--text", "one.log", "無い ログ.log", "two.log"});
 
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.OutLines(),
-            (std::vector<std::string>{
-                Summary("one.log"), Seen("one.log") + ".htmを作成しました",
-                Seen("one.log") + ".Rを作成しました", Summary("two.log"),
-                Seen("two.log") + ".htmを作成しました", Seen("two.log") + ".Rを作成しました"}));
+            (std::vector<std::string>{Summary("one.log"), Seen("one.log") + ".htmを作成しました",
+                                      Seen("one.log") + ".Rを作成しました", Summary("two.log"),
+                                      Seen("two.log") + ".htmを作成しました",
+                                      Seen("two.log") + ".Rを作成しました"}));
   EXPECT_EQ(result.ErrLines(),
-            (std::vector<std::string>{"tesvon-batch: " + Seen("無い ログ.log") +
-                                      "を読み込めませんでした。ファイルまたはフォルダが見つかりません。"}));
+            (std::vector<std::string>{
+                "tesvon-batch: " + Seen("無い ログ.log") +
+                "を読み込めませんでした。ファイルまたはフォルダが見つかりません。"}));
   EXPECT_EQ(ReadFile(Path("one.log.R")), one.ReverseText());
   EXPECT_EQ(ReadFile(Path("two.log.R")), two.ReverseText());
   EXPECT_FALSE(FileExists(Path("無い ログ.log.htm")));
@@ -223,8 +220,9 @@ TEST_F(BatchTool, OutputNotWritable_ReportedOnStderrAndTheRunGoesOn) {
   const ProgramResult result = Run({"--text", "--asc", "forum.log"});
 
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.OutLines(),
-            (std::vector<std::string>{Summary("forum.log"), Seen("forum.log") + ".htmを作成しました"}));
+  EXPECT_EQ(
+      result.OutLines(),
+      (std::vector<std::string>{Summary("forum.log"), Seen("forum.log") + ".htmを作成しました"}));
   EXPECT_EQ(result.ErrLines(),
             (std::vector<std::string>{"tesvon-batch: " + Seen("forum.log") +
                                       ".Rを作成できませんでした。指定した名前はフォルダです。"}));
@@ -253,20 +251,20 @@ TEST_F(BatchTool, CurrentFolderGone_RelativeLogReportedAbsoluteOneConverted) {
   fs::create_directory(Path("gone"));
   // The shell enters the folder, removes it and becomes the tool, so the tool
   // starts in a folder that no longer exists.
-  const ProgramResult result = RunProgram(
-      "/bin/sh",
-      {"-c", "cd gone && rmdir ../gone && exec \"$0\" --text a.log \"$1\"",
-       TESVON_BATCH_PROGRAM, Path("forum.log")},
-      Folder());
+  const ProgramResult result =
+      RunProgram("/bin/sh",
+                 {"-c", "cd gone && rmdir ../gone && exec \"$0\" --text a.log \"$1\"",
+                  TESVON_BATCH_PROGRAM, Path("forum.log")},
+                 Folder());
 
   ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.ErrLines(),
-            std::vector<std::string>{
-                "tesvon-batch: a.logを読み込めませんでした。ファイルまたはフォルダが見つかりません。"});
-  EXPECT_EQ(result.OutLines(),
-            (std::vector<std::string>{Summary(Path("forum.log")),
-                                      Path("forum.log") + ".Rを作成しました"}));
+  EXPECT_EQ(
+      result.ErrLines(),
+      std::vector<std::string>{
+          "tesvon-batch: a.logを読み込めませんでした。ファイルまたはフォルダが見つかりません。"});
+  EXPECT_EQ(result.OutLines(), (std::vector<std::string>{Summary(Path("forum.log")),
+                                                         Path("forum.log") + ".Rを作成しました"}));
   EXPECT_EQ(ReadFile(Path("forum.log.R")), log.ReverseText());
 }
 
@@ -298,8 +296,7 @@ TEST_F(BatchTool, UsageError_ExitsTwoWithReasonAndShortUsageAndTouchesNothing) {
         {{"forum.log"}, "no export option given (--asc, --desc or --text)"},
         {{"--width", "10", "forum.log", "-j", "2"},
          "no export option given (--asc, --desc or --text)"},
-        {{"--asc", "--desc", "forum.log"},
-         "--asc and --desc both write LOG.htm; give one of them"},
+        {{"--asc", "--desc", "forum.log"}, "--asc and --desc both write LOG.htm; give one of them"},
         {{"--bogus", "forum.log"}, "unknown option: --bogus"},
         // Nothing runs before the whole command line is read.
         {{"--asc", "forum.log", "-q"}, "unknown option: -q"},
@@ -314,8 +311,7 @@ TEST_F(BatchTool, UsageError_ExitsTwoWithReasonAndShortUsageAndTouchesNothing) {
         {{"--text", "-j", "0", "forum.log"}, "-j needs a whole number from 1 up, not: 0"},
         {{"--text", "-jx", "forum.log"}, "-j needs a whole number from 1 up, not: x"},
         {{"--text", "--jobs=-1", "forum.log"}, "-j needs a whole number from 1 up, not: -1"},
-        {{"--text", "--jobs", "2.5", "forum.log"},
-         "-j needs a whole number from 1 up, not: 2.5"},
+        {{"--text", "--jobs", "2.5", "forum.log"}, "-j needs a whole number from 1 up, not: 2.5"},
         {{"--text", "-j", "99999999999", "forum.log"},
          "-j needs a whole number from 1 up, not: 99999999999"},
         {{"--text", "-o", "missing dir", "forum.log"}, "-o: no such folder: missing dir"},
@@ -388,11 +384,11 @@ TEST_F(BatchTool, OutputDir_NamedAfterEachLogTitlesAndMessagesKeepTheLogsPath) {
     const std::string out = Seen("out dir");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.OutLines(),
-              (std::vector<std::string>{
-                  Summary("logs/a.log"), out + "/a.log.Rを作成しました",
-                  out + "/a.log.htmを作成しました", Summary(absoluteB),
-                  out + "/b.log.Rを作成しました", out + "/b.log.htmを作成しました"}));
+    EXPECT_EQ(
+        result.OutLines(),
+        (std::vector<std::string>{
+            Summary("logs/a.log"), out + "/a.log.Rを作成しました", out + "/a.log.htmを作成しました",
+            Summary(absoluteB), out + "/b.log.Rを作成しました", out + "/b.log.htmを作成しました"}));
     EXPECT_EQ(ReadFile(Path("out dir/a.log.R")), a.ReverseText());
     EXPECT_EQ(ReadFile(Path("out dir/b.log.R")), b.ReverseText());
     // The page is the one written beside the log: its title names the log.
@@ -410,7 +406,8 @@ TEST_F(BatchTool, Jobs_SameStreamsAndFilesAsOneJobOverADozenLogs) {
   std::vector<std::string> logs;
   {
     SampleLog big = SampleLog::Make("big");
-    for (int i = 0; i < 200'000; ++i) big.documents[1].push_back(Sjis("長い本文の行 ") + std::to_string(i));
+    for (int i = 0; i < 200'000; ++i)
+      big.documents[1].push_back(Sjis("長い本文の行 ") + std::to_string(i));
     WriteFile(Path("big.log"), big.Bytes());
     logs.push_back("big.log");
   }
@@ -465,7 +462,8 @@ TEST_F(BatchTool, Jobs_SameStreamsAndFilesAsOneJobOverADozenLogs) {
                 "tesvon-batch: " + Seen("missing.log") +
                     "を読み込めませんでした。ファイルまたはフォルダが見つかりません。",
                 "tesvon-batch: empty.log: ファイルが読み込まれていません。",
-                "tesvon-batch: " + Seen("folder.log") + "を読み込めませんでした。指定した名前はフォルダです。",
+                "tesvon-batch: " + Seen("folder.log") +
+                    "を読み込めませんでした。指定した名前はフォルダです。",
                 "tesvon-batch: " + Seen("log 10.log") +
                     ".htmを作成できませんでした。指定した名前はフォルダです。"}));
   EXPECT_EQ(oneFiles.size(), 2u * 9 - 1);

@@ -4,15 +4,12 @@
 #include <cstdint>
 #include <filesystem>
 
-
 namespace tesvon::testing {
 
-std::string HeaderLine(std::string_view number, std::string_view band,
-                       std::string_view title) {
+std::string HeaderLine(std::string_view number, std::string_view band, std::string_view title) {
   // Columns: 1-3 number, 7-9 capitals, 10/14/18 digits or blanks, 19 "/",
   // 23-28 band, 30 on title.
-  return std::string(number) + "   ABC 1234 567/89 " + std::string(band) + " " +
-         Sjis(title);
+  return std::string(number) + "   ABC 1234 567/89 " + std::string(band) + " " + Sjis(title);
 }
 
 std::string CrLf(const std::vector<std::string>& lines) {
@@ -30,10 +27,9 @@ SampleLog SampleLog::Make(std::string_view tag) {
   SampleLog log;
   log.preamble = {Sjis("ログ " + t + " の前書き")};
   log.documents = {
-      {HeaderLine("001", " 00120", "最初の話題 " + t),
-       Sjis("  12/03 10:00 検索キー：はじめ"), Sjis("一行目の本文")},
-      {HeaderLine("002", " 00345", "二番目の話題"),
-       Sjis("検索キー：長い行"),
+      {HeaderLine("001", " 00120", "最初の話題 " + t), Sjis("  12/03 10:00 検索キー：はじめ"),
+       Sjis("一行目の本文")},
+      {HeaderLine("002", " 00345", "二番目の話題"), Sjis("検索キー：長い行"),
        // 25 characters: cut by narrow widths.
        Sjis("あいうえおかきくけこさしすせそたちつてとなにぬねの"), ""},
       {HeaderLine("003", "   7.5", "三番目"), Sjis("検索キー：")},
@@ -50,8 +46,7 @@ std::string SampleLog::Bytes() const {
 
 std::string SampleLog::ReverseText() const {
   std::string bytes;
-  for (auto doc = documents.rbegin(); doc != documents.rend(); ++doc)
-    bytes += CrLf(*doc);
+  for (auto doc = documents.rbegin(); doc != documents.rend(); ++doc) bytes += CrLf(*doc);
   return bytes;
 }
 
@@ -88,16 +83,15 @@ std::string IndexEntry(const std::vector<std::string>& doc, const std::string& c
                       "</A><A NAME =\"00" + number + "\"></A>\r\n</TH>\r\n<TH>" +
                       AsPageText(Columns(header, 7, 14)) + "</TH>\r\n<TH ALIGN=LEFT>" +
                       AsPageText(Columns(header, 17, 21)) + "</TH>\r\n<TH BGCOLOR=\"" + colour +
-                      "\">" + AsPageText(Columns(header, 23, 28)) +
-                      "</TH>\r\n<TH ALIGN=LEFT>" + AsPageText(Columns(header, 30, SIZE_MAX)) +
-                      "</TH></TR>\r\n<TR><TH></TH><TH>" + AsPageText(Columns(key, 7, 14)) +
-                      "</TH>";
+                      "\">" + AsPageText(Columns(header, 23, 28)) + "</TH>\r\n<TH ALIGN=LEFT>" +
+                      AsPageText(Columns(header, 30, SIZE_MAX)) +
+                      "</TH></TR>\r\n<TR><TH></TH><TH>" + AsPageText(Columns(key, 7, 14)) + "</TH>";
   // A key line of up to 20 characters ends the entry there.
   if (Characters(key).size() <= 20) return entry + "</TR>\r\n";
   std::size_t characters = 0;
   for (std::size_t i = 2; i < doc.size(); ++i) characters += Characters(doc[i]).size();
-  entry += "<TH ALIGN=LEFT>" + AsPageText(Columns(key, 22, SIZE_MAX)) +
-           "</TH>\r\n<TH ALIGN=LEFT>" + std::to_string(doc.size() - 2) + "</TH>";
+  entry += "<TH ALIGN=LEFT>" + AsPageText(Columns(key, 22, SIZE_MAX)) + "</TH>\r\n<TH ALIGN=LEFT>" +
+           std::to_string(doc.size() - 2) + "</TH>";
   if (descending) entry += "<TH ALIGN=LEFT>" + std::to_string(characters) + "</TH>";
   return entry + "</TR>\r\n";
 }
@@ -130,8 +124,7 @@ std::string SampleLog::Page(const std::string& logPath, bool descending, int wid
   if (descending) std::reverse(order.begin(), order.end());
   for (const std::size_t k : order) page += IndexEntry(documents[k], bandColours[k], descending);
   page += "</TABLE>\r\n";
-  for (const std::size_t k : order)
-    page += Section(documents[k], static_cast<std::size_t>(width));
+  for (const std::size_t k : order) page += Section(documents[k], static_cast<std::size_t>(width));
   return page + CrLf({"</BODY>", "</HTML>"});
 }
 
@@ -144,21 +137,25 @@ int SampleLog::LineCount() const {
 std::string AsPageText(std::string_view bytes) {
   std::string text;
   for (const char c : bytes) {
-    if (c == '&') text += "&amp;";
-    else if (c == '<') text += "&lt;";
-    else if (c == '>') text += "&gt;";
-    else text += c;
+    if (c == '&')
+      text += "&amp;";
+    else if (c == '<')
+      text += "&lt;";
+    else if (c == '>')
+      text += "&gt;";
+    else
+      text += c;
   }
   return text;
 }
 
 std::string EmptyPage(const std::string& logPath) {
-  return CrLf({"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">", "<HTML>",
-               "<HEAD>", "<TITLE>" + AsPageText(Sjis(logPath)) + "</TITLE>", "</HEAD>",
+  return CrLf({"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">", "<HTML>", "<HEAD>",
+               "<TITLE>" + AsPageText(Sjis(logPath)) + "</TITLE>", "</HEAD>",
                "<BODY BGCOLOR=\"#FFFFFF\"TEXT=\"#000000\"LINK=\"#0000FF\""
                "VLINK=\"#0000FF\"ALINK=\"#808000\">",
-               "<HR>", "<TABLE BORDER=1>", Sjis("<CAPTION>　タイトル一覧  </CAPTION>"),
-               "</TABLE>", "</BODY>", "</HTML>"});
+               "<HR>", "<TABLE BORDER=1>", Sjis("<CAPTION>　タイトル一覧  </CAPTION>"), "</TABLE>",
+               "</BODY>", "</HTML>"});
 }
 
 ProgramResult RunBatch(const std::vector<std::string>& args, const std::string& folder,

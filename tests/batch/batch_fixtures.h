@@ -20,8 +20,7 @@ inline const std::string kSearchKey = "\x8c\x9f\x8d\xf5\x83\x4c\x81\x5b\x81\x46"
 
 // A header line (code page 932) for document `number` (three characters)
 // whose columns 23-28 read `band` (six characters), then `title` (UTF-8).
-std::string HeaderLine(std::string_view number, std::string_view band,
-                       std::string_view title);
+std::string HeaderLine(std::string_view number, std::string_view band, std::string_view title);
 
 // The lines joined, each followed by CR LF.
 std::string CrLf(std::initializer_list<std::string> lines);

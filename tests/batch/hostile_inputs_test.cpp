@@ -19,9 +19,9 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
-#include <thread>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/batch/batch_fixtures.h"
@@ -35,13 +35,12 @@ using ::testing::Matcher;
 using ::testing::MatchesRegex;
 
 // Compares large byte strings without printing them whole.
-void ExpectSameBytes(std::string_view actual, std::string_view expected,
-                     const char* what) {
+void ExpectSameBytes(std::string_view actual, std::string_view expected, const char* what) {
   if (actual == expected) return;
   std::size_t at = 0;
   while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  ADD_FAILURE() << what << ": " << actual.size() << " bytes, expected "
-                << expected.size() << "; first difference at byte " << at;
+  ADD_FAILURE() << what << ": " << actual.size() << " bytes, expected " << expected.size()
+                << "; first difference at byte " << at;
 }
 
 struct Expected {
@@ -69,8 +68,7 @@ struct Row {
   std::function<Expected(const std::string& path, const std::string& seen)> make;
 };
 
-Expected Converted(const std::string& seen, Matcher<std::string> summary,
-                   std::string reverse,
+Expected Converted(const std::string& seen, Matcher<std::string> summary, std::string reverse,
                    std::function<void(const std::string&)> checkPage) {
   Expected e;
   e.out = {summary, seen + ".htmを作成しました", seen + ".Rを作成しました"};
@@ -120,17 +118,15 @@ Expected OneLineOf50MB(const std::string& path, const std::string& seen) {
   WriteFile(path, header + "\r\n" + key + "\r\n" + line);
 
   return Converted(
-      seen, "1 文書　3　行　読込ました", CrLf({header, key, line}),
-      [=](const std::string& page) {
+      seen, "1 文書　3　行　読込ました", CrLf({header, key, line}), [=](const std::string& page) {
         // Pieces of 50 characters (100 bytes), the last one 2 characters.
-        std::string tail = "<HR>\r\n<H4><A NAME = \"001\">" + header + "</A><BR>" + key +
-                           "</H4>\r\n";
+        std::string tail =
+            "<HR>\r\n<H4><A NAME = \"001\">" + header + "</A><BR>" + key + "</H4>\r\n";
         for (std::size_t at = 0; at < line.size(); at += 100)
           tail += line.substr(at, 100) + "<BR>\r\n";
         tail += "<A HREF = \"#00001\">" + Sjis("戻る") + "</A>\r\n</BODY>\r\n</HTML>\r\n";
         ASSERT_GE(page.size(), tail.size());
-        ExpectSameBytes(std::string_view(page).substr(page.size() - tail.size()), tail,
-                        "page end");
+        ExpectSameBytes(std::string_view(page).substr(page.size() - tail.size()), tail, "page end");
       });
 }
 
@@ -143,10 +139,11 @@ Expected CandidatesWithoutKey(const std::string& path, const std::string& seen) 
 Expected Utf8Log(const std::string& path, const std::string& seen) {
   // The same shape as a log, but the search key is in UTF-8, so no header
   // is followed by a key line that counts.
-  WriteFile(path, "ログの前書き\r\n"
-                  "001   ABC 1234 567/89  00120 最初の話題\r\n"
-                  "  12/03 検索キー：はじめ\r\n"
-                  "本文\r\n");
+  WriteFile(path,
+            "ログの前書き\r\n"
+            "001   ABC 1234 567/89  00120 最初の話題\r\n"
+            "  12/03 検索キー：はじめ\r\n"
+            "本文\r\n");
   return NoDocuments(seen, "0 文書　4　行　読込ました");
 }
 
@@ -155,13 +152,12 @@ Expected LastLineIsCandidate(const std::string& path, const std::string& seen) {
   const std::string candidate = HeaderLine("004", " 00001", "最後の行");
   log.documents.back().push_back(candidate);
   WriteFile(path, log.Bytes());
-  return Converted(seen, "3 文書　11　行　読込ました", log.ReverseText(),
-                   [=](const std::string& page) {
-                     // It stays a body line of the last document.
-                     EXPECT_NE(page.find(candidate + "<BR>\r\n<A HREF = \"#00003\">"),
-                               std::string::npos);
-                     ExpectSameBytes(page, log.Page(seen, false, 50), "page");
-                   });
+  return Converted(
+      seen, "3 文書　11　行　読込ました", log.ReverseText(), [=](const std::string& page) {
+        // It stays a body line of the last document.
+        EXPECT_NE(page.find(candidate + "<BR>\r\n<A HREF = \"#00003\">"), std::string::npos);
+        ExpectSameBytes(page, log.Page(seen, false, 50), "page");
+      });
 }
 
 Expected TruncatedInsideCharacter(const std::string& path, const std::string& seen) {
@@ -196,7 +192,8 @@ Expected Folder(const std::string& path, const std::string& seen) {
   return NotLoaded(seen, "指定した名前はフォルダです。");
 }
 
-const std::string kNotRegular = "通常のファイルではありません（パイプやデバイスは読み込めません）。";
+const std::string kNotRegular =
+    "通常のファイルではありません（パイプやデバイスは読み込めません）。";
 
 Expected EndlessDevice(const std::string& path, const std::string& seen) {
   fs::create_symlink("/dev/zero", path);
@@ -233,8 +230,7 @@ Expected MemoryRefusedWhileLoading(const std::string& path, const std::string& s
   // 32 Mi empty lines: 32 MiB of bytes but 256 MiB of line table, under a
   // limit of 128 MiB. The next log loads and converts under the same limit.
   WriteFile(path, std::string(std::size_t{32} << 20, '\n'));
-  WriteFile(path.substr(0, path.rfind('/') + 1) + "second.log",
-            SampleLog::Make("B").Bytes());
+  WriteFile(path.substr(0, path.rfind('/') + 1) + "second.log", SampleLog::Make("B").Bytes());
   Expected e = NotLoaded(seen, "メモリが足りません。");
   e.args = {"--asc", "--text", "input.log", "second.log"};
   e.options.addressSpace = std::uint64_t{128} << 20;
@@ -271,9 +267,7 @@ std::vector<std::string> Entries(const std::string& folder) {
 }
 
 // True for the name of a temporary output file.
-bool IsTemporary(const std::string& name) {
-  return name.find(".tesvon-") != std::string::npos;
-}
+bool IsTemporary(const std::string& name) { return name.find(".tesvon-") != std::string::npos; }
 
 void RunRows(std::initializer_list<Row> rows) {
   const std::string earlierPage = "earlier page\r\n";
@@ -447,8 +441,7 @@ TEST(HostileInputs, PrivatePageReplaced_NeverReadableByOthersAndPrivateAfterward
       if (name == "input.log") continue;
       struct stat st {};
       if (::stat((folder + "/" + name).c_str(), &st) != 0) continue;  // just renamed
-      EXPECT_EQ(st.st_mode & 0077, 0u) << name << " has mode " << std::oct
-                                       << (st.st_mode & 07777);
+      EXPECT_EQ(st.st_mode & 0077, 0u) << name << " has mode " << std::oct << (st.st_mode & 07777);
       if (IsTemporary(name)) ++temporariesSeen;
     }
   };
@@ -496,9 +489,9 @@ TEST(HostileInputs, RelativePathLongerThanTheSystemLimitOnceAbsolute_IsReadAndCo
 
   ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.OutLines(), (std::vector<std::string>{relative + ": 3 文書　10　行　読込ました",
-                                                         seen + ".htmを作成しました",
-                                                         seen + ".Rを作成しました"}));
+  EXPECT_EQ(result.OutLines(),
+            (std::vector<std::string>{relative + ": 3 文書　10　行　読込ました",
+                                      seen + ".htmを作成しました", seen + ".Rを作成しました"}));
   EXPECT_EQ(result.err, "");
   // The outputs are beside the log. Their full paths are too long to open,
   // so the tree is moved up first (which also lets the folder be removed).

@@ -41,8 +41,8 @@ bool Drain(int& out, int& err, ProgramResult& result, Clock::time_point deadline
       if (*s.fd >= 0) fds[n++] = {*s.fd, POLLIN, 0};
     int wait = -1;
     if (hasDeadline) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - Clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) return false;
       wait = static_cast<int>(left.count());
     }
@@ -151,9 +151,8 @@ std::unique_ptr<RunningProgram> StartProgram(const std::string& program,
   if (pid == 0) {
     // Only calls that are safe between fork and exec.
     const int none = ::open("/dev/null", O_RDONLY);
-    const int stdoutFd = options.standardOutput.empty()
-                             ? out[1]
-                             : ::open(options.standardOutput.c_str(), O_WRONLY);
+    const int stdoutFd =
+        options.standardOutput.empty() ? out[1] : ::open(options.standardOutput.c_str(), O_WRONLY);
     if (none < 0 || stdoutFd < 0 || ::dup2(none, 0) < 0 || ::dup2(stdoutFd, 1) < 0 ||
         ::dup2(err[1], 2) < 0 || ::chdir(workingFolder.c_str()) != 0)
       ::_exit(127);
@@ -176,8 +175,7 @@ std::unique_ptr<RunningProgram> StartProgram(const std::string& program,
   return std::make_unique<RunningProgram>(pid, out[0], err[0], options.timeoutSeconds);
 }
 
-ProgramResult RunProgram(const std::string& program,
-                         const std::vector<std::string>& args,
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workingFolder, const RunOptions& options) {
   return StartProgram(program, args, workingFolder, options)->Wait();
 }

@@ -11,9 +11,9 @@
 namespace tesvon::testing {
 
 struct ProgramResult {
-  bool exited = false;  // false when a signal ended it
-  int status = -1;      // the exit status, when it exited
-  int signal = 0;       // the signal, when it did not
+  bool exited = false;    // false when a signal ended it
+  int status = -1;        // the exit status, when it exited
+  int signal = 0;         // the signal, when it did not
   bool timedOut = false;  // killed by RunProgram after RunOptions::timeoutSeconds
   std::string out;
   std::string err;
@@ -70,9 +70,7 @@ std::unique_ptr<RunningProgram> StartProgram(const std::string& program,
                                              const RunOptions& options = {});
 
 // StartProgram, then Wait.
-ProgramResult RunProgram(const std::string& program,
-                         const std::vector<std::string>& args,
-                         const std::string& workingFolder,
-                         const RunOptions& options = {});
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workingFolder, const RunOptions& options = {});
 
 }  // namespace tesvon::testing

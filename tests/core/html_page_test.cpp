@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "export/reverse_text.h"
 #include "export/band_color.h"
 #include "export/index_rows.h"
+#include "export/reverse_text.h"
 #include "export/sections.h"
 #include "tests/core/export_fixture.h"
 #include "tests/memory_limit.h"
@@ -55,8 +55,8 @@ TEST_F(SectionTest, FrameAroundTheBody) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "<HR>");
   EXPECT_EQ(lines[1], "<H4><A NAME = \"042\">" +
-                          Sjis(Header("042", "ABC00001", "01/01", "     1", "題名")) +
-                          "</A><BR>" + Sjis(KeyLine()) + "</H4>");
+                          Sjis(Header("042", "ABC00001", "01/01", "     1", "題名")) + "</A><BR>" +
+                          Sjis(KeyLine()) + "</H4>");
   EXPECT_EQ(lines[2], "<A HREF = \"#00042\">" + Sjis("戻る") + "</A>");
 }
 
@@ -75,12 +75,15 @@ TEST_F(SectionTest, CutsLongLinesIntoPiecesOfTheWidth) {
       {"51 characters", a50 + "x", 50, {a50 + "<BR>", "x<BR>"}},
       {"100 characters", a50 + b50, 50, {a50 + "<BR>", b50 + "<BR>"}},
       {"101 characters", a50 + b50 + "c", 50, {a50 + "<BR>", b50 + "<BR>", "c<BR>"}},
-      {"120 characters", a50 + b50 + std::string(20, 'c'), 50,
+      {"120 characters",
+       a50 + b50 + std::string(20, 'c'),
+       50,
        {a50 + "<BR>", b50 + "<BR>", std::string(20, 'c') + "<BR>"}},
       {"50 full-width characters in 100 bytes", wide50, 50, {wide50 + "<BR>"}},
       {"51 full-width characters", wide51, 50, {wide50 + "<BR>", Sjis("海") + "<BR>"}},
       {"a trail byte like a backslash stays with its lead",
-       std::string(49, 'a') + "\x95\x5C" + "z", 50,
+       std::string(49, 'a') + "\x95\x5C" + "z",
+       50,
        {std::string(49, 'a') + "\x95\x5C<BR>", "z<BR>"}},
       {"empty line", "", 50, {"<BR>"}},
       {"width 1, one character", "x", 1, {"x<BR>"}},
@@ -89,14 +92,20 @@ TEST_F(SectionTest, CutsLongLinesIntoPiecesOfTheWidth) {
       {"width 1, empty line", "", 1, {"<BR>"}},
       {"markup is shown as text", "<b>&amp;</b>", 50, {"&lt;b&gt;&amp;amp;&lt;/b&gt;<BR>"}},
       // The cut counts the log's characters, then each piece is escaped.
-      {"a cut next to a \"<\"", "<script>alert(1)</script>", 4,
-       {"&lt;scr<BR>", "ipt&gt;<BR>", "aler<BR>", "t(1)<BR>", "&lt;/sc<BR>",
-        "ript<BR>", "&gt;<BR>"}},
+      {"a cut next to a \"<\"",
+       "<script>alert(1)</script>",
+       4,
+       {"&lt;scr<BR>", "ipt&gt;<BR>", "aler<BR>", "t(1)<BR>", "&lt;/sc<BR>", "ript<BR>",
+        "&gt;<BR>"}},
       {"a cut after a \"&\"", "a&b&c", 2, {"a&amp;<BR>", "b&amp;<BR>", "c<BR>"}},
-      {"japanese next to markup", Sjis("日本<語>"), 2,
+      {"japanese next to markup",
+       Sjis("日本<語>"),
+       2,
        {Sjis("日本") + "<BR>", "&lt;" + Sjis("語") + "<BR>", "&gt;<BR>"}},
       {"a trail byte 0x3C does not exist: \"<\" after a lead byte stands alone",
-       "\x83<", 50, {"\x83&lt;<BR>"}},
+       "\x83<",
+       50,
+       {"\x83&lt;<BR>"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Body(c.line, c.width), c.pieces) << c.what;
 }
@@ -104,10 +113,11 @@ TEST_F(SectionTest, CutsLongLinesIntoPiecesOfTheWidth) {
 TEST_F(SectionTest, MarkupInTheLogIsShownAsText) {
   // A heading and body lines that would break the page if written as markup:
   // an open comment would hide every later document, a script would run.
-  std::string log = Log({Header("042", "ABC00001", "01/01", "     1", "<i>題&名</i>"),
-                         KeyLine(" <!-- x")});
-  log += "a<b\r\n<b>bold\r\n<!-- hidden\r\n<script>alert(1)</script>\r\n"
-         "x & y > z\r\n";
+  std::string log =
+      Log({Header("042", "ABC00001", "01/01", "     1", "<i>題&名</i>"), KeyLine(" <!-- x")});
+  log +=
+      "a<b\r\n<b>bold\r\n<!-- hidden\r\n<script>alert(1)</script>\r\n"
+      "x & y > z\r\n";
   Load(log);
   platform::LineFileWriter page;
   const std::string out = dir.File("section.htm");
@@ -155,7 +165,8 @@ Lines Head(const std::string& title) {
           "<HEAD>",
           "<TITLE>" + title + "</TITLE>",
           "</HEAD>",
-          "<BODY BGCOLOR=\"#FFFFFF\"TEXT=\"#000000\"LINK=\"#0000FF\"VLINK=\"#0000FF\"ALINK=\"#808000\">",
+          "<BODY "
+          "BGCOLOR=\"#FFFFFF\"TEXT=\"#000000\"LINK=\"#0000FF\"VLINK=\"#0000FF\"ALINK=\"#808000\">",
           "<HR>",
           "<TABLE BORDER=1>",
           Sjis("<CAPTION>　タイトル一覧  </CAPTION>")};
@@ -180,8 +191,7 @@ TEST_F(HtmlPageTest, LogWithoutDocumentsGivesTheTwelveLinePage) {
 TEST_F(HtmlPageTest, WholePageInBothOrders) {
   const std::string h1 = Header("001", "AAA00001", "05/20", "    10", "最初");
   const std::string h2 = Header("002", "BBB00002", "05/21", "    20", "次の話");
-  Load(Log({"pre", h1, KeyLine(), "one", h2, KeyLine(), "two", "three"}),
-           "log & 日本.txt");
+  Load(Log({"pre", h1, KeyLine(), "one", h2, KeyLine(), "two", "three"}), "log & 日本.txt");
   // Band values 10 and 20: width 1, so 10 takes band 1 and 20 band 10. Both
   // key lines are short, so neither entry shows counts.
   const Lines entry1 = {
@@ -200,15 +210,13 @@ TEST_F(HtmlPageTest, WholePageInBothOrders) {
       "<TH BGCOLOR=\"#0077DD\">    20</TH>",
       "<TH ALIGN=LEFT>\x8E\x9F\x82\xCC\x98\x62</TH></TR>",
       "<TR><TH></TH><TH>\x93\x6F\x8E\x52 \x93\xFC\x96\xE5</TH></TR>"};
-  const Lines section1 = {"<HR>",
-                          "<H4><A NAME = \"001\">" + Sjis(h1) + "</A><BR>" +
-                              Sjis(KeyLine()) + "</H4>",
-                          "one<BR>", "<A HREF = \"#00001\">" + Sjis("戻る") + "</A>"};
-  const Lines section2 = {"<HR>",
-                          "<H4><A NAME = \"002\">" + Sjis(h2) + "</A><BR>" +
-                              Sjis(KeyLine()) + "</H4>",
-                          "two<BR>", "thr<BR>", "ee<BR>",
-                          "<A HREF = \"#00002\">" + Sjis("戻る") + "</A>"};
+  const Lines section1 = {
+      "<HR>", "<H4><A NAME = \"001\">" + Sjis(h1) + "</A><BR>" + Sjis(KeyLine()) + "</H4>",
+      "one<BR>", "<A HREF = \"#00001\">" + Sjis("戻る") + "</A>"};
+  const Lines section2 = {
+      "<HR>",    "<H4><A NAME = \"002\">" + Sjis(h2) + "</A><BR>" + Sjis(KeyLine()) + "</H4>",
+      "two<BR>", "thr<BR>",
+      "ee<BR>",  "<A HREF = \"#00002\">" + Sjis("戻る") + "</A>"};
   const auto build = [](const std::vector<Lines>& parts) {
     Lines all;
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -222,12 +230,12 @@ TEST_F(HtmlPageTest, WholePageInBothOrders) {
   const Lines pageEnd = {"</BODY>", "</HTML>"};
 
   ASSERT_EQ(ExportHtml(store, HtmlOrder::Ascending, "3", dialogs), ExportOutcome::Written);
-  EXPECT_EQ(SplitLines(Page()), build({head, entry1, entry2, tableEnd, section1,
-                                       section2, pageEnd}));
+  EXPECT_EQ(SplitLines(Page()),
+            build({head, entry1, entry2, tableEnd, section1, section2, pageEnd}));
 
   ASSERT_EQ(ExportHtml(store, HtmlOrder::Descending, " 3 ", dialogs), ExportOutcome::Written);
-  EXPECT_EQ(SplitLines(Page()), build({head, entry2, entry1, tableEnd, section2,
-                                       section1, pageEnd}));
+  EXPECT_EQ(SplitLines(Page()),
+            build({head, entry2, entry1, tableEnd, section2, section1, pageEnd}));
   ASSERT_EQ(dialogs.messages.size(), 2u);
   EXPECT_EQ(dialogs.messages[0].text, path + ".htmを作成しました");
   EXPECT_EQ(dialogs.messages[1].text, path + ".htmを作成しました");
@@ -254,15 +262,13 @@ TEST_F(HtmlPageTest, TitleHoldsThePathInCodePage932AsText) {
 }
 
 TEST_F(HtmlPageTest, NothingLoadedTouchesNoFile) {
-  EXPECT_EQ(ExportHtml(store, HtmlOrder::Ascending, "50", dialogs),
-            ExportOutcome::NothingLoaded);
+  EXPECT_EQ(ExportHtml(store, HtmlOrder::Ascending, "50", dialogs), ExportOutcome::NothingLoaded);
   EXPECT_EQ(dialogs.OnlyMessage(), "ファイルが読み込まれていません。");
 
   // An empty file loads, and counts as nothing loaded.
   Load("", "empty.txt");
   WriteFile(path + ".htm", "earlier page");
-  EXPECT_EQ(ExportHtml(store, HtmlOrder::Descending, "50", dialogs),
-            ExportOutcome::NothingLoaded);
+  EXPECT_EQ(ExportHtml(store, HtmlOrder::Descending, "50", dialogs), ExportOutcome::NothingLoaded);
   EXPECT_EQ(dialogs.OnlyMessage(), "ファイルが読み込まれていません。");
   EXPECT_EQ(Page(), "earlier page");
 }
@@ -270,8 +276,8 @@ TEST_F(HtmlPageTest, NothingLoadedTouchesNoFile) {
 TEST_F(HtmlPageTest, WidthThatIsNoWholeNumberFromOneTo32766IsRefused) {
   Load(Log({Header("001", "AAA00001", "05/20", "    10", "title"), KeyLine(), "body"}));
   WriteFile(path + ".htm", "earlier page");
-  for (const char* width : {"", "abc", "0", "-5", "32767", "40000", "1.2.3", "5 0",
-                            "\xEF\xBC\x95\xEF\xBC\x90"}) {
+  for (const char* width :
+       {"", "abc", "0", "-5", "32767", "40000", "1.2.3", "5 0", "\xEF\xBC\x95\xEF\xBC\x90"}) {
     dialogs.Clear();
     EXPECT_EQ(ExportHtml(store, HtmlOrder::Ascending, width, dialogs), ExportOutcome::Failed)
         << width;
@@ -373,8 +379,8 @@ TEST_F(HtmlPageTest, ALargePageWrittenInTwoHalvesIsThePageWrittenInOne) {
     std::snprintf(number, sizeof number, "%03d", k % 1000);
     char band[7];
     std::snprintf(band, sizeof band, "%6d", k % 100);
-    bytes += Sjis(Header(number, "ABC12345", "01/02", band, "題名の話題")) +
-             "\r\n" + Sjis(KeyLine()) + "\r\n";
+    bytes += Sjis(Header(number, "ABC12345", "01/02", band, "題名の話題")) + "\r\n" +
+             Sjis(KeyLine()) + "\r\n";
     const int body = k % 37 == 0 ? 9000 : k % 5;
     for (int j = 0; j < body; ++j) bytes += Sjis("本文<b>&の行</b>") + std::to_string(j) + "\r\n";
   }

@@ -20,13 +20,14 @@ class IndexRowTest : public testing::ExportTest {};
 // band values run from 600 to 1800 (width 100, so 812 falls in band 3), with
 // twelve body lines of 431 characters in all.
 std::string WorkedExampleLog() {
-  std::string log = Log({"preamble",
-                         Header("001", "AAA00001", "05/20", "   600", "first"),
-                         KeyLine()});
+  std::string log =
+      Log({"preamble", Header("001", "AAA00001", "05/20", "   600", "first"), KeyLine()});
   log += Log({Header("007", "XYZ01234", "05/21", "   812", "Route notes"),
               "検索キー： walk map       trails"});
-  for (int i = 0; i < 11; ++i) log += Log({std::string(11, 'x') + "山歩きの会"
-                                           "山歩きの会山歩きの会山歩きの会" "山歩きの会"});
+  for (int i = 0; i < 11; ++i)
+    log += Log({std::string(11, 'x') + "山歩きの会"
+                                       "山歩きの会山歩きの会山歩きの会"
+                                       "山歩きの会"});
   log += Log({std::string(35, 'z')});
   log += Log({Header("099", "ZZZ99999", "05/22", "  1800", "last"), KeyLine()});
   return log;
@@ -47,8 +48,7 @@ TEST_F(IndexRowTest, WorkedExampleInBothOrders) {
       "<TR><TH></TH><TH>walk map</TH><TH ALIGN=LEFT>trails</TH>\r\n";
   EXPECT_EQ(FormatIndexRow(store, 2, HtmlOrder::Descending),
             common + "<TH ALIGN=LEFT>12</TH><TH ALIGN=LEFT>431</TH></TR>");
-  EXPECT_EQ(FormatIndexRow(store, 2, HtmlOrder::Ascending),
-            common + "<TH ALIGN=LEFT>12</TH></TR>");
+  EXPECT_EQ(FormatIndexRow(store, 2, HtmlOrder::Ascending), common + "<TH ALIGN=LEFT>12</TH></TR>");
 }
 
 TEST_F(IndexRowTest, SecondLineOfTwentyCharactersTakesTheShortTail) {
@@ -112,8 +112,8 @@ TEST_F(IndexRowTest, LogTextIsEscapedAndShortHeadersGiveShortTitles) {
   Load(Log({header, "検索キー： walk map       <山&海>"}));
   const auto longTail = SplitLines(FormatIndexRow(store, 1, HtmlOrder::Descending));
   ASSERT_EQ(longTail.size(), 8u);
-  EXPECT_EQ(longTail[6], "<TR><TH></TH><TH>walk map</TH><TH ALIGN=LEFT>&lt;" +
-                             Sjis("山") + "&amp;" + Sjis("海") + "&gt;</TH>");
+  EXPECT_EQ(longTail[6], "<TR><TH></TH><TH>walk map</TH><TH ALIGN=LEFT>&lt;" + Sjis("山") +
+                             "&amp;" + Sjis("海") + "&gt;</TH>");
 }
 
 TEST_F(IndexRowTest, LastDocumentShowsItsTrueLineCount) {
@@ -126,17 +126,18 @@ TEST_F(IndexRowTest, LastDocumentShowsItsTrueLineCount) {
     std::initializer_list<std::string> lines;
     const char* lastCounts;  // the last entry's count line, Descending
   } cases[] = {
-      {"7 body lines", {h1, key, "a", "b", "c", "d", "e", "f", "g"},
+      {"7 body lines",
+       {h1, key, "a", "b", "c", "d", "e", "f", "g"},
        "<TH ALIGN=LEFT>7</TH><TH ALIGN=LEFT>7</TH></TR>"},
       {"1 body line", {h1, key, "abc"}, "<TH ALIGN=LEFT>1</TH><TH ALIGN=LEFT>3</TH></TR>"},
       {"no body line", {h1, key}, "<TH ALIGN=LEFT>0</TH><TH ALIGN=LEFT>0</TH></TR>"},
-      {"after a document with a body", {h1, key, "x", "y", h2, key, "zz"},
+      {"after a document with a body",
+       {h1, key, "x", "y", h2, key, "zz"},
        "<TH ALIGN=LEFT>1</TH><TH ALIGN=LEFT>2</TH></TR>"},
   };
   for (const auto& c : cases) {
     Load(Log(c.lines));
-    const auto lines =
-        SplitLines(FormatIndexRow(store, store.DocCount, HtmlOrder::Descending));
+    const auto lines = SplitLines(FormatIndexRow(store, store.DocCount, HtmlOrder::Descending));
     ASSERT_EQ(lines.size(), 8u) << c.what;
     EXPECT_EQ(lines[7], c.lastCounts) << c.what;
   }
@@ -179,15 +180,23 @@ TEST_F(BandColorTest, OneDocumentIsASinglePoint) {
 }
 
 TEST_F(BandColorTest, SpreadOfSixOrLessGivesWidthZero) {
-  Check({{"    10", "#00EEFF"}, {"    11", "#0077AA"}, {"    16", "#0077AA"},
-         {"    10", "#00EEFF"}});
+  Check(
+      {{"    10", "#00EEFF"}, {"    11", "#0077AA"}, {"    16", "#0077AA"}, {"    10", "#00EEFF"}});
 }
 
 TEST_F(BandColorTest, ValuesFromZeroTo24UseWidthTwo) {
-  Check({{"     0", "#00EEFF"}, {"     2", "#00EEFF"}, {"     3", "#00DDFF"},
-         {"     4", "#00DDFF"}, {"     5", "#00CCFF"}, {"    12", "#0099FF"},
-         {"    13", "#0088FF"}, {"    17", "#0077EE"}, {"    20", "#0077DD"},
-         {"    21", "#0077CC"}, {"    22", "#0077CC"}, {"    23", "#0077AA"},
+  Check({{"     0", "#00EEFF"},
+         {"     2", "#00EEFF"},
+         {"     3", "#00DDFF"},
+         {"     4", "#00DDFF"},
+         {"     5", "#00CCFF"},
+         {"    12", "#0099FF"},
+         {"    13", "#0088FF"},
+         {"    17", "#0077EE"},
+         {"    20", "#0077DD"},
+         {"    21", "#0077CC"},
+         {"    22", "#0077CC"},
+         {"    23", "#0077AA"},
          {"    24", "#0077AA"}});
 }
 
@@ -203,8 +212,8 @@ TEST_F(BandColorTest, ValueReadFromColumn23AndKeptAsAReal) {
 
 TEST_F(BandColorTest, ExtremeBandValuesDoNotOverflow) {
   // Band values -9999 to 99999: spread 109998, width 9166 (half to even).
-  Check({{" -9999", "#00EEFF"}, {"999999", "#0077AA"}, {" 89999", "#0077CC"},
-         {"  3335", "#00DDFF"}});
+  Check(
+      {{" -9999", "#00EEFF"}, {"999999", "#0077AA"}, {" 89999", "#0077CC"}, {"  3335", "#00DDFF"}});
 }
 
 }  // namespace

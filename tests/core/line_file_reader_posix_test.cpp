@@ -7,10 +7,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -51,8 +51,8 @@ TEST(LineFileReaderTest, RefusesWhatIsNoRegularFileWithoutWaitingForIt) {
   const std::string link = dir.File("zero.log");
   std::filesystem::create_symlink("/dev/zero", link);
 
-  for (const std::string& path : {std::string("/dev/zero"), std::string("/dev/null"),
-                                  fifo, socketPath, link}) {
+  for (const std::string& path :
+       {std::string("/dev/zero"), std::string("/dev/null"), fifo, socketPath, link}) {
     SCOPED_TRACE(path);
     LineFileReader reader;
     EXPECT_FALSE(reader.open(path));

@@ -1,8 +1,8 @@
 #include "platform/line_file_reader.h"
 
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <cstring>
-#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <utility>
@@ -90,8 +90,8 @@ TEST(LineFileReaderTest, LargeFileIsSplitAndCountedAcrossBlocks) {
   // a machine with two cores reads it in two halves, which meet at 4 MiB,
   // inside a CR LF.
   std::mt19937 random(99);
-  const std::string pieces[] = {"\r\n", "\n", "\r", "\x82\xA0", "\x95\x5C", "\x81",
-                                "abc", "\xFF", std::string(61, 'x'), "\x88\x9F\x82"};
+  const std::string pieces[] = {"\r\n", "\n",  "\r",   "\x82\xA0",           "\x95\x5C",
+                                "\x81", "abc", "\xFF", std::string(61, 'x'), "\x88\x9F\x82"};
   std::string bytes;
   while (bytes.size() < (9u << 20) + 12345) bytes += pieces[random() % std::size(pieces)];
   for (const std::size_t edge : {std::size_t{2} << 20, std::size_t{4} << 20}) {

@@ -4,9 +4,9 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -54,8 +54,7 @@ TEST(WindowsLineFileTest, PathsBeyond260CharactersAreReadAndWritten) {
   }
   EXPECT_EQ(ReadLines(log), std::vector<std::string>{"third"});
   WIN32_FIND_DATAW found{};
-  const HANDLE search =
-      ::FindFirstFileW((L"\\\\?\\" + folder.wstring() + L"\\*").c_str(), &found);
+  const HANDLE search = ::FindFirstFileW((L"\\\\?\\" + folder.wstring() + L"\\*").c_str(), &found);
   ASSERT_NE(search, INVALID_HANDLE_VALUE);
   std::vector<std::wstring> names;
   do {
@@ -70,8 +69,8 @@ TEST(WindowsLineFileTest, FileHeldWithoutSharingIsRefusedAsNoAccess) {
   TempDir dir;
   const std::string path = dir.File("held.txt");
   WriteFile(path, "x\r\n");
-  const HANDLE held = ::CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE held = ::CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   LineFileReader reader;
   EXPECT_FALSE(reader.open(path));
@@ -105,8 +104,7 @@ TEST(WindowsLineFileTest, TemporaryFileIsNamedAfterItsTargetAndCanBeTakenAwayWhi
   std::vector<std::string> names = FolderEntries(dir.path());
   ASSERT_EQ(names.size(), 2u);
   const std::string temp = names[0] == "page.htm" ? names[1] : names[0];
-  EXPECT_TRUE(temp.starts_with(".page.htm.tesvon-" + std::to_string(::GetCurrentProcessId()) +
-                               "-"))
+  EXPECT_TRUE(temp.starts_with(".page.htm.tesvon-" + std::to_string(::GetCurrentProcessId()) + "-"))
       << temp;
   // What the Ctrl+C handler does while the writer goes on: the name goes at
   // once, and the writer's end finds nothing to put in place.
@@ -136,8 +134,8 @@ TEST(WindowsLineFileTest, LeftoversGoOnlyWhenOldAndTheirProcessIsGone) {
   for (const auto& c : cases) {
     WriteFile(dir.File(c.name), "half a page");
     if (!c.old) continue;
-    const HANDLE file = ::CreateFileW(Wide(dir.File(c.name)).c_str(), FILE_WRITE_ATTRIBUTES,
-                                      0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE file = ::CreateFileW(Wide(dir.File(c.name)).c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     FILETIME now{};
     ::GetSystemTimeAsFileTime(&now);

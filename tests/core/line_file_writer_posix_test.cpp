@@ -9,13 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,9 +73,8 @@ TEST(LineFileWriterTest, FinishedFileGetsTheReplacedFilesRightsOrTheUsualOnes) {
     int existing;  // -1: no earlier file
     mode_t expected;
   } cases[] = {
-      {022, -1, 0644},    {027, -1, 0640},    {077, -1, 0600},
-      {022, 0600, 0600},  {022, 0640, 0640},  {077, 0664, 0664},
-      {022, 0444, 0444},
+      {022, -1, 0644},   {027, -1, 0640},   {077, -1, 0600},   {022, 0600, 0600},
+      {022, 0640, 0640}, {077, 0664, 0664}, {022, 0444, 0444},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("umask " + std::to_string(c.umask) + ", earlier mode " +
@@ -153,15 +152,13 @@ TEST(LineFileWriterTest, LeftoversOfAKilledRunGoOnlyWhenOldAndTheirProcessIsGone
   ASSERT_TRUE(writer.create(dir.File("page.htm")));
   writer.writeLine("new");
   ASSERT_TRUE(writer.close());
-  for (const auto& c : cases)
-    EXPECT_EQ(FileExists(dir.File(c.name)), !c.removed) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(FileExists(dir.File(c.name)), !c.removed) << c.name;
   EXPECT_EQ(ReadFile(dir.File("page.htm")), "new\r\n");
 }
 
 // In a child process: writers on several threads, then `signal` sent to the
 // process while every one of them is writing.
-[[noreturn]] void WriteOnThreadsUntilSignalled(const TempDir& dir, int writers,
-                                               int signal) {
+[[noreturn]] void WriteOnThreadsUntilSignalled(const TempDir& dir, int writers, int signal) {
   ::alarm(20);  // a handler that fails must not hang the test
   InstallSignalCleanup();
   std::atomic<int> writing{0};

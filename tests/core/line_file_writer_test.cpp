@@ -1,8 +1,8 @@
 #include "platform/line_file_writer.h"
 
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

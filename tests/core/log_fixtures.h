@@ -13,9 +13,8 @@ namespace tesvon::testing {
 // A header line: number (columns 1-3), three blanks, id (7-14), two blanks,
 // date (17-21), a blank, size (23-28), a blank, title (30 on). Each field is
 // taken as given, so callers control every column.
-inline std::string Header(std::string_view number, std::string_view id,
-                          std::string_view date, std::string_view size,
-                          std::string_view title) {
+inline std::string Header(std::string_view number, std::string_view id, std::string_view date,
+                          std::string_view size, std::string_view title) {
   std::string line;
   line.append(number).append("   ").append(id).append("  ").append(date);
   line.append(" ").append(size).append(" ").append(title);

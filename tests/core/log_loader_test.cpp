@@ -38,8 +38,7 @@ struct Snapshot {
 
 Snapshot Snap(const LogStore& store) {
   Snapshot s{store.SourcePath, store.ReadPath, {}, store.DocCount, {}, {}, {}, {}};
-  for (std::int64_t i = 0; i <= store.LineTotal; ++i)
-    s.lines.emplace_back(store.LogLines(i));
+  for (std::int64_t i = 0; i <= store.LineTotal; ++i) s.lines.emplace_back(store.LogLines(i));
   for (std::int64_t k = 0; k <= store.DocCount; ++k) {
     s.docStart.push_back(store.DocStart[k]);
     s.lineCount.push_back(store.DocLineCount[k]);
@@ -65,7 +64,8 @@ class LoadLogTest : public ::testing::Test {
   LogStore store;
 };
 
-const std::string kH1 = Header("001", "KAZ00421", "03/02", "  1204", "はじめまして、山歩きの会です");
+const std::string kH1 =
+    Header("001", "KAZ00421", "03/02", "  1204", "はじめまして、山歩きの会です");
 const std::string kH2 = Header("002", "HRT10077", "03/02", "  2310", "Re: はじめまして");
 const std::string kH3 = Header("003", "KAZ00421", "03/03", "   655", "Re^2: ありがとう");
 
@@ -81,28 +81,24 @@ TEST(IsHeaderCandidateTest, ChecksTheColumnPattern) {
       {"31 characters", good.substr(0, 31), true},
       {"30 characters", good.substr(0, 30), false},
       {"two blanks and 7 in columns 1-3", "  7" + good.substr(3), true},
-      {"blanks in every digit column",
-       Header("   ", "ABC 123 ", "  / 1", "      ", "title"), true},
-      {"japanese in free columns and title",
-       Sjis("007日本 XYZ01234  05/21   812 検索ログの題名"), true},
-      {"japanese title only two characters long",
-       good.substr(0, 29) + Sjis("題名"), true},
+      {"blanks in every digit column", Header("   ", "ABC 123 ", "  / 1", "      ", "title"), true},
+      {"japanese in free columns and title", Sjis("007日本 XYZ01234  05/21   812 検索ログの題名"),
+       true},
+      {"japanese title only two characters long", good.substr(0, 29) + Sjis("題名"), true},
       {"full-width digit in column 1", Sjis("０") + good.substr(1), false},
       {"lower-case letter in column 8", good.substr(0, 7) + "y" + good.substr(8), false},
-      {"full-width capital in column 7",
-       good.substr(0, 6) + Sjis("Ｘ") + good.substr(7), false},
+      {"full-width capital in column 7", good.substr(0, 6) + Sjis("Ｘ") + good.substr(7), false},
       {"tab in column 10", good.substr(0, 9) + "\t" + good.substr(10), false},
       {"letter in column 28", good.substr(0, 27) + "x" + good.substr(28), false},
       {"no slash in column 19", good.substr(0, 18) + "-" + good.substr(19), false},
-      {"double-byte character shifts the columns",
-       Sjis("日") + good.substr(1), false},
+      {"double-byte character shifts the columns", Sjis("日") + good.substr(1), false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsHeaderCandidate(c.line), c.expected) << c.what;
 }
 
 TEST_F(LoadLogTest, DividesALogIntoDocumentsAndTalliesThem) {
-  Load(Log({"山歩き会議室 ログ", "", kH1, KeyLine(), "abc", "日本語", kH2,
-            KeyLine(), kH3, KeyLine(), "x"}));
+  Load(Log({"山歩き会議室 ログ", "", kH1, KeyLine(), "abc", "日本語", kH2, KeyLine(), kH3,
+            KeyLine(), "x"}));
   EXPECT_EQ(dialogs.openCalls.size(), 1u);
   EXPECT_EQ(dialogs.openCalls[0].filter, "すべてのﾌｧｲﾙ (*.*)|*.*");
   EXPECT_EQ(dialogs.openCalls[0].initialFolder, "a:\\home\\");
@@ -130,8 +126,8 @@ TEST_F(LoadLogTest, CandidateWithoutKeyLineOpensNothingAndHidesTheNextLine) {
   const std::string candidate = Header("009", "ABC00001", "03/04", "    77", "no key follows");
   // The candidate's next line is a real header followed by a key line, but
   // it is never tested, so its document goes unrecognised.
-  Load(Log({kH1, KeyLine(), candidate, kH2, KeyLine("x"), "body", kH3,
-            "検索キー: ascii colon", "tail"}));
+  Load(Log({kH1, KeyLine(), candidate, kH2, KeyLine("x"), "body", kH3, "検索キー: ascii colon",
+            "tail"}));
   EXPECT_EQ(dialogs.OnlyMessage(), "1 文書　9　行　読込ました");
   const Snapshot s = Snap(store);
   EXPECT_EQ(s.docStart, (Numbers{1, 10}));
@@ -155,8 +151,8 @@ TEST_F(LoadLogTest, ReadsBandValuesFromColumns24To28) {
     const char* size;  // columns 23-28
     std::int64_t value;
   } cases[] = {
-      {"   123", 123}, {" 12.5 ", 12}, {" 13.5 ", 14}, {"      ", 0},
-      {" abcd ", 0},  {"9-1234", -1234}, {"999999", 99999}, {"  -7 0", -7},
+      {"   123", 123}, {" 12.5 ", 12},    {" 13.5 ", 14},    {"      ", 0},
+      {" abcd ", 0},   {"9-1234", -1234}, {"999999", 99999}, {"  -7 0", -7},
   };
   for (const auto& c : cases) {
     Load(Log({Header("001", "ABC00001", "01/01", c.size, "title"), KeyLine()}));
@@ -174,13 +170,21 @@ TEST_F(LoadLogTest, EdgeFilesLoad) {
   } cases[] = {
       {"empty file", "", "0 文書　0　行　読込ました", {1}, {0}},
       {"no documents", Log({"a", "b", "c"}), "0 文書　3　行　読込ました", {4}, {3}},
-      {"LF only", "a\n" + Sjis(kH1) + "\n" + Sjis(KeyLine()) + "\nbody\n",
-       "1 文書　4　行　読込ました", {2, 5}, {1, 1}},
-      {"CR only", "a\r" + Sjis(kH1) + "\r" + Sjis(KeyLine()) + "\rbody",
-       "1 文書　4　行　読込ました", {2, 5}, {1, 1}},
+      {"LF only",
+       "a\n" + Sjis(kH1) + "\n" + Sjis(KeyLine()) + "\nbody\n",
+       "1 文書　4　行　読込ました",
+       {2, 5},
+       {1, 1}},
+      {"CR only",
+       "a\r" + Sjis(kH1) + "\r" + Sjis(KeyLine()) + "\rbody",
+       "1 文書　4　行　読込ました",
+       {2, 5},
+       {1, 1}},
       {"header candidate as the last line",
-       Log({kH1, KeyLine(), "body", kH2}), "1 文書　4　行　読込ました",
-       {1, 5}, {0, 2}},
+       Log({kH1, KeyLine(), "body", kH2}),
+       "1 文書　4　行　読込ました",
+       {1, 5},
+       {0, 2}},
       {"only a header candidate", Sjis(kH1), "0 文書　1　行　読込ました", {2}, {1}},
   };
   for (const auto& c : cases) {
@@ -212,7 +216,8 @@ TEST_F(LoadLogTest, LastDocumentCountsAllItsBodyLines) {
        Log({"pre", kH1, KeyLine()}) + body(3) + Log({kH2, KeyLine()}) + body(2),
        {1, 3, 2}},
       {"empty last document after one with a body",
-       Log({kH1, KeyLine()}) + body(4) + Log({kH2, KeyLine()}), {0, 4, 0}},
+       Log({kH1, KeyLine()}) + body(4) + Log({kH2, KeyLine()}),
+       {0, 4, 0}},
   };
   for (const auto& c : cases) {
     Load(c.bytes);
@@ -238,8 +243,7 @@ TEST_F(LoadLogTest, ManyDocumentsLoadWhole) {
     EXPECT_EQ(store.DocLineCount[documents], 1);
     EXPECT_EQ(store.DocBandValue[documents], documents % 1000);
     EXPECT_EQ(dialogs.OnlyMessage(), std::to_string(documents) + " 文書　" +
-                                         std::to_string(store.LineTotal) +
-                                         "　行　読込ました");
+                                         std::to_string(store.LineTotal) + "　行　読込ました");
   }
 }
 
@@ -276,7 +280,8 @@ TEST_F(LoadLogTest, CancelAndUnreadableFilesKeepTheStore) {
       {dir.File("folder"), "指定した名前はフォルダです。"},
   };
   for (const std::string& path : testing::NotRegularFiles(dir))
-    failures.push_back({path, "通常のファイルではありません（パイプやデバイスは読み込めません）。"});
+    failures.push_back(
+        {path, "通常のファイルではありません（パイプやデバイスは読み込めません）。"});
   for (const auto& f : failures) {
     dialogs.Clear();
     dialogs.openAnswers.push_back(f.path);
@@ -351,8 +356,8 @@ TEST(IndexLinesTest, EveryPlaceThePartsMeetGivesTheSameStore) {
       // Every kind of line end, a lead byte just before a line end, long
       // lines across 64-byte blocks, empty lines, a lone CR before a header.
       header1 + "\r" + key + "\n" + std::string(150, 'x') + "\r\n\r\n\n\r" + "\x82\r\n" +
-          "\x82\xa0\x82\xa2" + std::string(100, '\x82') + "\r" + header2 + "\n" + key +
-          "\r\n" + Sjis(std::string(70, 'a') + "あいうえお") + "\n\n" + header3 + "\r\n" + key,
+          "\x82\xa0\x82\xa2" + std::string(100, '\x82') + "\r" + header2 + "\n" + key + "\r\n" +
+          Sjis(std::string(70, 'a') + "あいうえお") + "\n\n" + header3 + "\r\n" + key,
       // No line end at all, and a file of line ends only.
       header1,
       "\r\n\r\n\n\r\r\n",

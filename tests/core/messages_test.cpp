@@ -1,7 +1,7 @@
 #include "platform/messages.h"
 
-#include <cerrno>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -36,8 +36,8 @@ TEST(MessagesTest, WidthMessageIsBuiltFromTheLimits) {
 }
 
 TEST(MessagesTest, EveryErrorHasAReasonEndingTheSentence) {
-  for (const int error : {ENOENT, EACCES, EPERM, EISDIR, ENOTDIR, ENOSPC, EIO, ENAMETOOLONG,
-                          ENOMEM, EFBIG, EMFILE, NotRegularFile}) {
+  for (const int error : {ENOENT, EACCES, EPERM, EISDIR, ENOTDIR, ENOSPC, EIO, ENAMETOOLONG, ENOMEM,
+                          EFBIG, EMFILE, NotRegularFile}) {
     const std::string reason = DescribeError(error);
     EXPECT_FALSE(reason.empty()) << error;
     EXPECT_TRUE(reason.ends_with("。")) << error << ": " << reason;

@@ -12,11 +12,9 @@ TEST(LeadingNumberTest, ReadsTheNumberAtTheStart) {
     std::string_view text;
     double value;
   } cases[] = {
-      {"  123", 123},  {"12.5 ", 12.5}, {"13.5 ", 13.5}, {"     ", 0},
-      {"abcde", 0},    {"", 0},         {"-42x", -42},   {"+7", 7},
-      {" 1204", 1204}, {"1 2", 1},      {"3.", 3},       {".5", 0.5},
-      {"-", 0},        {"1e5", 1},      {"\t9", 9},      {"0x1F", 0},
-      {"12.5.3", 12.5},
+      {"  123", 123}, {"12.5 ", 12.5}, {"13.5 ", 13.5}, {"     ", 0}, {"abcde", 0},     {"", 0},
+      {"-42x", -42},  {"+7", 7},       {" 1204", 1204}, {"1 2", 1},   {"3.", 3},        {".5", 0.5},
+      {"-", 0},       {"1e5", 1},      {"\t9", 9},      {"0x1F", 0},  {"12.5.3", 12.5},
   };
   for (const auto& c : cases)
     EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << "\"" << c.text << "\"";
@@ -27,10 +25,21 @@ TEST(RoundToInt16Test, HalvesGoToTheEvenNeighbour) {
     double x;
     std::optional<std::int16_t> expected;
   } cases[] = {
-      {2.5, 2},          {3.5, 4},          {-2.5, -2},        {-3.5, -4},
-      {0.5, 0},          {1.5, 2},          {2.4999, 2},       {2.5001, 3},
-      {-0.4, 0},         {32767, 32767},    {32767.4, 32767},  {32767.5, std::nullopt},
-      {-32768, -32768},  {-32768.5, -32768}, {-32769, std::nullopt},
+      {2.5, 2},
+      {3.5, 4},
+      {-2.5, -2},
+      {-3.5, -4},
+      {0.5, 0},
+      {1.5, 2},
+      {2.4999, 2},
+      {2.5001, 3},
+      {-0.4, 0},
+      {32767, 32767},
+      {32767.4, 32767},
+      {32767.5, std::nullopt},
+      {-32768, -32768},
+      {-32768.5, -32768},
+      {-32769, std::nullopt},
       {std::numeric_limits<double>::infinity(), std::nullopt},
       {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
   };
@@ -66,8 +75,7 @@ TEST(TextToInt16Test, AcceptsOnlyAWholeNumberText) {
       {"1e3", std::nullopt},
       {"\xEF\xBC\x95\xEF\xBC\x90", std::nullopt},  // full-width 50
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(TextToInt16(c.text), c.expected) << "\"" << c.text << "\"";
+  for (const auto& c : cases) EXPECT_EQ(TextToInt16(c.text), c.expected) << "\"" << c.text << "\"";
 }
 
 TEST(IntToTextTest, WritesPlainDecimal) {
@@ -75,8 +83,7 @@ TEST(IntToTextTest, WritesPlainDecimal) {
   EXPECT_EQ(IntToText(-1), "-1");
   EXPECT_EQ(IntToText(0), "0");
   EXPECT_EQ(IntToText(1234567890123), "1234567890123");
-  EXPECT_EQ(IntToText(std::numeric_limits<std::int64_t>::min()),
-            "-9223372036854775808");
+  EXPECT_EQ(IntToText(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
 }
 
 }  // namespace

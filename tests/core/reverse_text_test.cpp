@@ -31,8 +31,8 @@ TEST_F(ReverseTextTest, DocumentsComeLastFirstWithTheirOwnLines) {
   Load(Log({"preamble", "", kA, KeyLine(), "a1", kB, KeyLine(), "", kStray, "b2", kC,
             KeyLine("長い行が続きます" + std::string(200, 'x'))}));
   ASSERT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Written);
-  EXPECT_EQ(Output(), Log({kC, KeyLine("長い行が続きます" + std::string(200, 'x')), kB,
-                           KeyLine(), "", kStray, "b2", kA, KeyLine(), "a1"}));
+  EXPECT_EQ(Output(), Log({kC, KeyLine("長い行が続きます" + std::string(200, 'x')), kB, KeyLine(),
+                           "", kStray, "b2", kA, KeyLine(), "a1"}));
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, path + ".Rを作成しました");
   EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
@@ -40,8 +40,8 @@ TEST_F(ReverseTextTest, DocumentsComeLastFirstWithTheirOwnLines) {
 
   // Again: the same file, replaced.
   ASSERT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Written);
-  EXPECT_EQ(Output(), Log({kC, KeyLine("長い行が続きます" + std::string(200, 'x')), kB,
-                           KeyLine(), "", kStray, "b2", kA, KeyLine(), "a1"}));
+  EXPECT_EQ(Output(), Log({kC, KeyLine("長い行が続きます" + std::string(200, 'x')), kB, KeyLine(),
+                           "", kStray, "b2", kA, KeyLine(), "a1"}));
 }
 
 TEST_F(ReverseTextTest, EveryByteOfTheDocumentsIsKept) {
@@ -57,12 +57,12 @@ TEST_F(ReverseTextTest, EveryLineEndsInCrLfWhateverItEndedInBefore) {
   // line with no line end, in both documents.
   const std::string a = testing::Sjis(kA) + "\r\n" + testing::Sjis(KeyLine()) + "\r\n" +
                         "a1\r\na2\na3\ra4\r\n\r\n\na5\r\n";
-  const std::string b = testing::Sjis(kB) + "\n" + testing::Sjis(KeyLine()) + "\r\n" +
-                        "b1\r\n\r\rb2";
+  const std::string b =
+      testing::Sjis(kB) + "\n" + testing::Sjis(KeyLine()) + "\r\n" + "b1\r\n\r\rb2";
   Load(a + b);
   ASSERT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Written);
-  EXPECT_EQ(Output(), Log({kB, KeyLine(), "b1", "", "", "b2", kA, KeyLine(), "a1", "a2", "a3",
-                           "a4", "", "", "a5"}));
+  EXPECT_EQ(Output(), Log({kB, KeyLine(), "b1", "", "", "b2", kA, KeyLine(), "a1", "a2", "a3", "a4",
+                           "", "", "a5"}));
 }
 
 TEST_F(ReverseTextTest, LogWithoutDocumentsGivesAnEmptyFile) {
@@ -80,8 +80,7 @@ TEST_F(ReverseTextTest, NothingLoadedAndUnwritableTouchNoFile) {
   Load(Log({kA, KeyLine()}));
   std::filesystem::create_directory(FsPath(path + ".R"));
   EXPECT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Failed);
-  EXPECT_EQ(dialogs.OnlyMessage(),
-            path + ".Rを作成できませんでした。指定した名前はフォルダです。");
+  EXPECT_EQ(dialogs.OnlyMessage(), path + ".Rを作成できませんでした。指定した名前はフォルダです。");
   EXPECT_TRUE(std::filesystem::is_directory(FsPath(path + ".R")));
 }
 

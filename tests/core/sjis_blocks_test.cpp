@@ -22,7 +22,7 @@ std::vector<bool> WalkStarts(const std::string& bytes) {
 std::string TrickyBytes(std::mt19937& random, std::size_t size) {
   static const unsigned char kAlphabet[] = {0x81, 0x82, 0x9F, 0xE0, 0xFC, 0xFD, 0x80,
                                             0xA0, 0xDF, 0x40, 0x7E, 0x7F, 0x3F, '\r',
-                                            '\n', 'a', 0x00, 0x5C, 0xFF, 0x95};
+                                            '\n', 'a',  0x00, 0x5C, 0xFF, 0x95};
   std::string bytes(size, '\0');
   for (auto& b : bytes) b = static_cast<char>(kAlphabet[random() % sizeof kAlphabet]);
   return bytes;

@@ -28,7 +28,10 @@ TEST(CharCountTest, CountsShiftJisCharacters) {
       {"trail byte looking like a backslash", kHyo + "\\", 2},
       {"mixed", std::string("a") + Sjis("日本") + std::string("b") + Sjis("ﾃﾝﾄ"), 7},
       {"lead byte at the end", "ab\x82", 3},
-      {"lead byte before a non-trail byte", "\x82\x0D" "a", 3},
+      {"lead byte before a non-trail byte",
+       "\x82\x0D"
+       "a",
+       3},
       {"lead byte before a lead byte that pairs", "\x81\x81\x40", 2},
       {"doubly-mapped codes", "\xED\x40\xFA\x5C", 2},
       {"undecodable single bytes", "\x80\xA0\xFD\xFE\xFF", 5},
@@ -56,8 +59,7 @@ TEST(SliceCharsTest, CutsOnCharacterBoundaries) {
       {1, 1000, t},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SliceChars(t, c.start, c.n), c.expected)
-        << "start " << c.start << " n " << c.n;
+    EXPECT_EQ(SliceChars(t, c.start, c.n), c.expected) << "start " << c.start << " n " << c.n;
   }
   EXPECT_EQ(LeftChars(t, 3), std::string("ab") + Sjis("日"));
   EXPECT_EQ(LeftChars("ab", 3), "ab");
@@ -73,21 +75,18 @@ TEST(FindTextTest, MatchesOnlyOnCharacterBoundaries) {
       {"at start", Sjis("検索キー：登山"), Sjis("検索キー："), 1},
       {"inside", Sjis("  検索キー："), Sjis("検索キー："), 3},
       {"absent", Sjis("検索キー:"), Sjis("検索キー："), 0},
-      {"position counts characters",
-       Sjis("日本") + "x", "x", 3},
+      {"position counts characters", Sjis("日本") + "x", "x", 3},
       {"trail byte that looks like a backslash is no match", kHyo, "\\", 0},
       {"real backslash after such a character", kHyo + "\\", "\\", 2},
       {"trail byte that looks like [ is no match", "\x81\x5B", "[", 0},
-      {"match must not end inside a character",
-       "a" + kSo, "a\x83", 0},
+      {"match must not end inside a character", "a" + kSo, "a\x83", 0},
       {"a lead byte that opens no character counts alone", "\x82!a", "a", 3},
       {"key longer than text", "ab", "abc", 0},
       {"case-sensitive", "ABC", "b", 0},
       {"first occurrence", "abab", "b", 2},
       {"empty text", "", "a", 0},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(FindText(c.text, c.key), c.position) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(FindText(c.text, c.key), c.position) << c.what;
 }
 
 TEST(Utf8ToCp932Test, ConvertsAndMarksWhatCodePage932CannotHold) {
@@ -100,10 +99,19 @@ TEST(Utf8ToCp932Test, ConvertsAndMarksWhatCodePage932CannotHold) {
       {"japanese", "検索", "\x8C\x9F\x8D\xF5"},
       {"half-width katakana", "ﾌ", "\xCC"},
       {"ideographic space", "\xE3\x80\x80", "\x81\x40"},
-      {"character outside the code page", "a\xF0\x9F\x98\x80" "b", "a?b"},
+      {"character outside the code page",
+       "a\xF0\x9F\x98\x80"
+       "b",
+       "a?b"},
       {"no look-alike for a letter the code page lacks", "caf\xC3\xA9", "caf?"},
-      {"invalid utf-8 byte", "a\xFF" "b", "a?b"},
-      {"cut sequence before ascii", "a\xE6\xA4" "b", "a?b"},
+      {"invalid utf-8 byte",
+       "a\xFF"
+       "b",
+       "a?b"},
+      {"cut sequence before ascii",
+       "a\xE6\xA4"
+       "b",
+       "a?b"},
       {"cut sequence at the end", "a\xE6", "a?"},
       {"empty", "", ""},
   };
