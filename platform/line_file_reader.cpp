@@ -22,16 +22,15 @@ constexpr std::size_t kTwoHalvesFrom = std::size_t{8} << 20;
 // The halves meet on a huge-page boundary, so no page is filled by both.
 constexpr std::size_t kHalfAlign = std::size_t{2} << 20;
 
-// Reads up to `count` bytes from `offset` on into `into`, stopping early only
-// at the end of the file; `got` says how many came.
-int ReadRangeAt(std::intptr_t file, char* into, std::size_t count, std::uint64_t offset,
-                std::size_t& got,
-                int (*readSomeAt)(std::intptr_t, char*, std::size_t, std::uint64_t, std::size_t&)) {
+}  // namespace
+
+int LineFileReader::ReadRangeAt(std::intptr_t file, char* into, std::size_t count,
+                                std::uint64_t offset, std::size_t& got) {
   got = 0;
   while (got < count) {
     std::size_t n = 0;
     if (const int error =
-            readSomeAt(file, into + got, std::min(count - got, kMaxReadChunk), offset + got, n);
+            ReadSomeAt(file, into + got, std::min(count - got, kMaxReadChunk), offset + got, n);
         error != 0)
       return error;
     if (n == 0) break;
@@ -39,8 +38,6 @@ int ReadRangeAt(std::intptr_t file, char* into, std::size_t count, std::uint64_t
   }
   return 0;
 }
-
-}  // namespace
 
 void LineFileReader::openPart(std::shared_ptr<const FileBytes> bytes, std::size_t begin,
                               std::size_t end) {
@@ -75,14 +72,13 @@ void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity) {
     std::thread helper;
     try {
       helper = std::thread([&] {
-        secondError =
-            ReadRangeAt(file, bytes->data_ + half, expected - half, half, secondGot, &ReadSomeAt);
+        secondError = ReadRangeAt(file, bytes->data_ + half, expected - half, half, secondGot);
       });
     } catch (const std::system_error&) {
       // No thread to be had: the file is read from its start as usual.
     }
     if (helper.joinable()) {
-      error_ = ReadRangeAt(file, bytes->data_, half, 0, firstGot, &ReadSomeAt);
+      error_ = ReadRangeAt(file, bytes->data_, half, 0, firstGot);
       helper.join();
       if (error_ == 0) error_ = secondError;
       if (error_ != 0) return;

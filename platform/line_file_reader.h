@@ -51,6 +51,11 @@ class LineFileReader {
   // may read different places of one file at once.
   static int ReadSomeAt(std::intptr_t file, char* into, std::size_t room, std::uint64_t offset,
                         std::size_t& got);
+  // Reads up to `count` bytes from `offset` on into `into`, stopping early
+  // only at the end of the file; `got` says how many came. Returns 0 or an
+  // errno value.
+  static int ReadRangeAt(std::intptr_t file, char* into, std::size_t count, std::uint64_t offset,
+                         std::size_t& got);
   // Moves the file's position to byte `offset`. Returns 0 or an errno value.
   static int SeekTo(std::intptr_t file, std::uint64_t offset);
   // Reads the open file to its end into bytes_ or sets error_.
