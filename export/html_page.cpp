@@ -1,6 +1,7 @@
 #include "export/html_page.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -46,49 +47,75 @@ std::int64_t MiddlePosition(const log::LogStore& store, HtmlOrder order) {
   return std::clamp<std::int64_t>(middle, 1, n - 1);
 }
 
-// The sections in the export's order, then the page end. A large page is
-// written in two halves at once when the machine has a second core: the
-// second half's sections go to a part of their own, which is then appended
-// to the page. The bytes are the same either way.
-void WriteSectionsAndEnd(const log::LogStore& store, HtmlOrder order, std::int16_t width,
-                         const std::string& path, platform::LineFileWriter& page) {
-  auto sections = [&](std::int64_t from, std::int64_t to, platform::LineFileWriter& out) {
-    for (std::int64_t p = from; p < to; ++p)
-      WriteDocSection(store, DocumentAt(store, order, p), width, out);
-  };
-  const std::int64_t n = store.DocCount;
-  platform::LineFileWriter part;
-  std::thread helper;
-  std::exception_ptr helperFailure;
-  std::int64_t middle = n;
-  if (n >= 2 && store.LineTotal >= kSplitPageFrom && std::thread::hardware_concurrency() > 1 &&
-      part.create(path)) {
-    middle = MiddlePosition(store, order);
+// The sections in the export's order. A large page is written in two halves
+// at once when the machine has a second core: the second half's sections go
+// to a part of their own from the start, while this thread writes the head,
+// the index and the first half; the part is then appended to the page. The
+// bytes are the same either way.
+class Sections {
+ public:
+  Sections(const log::LogStore& store, HtmlOrder order, std::int16_t width, const std::string& path)
+      : store_(store), order_(order), width_(width), middle_(store.DocCount) {
+    const std::int64_t n = store.DocCount;
+    if (n < 2 || store.LineTotal < kSplitPageFrom || std::thread::hardware_concurrency() < 2 ||
+        !part_.create(path))
+      return;
+    middle_ = MiddlePosition(store, order);
     try {
-      helper = std::thread([&] {
+      helper_ = std::thread([this, n] {
         try {
-          sections(middle, n, part);
+          Write(middle_, n, part_, &stop_);
         } catch (...) {
-          helperFailure = std::current_exception();
+          helperFailure_ = std::current_exception();
         }
       });
     } catch (const std::system_error&) {
-      middle = n;  // no thread to be had: one writes it all
+      middle_ = n;  // no thread to be had: one writes it all
     }
   }
-  std::exception_ptr failure;
-  try {
-    sections(0, middle, page);
-  } catch (...) {
-    failure = std::current_exception();
+  Sections(const Sections&) = delete;
+  Sections& operator=(const Sections&) = delete;
+  // A page given up halfway (its head or index failed) stops the helper and
+  // waits for it before the part is discarded.
+  ~Sections() {
+    stop_ = true;
+    if (helper_.joinable()) helper_.join();
   }
-  if (helper.joinable()) helper.join();
-  if (failure) std::rethrow_exception(failure);
-  if (helperFailure) std::rethrow_exception(helperFailure);
-  if (middle < n) page.append(part);
-  page.writeLine("</BODY>");
-  page.writeLine("</HTML>");
-}
+
+  // Writes the first half to `page`, then the second half after it.
+  void WriteAll(platform::LineFileWriter& page) {
+    std::exception_ptr failure;
+    try {
+      Write(0, middle_, page, nullptr);
+    } catch (...) {
+      failure = std::current_exception();
+      stop_ = true;
+    }
+    if (helper_.joinable()) helper_.join();
+    if (failure) std::rethrow_exception(failure);
+    if (helperFailure_) std::rethrow_exception(helperFailure_);
+    if (middle_ < store_.DocCount) page.append(part_);
+  }
+
+ private:
+  // Writes the sections at positions [from, to); stops early once `stop` is
+  // set.
+  void Write(std::int64_t from, std::int64_t to, platform::LineFileWriter& out,
+             const std::atomic<bool>* stop) const {
+    for (std::int64_t p = from; p < to && !(stop && stop->load(std::memory_order_relaxed)); ++p)
+      WriteDocSection(store_, DocumentAt(store_, order_, p), width_, out);
+  }
+
+  const log::LogStore& store_;
+  const HtmlOrder order_;
+  const std::int16_t width_;
+  std::int64_t middle_;
+  platform::LineFileWriter part_;
+  std::thread helper_;
+  std::exception_ptr helperFailure_;
+  // Set when the page is given up before the helper is done.
+  std::atomic<bool> stop_{false};
+};
 
 }  // namespace
 
@@ -135,6 +162,9 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::strin
   }
 
   return WriteOutput(output.path, output.shown, dialogs, [&](platform::LineFileWriter& page) {
+    // Started first: the second half of a large page's sections is written
+    // while the head and the index are.
+    Sections sections(store, order, *width, output.path);
     WriteHtmlHead(store, page);
     if (store.DocCount > 0) {
       const BandScale scale = MakeBandScale(store);
@@ -143,7 +173,9 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::strin
       });
     }
     page.writeLine("</TABLE>");
-    WriteSectionsAndEnd(store, order, *width, output.path, page);
+    sections.WriteAll(page);
+    page.writeLine("</BODY>");
+    page.writeLine("</HTML>");
   });
 }
 
