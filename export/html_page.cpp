@@ -35,13 +35,24 @@ std::int64_t DocumentAt(const log::LogStore& store, HtmlOrder order, std::int64_
   return order == HtmlOrder::Ascending ? p + 1 : store.DocCount - p;
 }
 
-// The position in the export's order from which the documents hold about
-// the second half of the documents' lines.
+// Writing one entry of the index costs about as much as writing this many
+// lines of a section (measured on generated logs).
+constexpr std::int64_t kIndexEntryLines = 6;
+
+// The position in the export's order from which the documents go to the
+// second half. The first half's thread also writes the head and the index,
+// so it gets that much fewer section lines, and both halves end together.
 std::int64_t MiddlePosition(const log::LogStore& store, HtmlOrder order) {
   const std::int64_t n = store.DocCount;
-  const std::int64_t half = (store.DocStart[0] + store.LineTotal + 1) / 2;
-  // Documents 1..before start before the middle line.
-  const auto before = std::lower_bound(store.DocStart.begin(), store.DocStart.begin() + n, half) -
+  const std::int64_t sectionLines = store.LineTotal + 1 - store.DocStart[0];
+  const std::int64_t firstLines =
+      std::max<std::int64_t>(0, (sectionLines - kIndexEntryLines * n) / 2);
+  // The line at which the first half ends: counted from the first section
+  // in file order, or back from the end for the reverse order.
+  const std::int64_t split = order == HtmlOrder::Ascending ? store.DocStart[0] + firstLines
+                                                           : store.LineTotal + 1 - firstLines;
+  // Documents 1..before start before that line.
+  const auto before = std::lower_bound(store.DocStart.begin(), store.DocStart.begin() + n, split) -
                       store.DocStart.begin();
   const std::int64_t middle = order == HtmlOrder::Ascending ? before : n - before;
   return std::clamp<std::int64_t>(middle, 1, n - 1);
