@@ -8,6 +8,7 @@
 // vector instruction set and is picked once for the running CPU; everything
 // after it is plain integer arithmetic on the 64-bit masks.
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -59,15 +60,37 @@ inline int CountBits(std::uint64_t x) {
 #endif
 }
 
+// kSelectInByte[r][b]: the position of set bit r (0-based) of byte b, or 8
+// when b has r bits or fewer.
+inline constexpr auto kSelectInByte = [] {
+  std::array<std::array<std::uint8_t, 256>, 8> table{};
+  for (int b = 0; b < 256; ++b) {
+    for (auto& row : table) row[b] = 8;
+    int r = 0;
+    for (int i = 0; i < 8; ++i)
+      if ((b >> i) & 1) table[r++][b] = static_cast<std::uint8_t>(i);
+  }
+  return table;
+}();
+
 // Position of set bit n (0-based) of x. REQUIRES: n < CountBits(x).
+// Without branches: cutting a page's lines calls this once per piece, and a
+// loop whose length depends on the bits is mispredicted most of the time.
 inline int NthBit(std::uint64_t x, int n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
   const std::uint64_t cumulative = CumulativeByteCounts(x);
-  int byte = 0;
-  while (static_cast<int>((cumulative >> (8 * byte)) & 0xFF) <= n) ++byte;
-  if (byte > 0) n -= static_cast<int>((cumulative >> (8 * (byte - 1))) & 0xFF);
-  std::uint64_t bits = (x >> (8 * byte)) & 0xFF;
-  for (; n > 0; --n) bits &= bits - 1;
-  return 8 * byte + std::countr_zero(bits);
+  // The high bit of byte i is set when bytes 0 to i hold n set bits or fewer,
+  // so that bit n lies after them. (Every byte of the subtraction stays
+  // positive: 0x80 + n >= 0x80 > 64 >= any count.)
+  const std::uint64_t before =
+      (((kOnes * static_cast<std::uint64_t>(n)) | kHighs) - cumulative) & kHighs;
+  // Those bytes come first; their number is the byte that holds bit n.
+  const int byte = static_cast<int>(((before >> 7) * kOnes) >> 56);
+  // The set bits of the bytes before it: byte `byte - 1` of the counts, or 0.
+  const int passed = static_cast<int>(((cumulative << 8) >> (8 * byte)) & 0xFF);
+  return 8 * byte + kSelectInByte[static_cast<std::size_t>(n - passed)]
+                                 [static_cast<std::size_t>((x >> (8 * byte)) & 0xFF)];
 }
 
 // Walks 64-byte blocks in order and keeps what crosses from one block to the

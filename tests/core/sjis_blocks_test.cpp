@@ -54,6 +54,28 @@ TEST(SjisBlocksTest, EveryClassifierFindsTheSameBoundariesAsAWalk) {
   }
 }
 
+TEST(SjisBlocksTest, NthBitFindsEverySetBitOfAWord) {
+  std::mt19937_64 random(2024);
+  std::vector<std::uint64_t> words = {~std::uint64_t{0},     0x8000000000000001ULL,
+                                      0x5555555555555555ULL, 0xFF000000000000FFULL,
+                                      0x0000000100000000ULL, 0x8000000000000000ULL};
+  for (int i = 0; i < 64; ++i) words.push_back(std::uint64_t{1} << i);
+  for (int i = 0; i < 2000; ++i) {
+    // Dense, sparse and byte-clustered words.
+    const std::uint64_t a = random(), b = random(), c = random();
+    words.push_back(i % 3 == 0 ? a : i % 3 == 1 ? a & b & c : a & 0xFF00FF0000FF0000ULL);
+  }
+  for (const std::uint64_t word : words) {
+    int n = 0;
+    for (int position = 0; position < 64; ++position) {
+      if ((word >> position & 1) == 0) continue;
+      ASSERT_EQ(NthBit(word, n), position) << std::hex << word << std::dec << " bit " << n;
+      ++n;
+    }
+    ASSERT_EQ(CountBits(word), n) << std::hex << word;
+  }
+}
+
 TEST(SjisBlocksTest, CharCountSkipCharsAndPiecesAgreeWithAWalkAtEveryLength) {
   std::mt19937 random(777);
   for (std::size_t size = 0; size < 300; ++size) {
