@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#include "platform/text.h"
 
 namespace tesvon::log {
 
@@ -14,7 +17,7 @@ void LineTable::Reset(std::shared_ptr<const platform::FileBytes> bytes) {
 
 void LineTable::AppendAll(LineTable&& later) {
   if (later.count_ == 0) return;
-  if (count_ > 0) Entry(count_ - 1) |= (later.Entry(0) >> 2) - lastEnd_;
+  if (count_ > 0) Entry(count_ - 1) |= (later.Entry(0) >> kBeginShift) - lastEnd_;
   // Entry j of `later` becomes entry count_ + j. Its blocks are taken over
   // instead of copied into new ones (fresh memory is what costs most here):
   // the room left in this table's last block is filled from the start of
@@ -42,6 +45,10 @@ void LineTable::AppendAll(LineTable&& later) {
   later.count_ = 0;
   later.lastEnd_ = 0;
 }
+
+void LineTable::TooLarge() { throw std::bad_alloc(); }
+
+std::int64_t LineTable::CountChars(std::int64_t i) const { return platform::CharCount((*this)(i)); }
 
 void LineTable::BlockDeleter::operator()(std::uint64_t* block) const {
   if (large)

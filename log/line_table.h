@@ -10,35 +10,50 @@
 
 namespace tesvon::log {
 
-// The lines of one file, as views into its bytes. 8 bytes per line: a line's
-// end is found from the next line's start, less the line end between them.
+// The lines of one file, as views into its bytes, with each line's number of
+// characters. 8 bytes per line: a line's end is found from the next line's
+// start, less the line end between them.
 class LineTable {
  public:
   // Line i for 1 <= i <= size(); empty text for 0 or any index outside.
   std::string_view operator()(std::int64_t i) const {
     if (i < 1 || i > count_) return {};
     const std::uint64_t entry = Entry(i - 1);
-    const std::uint64_t begin = entry >> 2;
-    const std::uint64_t end = i == count_ ? lastEnd_ : (Entry(i) >> 2) - (entry & 3);
+    const std::uint64_t begin = entry >> kBeginShift;
+    const std::uint64_t end =
+        i == count_ ? lastEnd_ : (Entry(i) >> kBeginShift) - (entry & kLineEndMask);
     return {bytes_->data() + begin, static_cast<std::size_t>(end - begin)};
+  }
+  // The number of characters of line i, as platform::CharCount counts them;
+  // 0 for an index outside.
+  std::int64_t Chars(std::int64_t i) const {
+    if (i < 1 || i > count_) return 0;
+    const std::uint64_t chars = (Entry(i - 1) >> kCharsShift) & kCharsMask;
+    return chars < kCharsMask ? static_cast<std::int64_t>(chars) : CountChars(i);
   }
   std::int64_t size() const { return count_; }
 
   // Drops every line and keeps `bytes` alive for the lines to come.
   void Reset(std::shared_ptr<const platform::FileBytes> bytes);
-  // Adds a line. REQUIRES: `line` views the buffer given to Reset, starts
-  // after every earlier line, and at most 3 bytes (its line end) separate it
-  // from the line before, as LineFileReader hands them out.
   // Moves every line of `later` after these, emptying it. REQUIRES: both
   // tables view the same bytes, and `later`'s lines follow these as Append
   // requires of a single line.
   void AppendAll(LineTable&& later);
 
-  void Append(std::string_view line) {
+  // Adds a line of `chars` characters. REQUIRES: `line` views the buffer
+  // given to Reset, starts after every earlier line, and at most 3 bytes
+  // (its line end) separate it from the line before, as LineFileReader hands
+  // them out. Throws std::bad_alloc for a line starting 1 TiB or more into
+  // its file, which the table cannot hold.
+  void Append(std::string_view line, std::int64_t chars) {
     const auto begin = static_cast<std::uint64_t>(line.data() - bytes_->data());
+    if (begin > kMaxBegin) TooLarge();
     if (count_ > 0) Entry(count_ - 1) |= begin - lastEnd_;
     if ((count_ & (kBlockSize - 1)) == 0) AddBlock();
-    Entry(count_) = begin << 2;
+    const auto kept = static_cast<std::uint64_t>(chars) < kCharsMask
+                          ? static_cast<std::uint64_t>(chars)
+                          : kCharsMask;
+    Entry(count_) = begin << kBeginShift | kept << kCharsShift;
     ++count_;
     lastEnd_ = begin + line.size();
   }
@@ -58,14 +73,26 @@ class LineTable {
   using Block = std::unique_ptr<std::uint64_t[], BlockDeleter>;
 
   void AddBlock();
+  [[noreturn]] static void TooLarge();
+  // The characters of line i counted again: lines too long for their count
+  // to be kept.
+  std::int64_t CountChars(std::int64_t i) const;
 
   std::uint64_t& Entry(std::int64_t index) const {
     return blocks_[static_cast<std::size_t>(index >> kBlockBits)]
                   [static_cast<std::size_t>(index & (kBlockSize - 1))];
   }
 
+  // Entry j (line j + 1), from the top bit down: the line's start offset
+  // (40 bits), its characters (22 bits; all ones when there are more, which
+  // are then counted again), and the length of its line end (2 bits).
+  static constexpr int kCharsShift = 2;
+  static constexpr int kBeginShift = 24;
+  static constexpr std::uint64_t kLineEndMask = 3;
+  static constexpr std::uint64_t kCharsMask = (std::uint64_t{1} << (kBeginShift - kCharsShift)) - 1;
+  static constexpr std::uint64_t kMaxBegin = (std::uint64_t{1} << (64 - kBeginShift)) - 1;
+
   std::shared_ptr<const platform::FileBytes> bytes_;
-  // Entry j (line j + 1): start offset << 2 | length of its line end.
   // Fixed-size blocks, so growing never copies or doubles the index.
   std::vector<Block> blocks_;
   std::int64_t count_ = 0;

@@ -18,7 +18,7 @@ namespace tesvon::log {
 
 std::string_view ReadNextLine(LogStore& store, platform::LineFileReader& reader) {
   const std::string_view line = reader.readLine();
-  store.LogLines.Append(line);
+  store.LogLines.Append(line, reader.lastLineChars());
   ++store.LineTotal;
   return line;
 }
@@ -138,7 +138,7 @@ void ReadPart(std::shared_ptr<const platform::FileBytes> bytes, std::size_t begi
   while (!reader.atEnd()) {
     const std::string_view line = reader.readLine();
     const std::int64_t lineChars = reader.lastLineChars();
-    part.lines.Append(line);
+    part.lines.Append(line, lineChars);
     if (MayBeHeader(line, lineChars) && IsHeaderCandidate(line)) part.candidates.Add(index, chars);
     chars += lineChars;
     ++index;
@@ -228,13 +228,13 @@ void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> byte
     if (at + 1 == total) return false;
     afterCandidate = at + 1;
     const std::string_view next = store.LogLines(at + 2);
-    const std::int64_t nextChars = platform::CharCount(next);
+    const std::int64_t nextChars = store.LogLines.Chars(at + 2);
     if (platform::FindText(next, SearchKey) > 0) {
       store.DocStart[d] = at + 1;
       store.DocLineCount[d] = at + 1 - slotStart - skippedLines;
       store.DocCharCount[d] = charsBefore - slotCharsBefore - skippedChars;
       slotStart = at + 2;
-      slotCharsBefore = charsBefore + platform::CharCount(line) + nextChars;
+      slotCharsBefore = charsBefore + store.LogLines.Chars(at + 1) + nextChars;
       skippedLines = 0;
       skippedChars = 0;
       store.DocCount = d + 1;

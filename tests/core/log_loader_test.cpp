@@ -30,6 +30,7 @@ struct Snapshot {
   std::string path;
   std::string readPath;
   std::vector<std::string> lines;
+  Numbers lineChars;
   std::int64_t docCount;
   Numbers docStart, lineCount, charCount, bandValue;
 
@@ -37,8 +38,11 @@ struct Snapshot {
 };
 
 Snapshot Snap(const LogStore& store) {
-  Snapshot s{store.SourcePath, store.ReadPath, {}, store.DocCount, {}, {}, {}, {}};
-  for (std::int64_t i = 0; i <= store.LineTotal; ++i) s.lines.emplace_back(store.LogLines(i));
+  Snapshot s{store.SourcePath, store.ReadPath, {}, {}, store.DocCount, {}, {}, {}, {}};
+  for (std::int64_t i = 0; i <= store.LineTotal; ++i) {
+    s.lines.emplace_back(store.LogLines(i));
+    s.lineChars.push_back(store.LogLines.Chars(i));
+  }
   for (std::int64_t k = 0; k <= store.DocCount; ++k) {
     s.docStart.push_back(store.DocStart[k]);
     s.lineCount.push_back(store.DocLineCount[k]);
@@ -338,6 +342,38 @@ TEST_F(LoadLogTest, AnyBytesLoadAndKeepTheirValues) {
   for (char c : bytes)
     if (c != '\r' && c != '\n') expected += c;
   EXPECT_EQ(joined, expected);
+}
+
+// Every line keeps its character count, the count of a line too long for the
+// table to keep it included, whichever way the file was read.
+TEST(IndexLinesTest, EveryLineKnowsItsCharacterCount) {
+  const std::int64_t kept = (std::int64_t{1} << 22) - 1;  // the most the table keeps
+  const std::string inputs[] = {
+      "\x82\xa0\x82\r\n\x82\x82\x82\na\x81\x40"
+      "b\r\r\n" +
+          std::string(130, '\x95') + "\n\xfc",
+      std::string(static_cast<std::size_t>(kept) - 1, 'a') + "\r\n" +
+          std::string(static_cast<std::size_t>(kept), 'b') + "\r\n" +
+          std::string(static_cast<std::size_t>(kept) + 1, 'c') + "\n" +
+          Sjis(std::string(static_cast<std::size_t>(kept) / 3 + 5, 'x')) + "\x82\xa0\x82\xa0\x82",
+  };
+  for (const std::string& bytes : inputs) {
+    TempDir dir;
+    const std::string path = dir.File("log.txt");
+    WriteFile(path, bytes);
+    platform::LineFileReader reader;
+    ASSERT_TRUE(reader.open(path));
+    for (const std::size_t split : {std::size_t{0}, bytes.size() / 2}) {
+      LogStore store;
+      IndexLines(store, reader.buffer(), split);
+      ASSERT_GT(store.LineTotal, 2);
+      EXPECT_EQ(store.LogLines.Chars(0), 0);
+      EXPECT_EQ(store.LogLines.Chars(store.LineTotal + 1), 0);
+      for (std::int64_t i = 1; i <= store.LineTotal; ++i)
+        ASSERT_EQ(store.LogLines.Chars(i), platform::CharCount(store.LogLines(i)))
+            << "line " << i << " split " << split;
+    }
+  }
 }
 
 // The loader reads a large file's lines in two parts at once. Wherever the
