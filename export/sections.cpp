@@ -9,7 +9,8 @@
 namespace tesvon::exporting {
 namespace {
 
-void WriteBodyLine(std::string_view line, std::int64_t lineWidth, platform::LineFileWriter& page) {
+void WriteBodyLine(std::string_view line, std::int64_t chars, std::int64_t lineWidth,
+                   platform::LineFileWriter& page) {
   // Most lines hold no markup at all: one look at the whole line settles
   // whether its pieces need escaping.
   const bool hasMarkup = FindMarkupCharacter(line) < line.size();
@@ -20,16 +21,14 @@ void WriteBodyLine(std::string_view line, std::int64_t lineWidth, platform::Line
       page.write(piece);
     page.writeLine("<BR>");
   };
-  // A line has at least as many bytes as characters, so a short byte length
-  // settles it without a walk (the empty line included).
-  if (static_cast<std::int64_t>(line.size()) <= lineWidth) {
+  // A line of lineWidth characters or fewer (the empty line included) is its
+  // own single piece.
+  if (chars <= lineWidth) {
     writePiece(line);
     return;
   }
-  // One walk over the line: a line of lineWidth characters or fewer comes
-  // out as its own single piece, so it needs no separate count first. The
-  // cut counts the log's own characters; only then is each piece escaped, so
-  // that "&lt;" still shows as one character of the piece.
+  // The cut counts the log's own characters; only then is each piece
+  // escaped, so that "&lt;" still shows as one character of the piece.
   platform::ForEachPiece(line, lineWidth, writePiece);
 }
 
@@ -50,7 +49,8 @@ void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t li
   page.write("</A><BR>");
   WriteHtmlText(page, store.LogLines(first + 1));
   page.writeLine("</H4>");
-  for (std::int64_t i = first + 2; i < next; ++i) WriteBodyLine(store.LogLines(i), lineWidth, page);
+  for (std::int64_t i = first + 2; i < next; ++i)
+    WriteBodyLine(store.LogLines(i), store.LogLines.Chars(i), lineWidth, page);
   page.write("<A HREF = \"#00");
   WriteHtmlText(page, number);
   page.write("\">");
