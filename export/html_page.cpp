@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <future>
 #include <system_error>
 #include <thread>
 
@@ -35,49 +36,47 @@ std::int64_t DocumentAt(const log::LogStore& store, HtmlOrder order, std::int64_
   return order == HtmlOrder::Ascending ? p + 1 : store.DocCount - p;
 }
 
-// Writing one entry of the index costs about as much as writing this many
-// lines of a section (measured on generated logs).
-constexpr std::int64_t kIndexEntryLines = 6;
-
-// The position in the export's order from which the documents go to the
-// second half. The first half's thread also writes the head and the index,
-// so it gets that much fewer section lines, and both halves end together.
+// The position in the export's order from which the documents hold about
+// the second half of the documents' lines.
 std::int64_t MiddlePosition(const log::LogStore& store, HtmlOrder order) {
   const std::int64_t n = store.DocCount;
-  const std::int64_t sectionLines = store.LineTotal + 1 - store.DocStart[0];
-  const std::int64_t firstLines =
-      std::max<std::int64_t>(0, (sectionLines - kIndexEntryLines * n) / 2);
-  // The line at which the first half ends: counted from the first section
-  // in file order, or back from the end for the reverse order.
-  const std::int64_t split = order == HtmlOrder::Ascending ? store.DocStart[0] + firstLines
-                                                           : store.LineTotal + 1 - firstLines;
-  // Documents 1..before start before that line.
-  const auto before = std::lower_bound(store.DocStart.begin(), store.DocStart.begin() + n, split) -
+  const std::int64_t half = (store.DocStart[0] + store.LineTotal + 1) / 2;
+  // Documents 1..before start before the middle line.
+  const auto before = std::lower_bound(store.DocStart.begin(), store.DocStart.begin() + n, half) -
                       store.DocStart.begin();
   const std::int64_t middle = order == HtmlOrder::Ascending ? before : n - before;
   return std::clamp<std::int64_t>(middle, 1, n - 1);
 }
 
 // The sections in the export's order. A large page is written in two halves
-// at once when the machine has a second core: the second half's sections go
-// to a part of their own from the start, while this thread writes the head,
-// the index and the first half; the part is then appended to the page. The
-// bytes are the same either way.
+// at once when the machine has a second core. A helper works out the size
+// of the first half's sections while this thread writes the head and the
+// index; the second half then goes straight to its place in the page, after
+// the first, while this thread writes the first. The bytes are the same
+// either way.
 class Sections {
  public:
-  Sections(const log::LogStore& store, HtmlOrder order, std::int16_t width, const std::string& path)
+  Sections(const log::LogStore& store, HtmlOrder order, std::int16_t width)
       : store_(store), order_(order), width_(width), middle_(store.DocCount) {
     const std::int64_t n = store.DocCount;
-    if (n < 2 || store.LineTotal < kSplitPageFrom || std::thread::hardware_concurrency() < 2 ||
-        !part_.create(path))
+    if (n < 2 || store.LineTotal < kSplitPageFrom || std::thread::hardware_concurrency() < 2)
       return;
     middle_ = MiddlePosition(store, order);
     try {
       helper_ = std::thread([this, n] {
         try {
-          Write(middle_, n, part_, &stop_);
+          std::uint64_t bytes = 0;
+          for (std::int64_t p = 0; p < middle_; ++p)
+            bytes += DocSectionBytes(store_, DocumentAt(store_, order_, p), width_);
+          firstHalf_.set_value(bytes);
+          if (go_.get_future().get()) Write(middle_, n, part_, &stop_);
         } catch (...) {
           helperFailure_ = std::current_exception();
+          // Whatever the helper had not said yet, it says now.
+          try {
+            firstHalf_.set_exception(helperFailure_);
+          } catch (const std::future_error&) {
+          }
         }
       });
     } catch (const std::system_error&) {
@@ -87,14 +86,27 @@ class Sections {
   Sections(const Sections&) = delete;
   Sections& operator=(const Sections&) = delete;
   // A page given up halfway (its head or index failed) stops the helper and
-  // waits for it before the part is discarded.
+  // waits for it.
   ~Sections() {
     stop_ = true;
+    Release(false);
     if (helper_.joinable()) helper_.join();
   }
 
-  // Writes the first half to `page`, then the second half after it.
+  // Writes every section to `page`, which holds the head and the index.
   void WriteAll(platform::LineFileWriter& page) {
+    const std::uint64_t start = page.size();
+    const std::int64_t n = store_.DocCount;
+    bool split = false;
+    if (helper_.joinable()) {
+      const std::uint64_t firstHalf = firstHalf_.get_future().get();
+      split = part_.startPart(page, start + firstHalf);
+      Release(split);
+    }
+    if (!split) {
+      Write(0, n, page, nullptr);
+      return;
+    }
     std::exception_ptr failure;
     try {
       Write(0, middle_, page, nullptr);
@@ -102,10 +114,15 @@ class Sections {
       failure = std::current_exception();
       stop_ = true;
     }
-    if (helper_.joinable()) helper_.join();
+    helper_.join();
     if (failure) std::rethrow_exception(failure);
     if (helperFailure_) std::rethrow_exception(helperFailure_);
-    if (middle_ < store_.DocCount) page.append(part_);
+    // The first half ends where its size said, or the page is written
+    // again here, whole; it costs time, never a byte.
+    if (!page.adopt(part_)) {
+      page.cutBackTo(start);
+      Write(0, n, page, nullptr);
+    }
   }
 
  private:
@@ -117,11 +134,21 @@ class Sections {
       WriteDocSection(store_, DocumentAt(store_, order_, p), width_, out);
   }
 
+  // Tells the helper whether to write its half; once.
+  void Release(bool write) {
+    if (released_) return;
+    released_ = true;
+    go_.set_value(write);
+  }
+
   const log::LogStore& store_;
   const HtmlOrder order_;
   const std::int16_t width_;
   std::int64_t middle_;
   platform::LineFileWriter part_;
+  std::promise<std::uint64_t> firstHalf_;  // helper -> this thread
+  std::promise<bool> go_;                  // this thread -> helper
+  bool released_ = false;
   std::thread helper_;
   std::exception_ptr helperFailure_;
   // Set when the page is given up before the helper is done.
@@ -173,9 +200,9 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::strin
   }
 
   return WriteOutput(output.path, output.shown, dialogs, [&](platform::LineFileWriter& page) {
-    // Started first: the second half of a large page's sections is written
-    // while the head and the index are.
-    Sections sections(store, order, *width, output.path);
+    // Started first: the size of the first half of a large page's sections
+    // is worked out while the head and the index are written.
+    Sections sections(store, order, *width);
     WriteHtmlHead(store, page);
     if (store.DocCount > 0) {
       const BandScale scale = MakeBandScale(store);

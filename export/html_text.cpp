@@ -67,4 +67,35 @@ std::size_t FindMarkupCharacter(std::string_view t) {
   return n;
 }
 
+std::uint64_t EscapeGrowth(std::string_view t) {
+  const char* p = t.data();
+  const std::size_t n = t.size();
+  std::uint64_t growth = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+  // Sixteen bytes per step, counted in byte lanes: an "&" adds 4, a "<" or
+  // ">" 3. A lane gains at most 4 a step, so the lanes are summed up every
+  // 63 steps, before one could pass 255.
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i lt = _mm_set1_epi8('<');
+  const __m128i gt = _mm_set1_epi8('>');
+  const __m128i four = _mm_set1_epi8(4);
+  const __m128i three = _mm_set1_epi8(3);
+  while (i + 16 <= n) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int step = 0; step < 63 && i + 16 <= n; ++step, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      lanes = _mm_add_epi8(lanes, _mm_and_si128(_mm_cmpeq_epi8(v, amp), four));
+      lanes = _mm_add_epi8(
+          lanes, _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)), three));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    growth += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+              static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+#endif
+  for (; i < n; ++i) growth += p[i] == '&' ? 4 : (p[i] == '<' || p[i] == '>') ? 3 : 0;
+  return growth;
+}
+
 }  // namespace tesvon::exporting

@@ -9,6 +9,7 @@
 // character, and no character is split or changed.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ namespace tesvon::exporting {
 
 // Offset of the first "&", "<" or ">" in t, or t.size() when it holds none.
 std::size_t FindMarkupCharacter(std::string_view t);
+
+// How many bytes longer the escaped form of t is than t.
+std::uint64_t EscapeGrowth(std::string_view t);
 
 // Calls emit(bytes) for consecutive parts of the escaped form of t, in order.
 template <typename Emit>

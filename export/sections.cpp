@@ -9,6 +9,16 @@
 namespace tesvon::exporting {
 namespace {
 
+// A section's fixed texts, held once for its writing and for its size.
+constexpr std::string_view kOpen = "<HR>\r\n<H4><A NAME = \"";
+constexpr std::string_view kAnchorEnd = "\">";
+constexpr std::string_view kAfterHeader = "</A><BR>";
+constexpr std::string_view kAfterKey = "</H4>\r\n";
+constexpr std::string_view kPieceEnd = "<BR>\r\n";
+constexpr std::string_view kBackOpen = "<A HREF = \"#00";
+constexpr std::string_view kBackMiddle = "\">";
+constexpr std::string_view kBackEnd = "</A>\r\n";
+
 void WriteBodyLine(std::string_view line, std::int64_t chars, std::int64_t lineWidth,
                    platform::LineFileWriter& page) {
   // Most lines hold no markup at all: one look at the whole line settles
@@ -19,7 +29,7 @@ void WriteBodyLine(std::string_view line, std::int64_t chars, std::int64_t lineW
       WriteHtmlText(page, piece);
     else
       page.write(piece);
-    page.writeLine("<BR>");
+    page.write(kPieceEnd);
   };
   // A line of lineWidth characters or fewer (the empty line included) is its
   // own single piece.
@@ -32,6 +42,9 @@ void WriteBodyLine(std::string_view line, std::int64_t chars, std::int64_t lineW
   platform::ForEachPiece(line, lineWidth, writePiece);
 }
 
+// The escaped size of t.
+std::uint64_t HtmlTextBytes(std::string_view t) { return t.size() + EscapeGrowth(t); }
+
 }  // namespace
 
 void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t lineWidth,
@@ -41,21 +54,47 @@ void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t li
   const std::string_view header = store.LogLines(first);
   const std::string_view number = platform::SliceChars(header, 1, 3);
 
-  page.writeLine("<HR>");
-  page.write("<H4><A NAME = \"");
+  page.write(kOpen);
   WriteHtmlText(page, number);
-  page.write("\">");
+  page.write(kAnchorEnd);
   WriteHtmlText(page, header);
-  page.write("</A><BR>");
+  page.write(kAfterHeader);
   WriteHtmlText(page, store.LogLines(first + 1));
-  page.writeLine("</H4>");
+  page.write(kAfterKey);
   for (std::int64_t i = first + 2; i < next; ++i)
     WriteBodyLine(store.LogLines(i), store.LogLines.Chars(i), lineWidth, page);
-  page.write("<A HREF = \"#00");
+  page.write(kBackOpen);
   WriteHtmlText(page, number);
-  page.write("\">");
+  page.write(kBackMiddle);
   page.write(platform::BackLinkWord);
-  page.writeLine("</A>");
+  page.write(kBackEnd);
+}
+
+std::uint64_t DocSectionBytes(const log::LogStore& store, std::int64_t k, std::int64_t lineWidth) {
+  const std::int64_t first = store.DocStart[k - 1];
+  const std::int64_t next = store.DocStart[k];
+  const std::string_view header = store.LogLines(first);
+  const std::uint64_t number = HtmlTextBytes(platform::SliceChars(header, 1, 3));
+
+  std::uint64_t bytes = kOpen.size() + number + kAnchorEnd.size() + HtmlTextBytes(header) +
+                        kAfterHeader.size() + HtmlTextBytes(store.LogLines(first + 1)) +
+                        kAfterKey.size() + kBackOpen.size() + number + kBackMiddle.size() +
+                        platform::BackLinkWord.size() + kBackEnd.size();
+  if (first + 2 >= next) return bytes;
+  // The body lines lie one after the other in the log, with nothing but
+  // their line ends between them, which escaping leaves alone: the markup of
+  // all of them is counted in one go.
+  const std::string_view firstBody = store.LogLines(first + 2);
+  const std::string_view lastBody = store.LogLines(next - 1);
+  bytes +=
+      EscapeGrowth({firstBody.data(), static_cast<std::size_t>(lastBody.data() + lastBody.size() -
+                                                               firstBody.data())});
+  for (std::int64_t i = first + 2; i < next; ++i) {
+    const std::int64_t chars = store.LogLines.Chars(i);
+    const std::int64_t pieces = chars <= lineWidth ? 1 : (chars + lineWidth - 1) / lineWidth;
+    bytes += store.LogLines(i).size() + static_cast<std::uint64_t>(pieces) * kPieceEnd.size();
+  }
+  return bytes;
 }
 
 }  // namespace tesvon::exporting

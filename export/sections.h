@@ -18,4 +18,8 @@ namespace tesvon::exporting {
 void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t lineWidth,
                      platform::LineFileWriter& page);
 
+// The number of bytes WriteDocSection writes for document k, worked out
+// without writing them. REQUIRES: as WriteDocSection.
+std::uint64_t DocSectionBytes(const log::LogStore& store, std::int64_t k, std::int64_t lineWidth);
+
 }  // namespace tesvon::exporting

@@ -1,11 +1,13 @@
 #include "platform/line_file_writer.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace tesvon::platform {
 void LineFileWriter::Begin() {
   if (!buffer_) buffer_.reset(new char[kWriteBufferSize]);
   used_ = 0;
+  written_ = 0;
   capacity_ = kWriteBufferSize;
 }
 
@@ -18,30 +20,52 @@ void LineFileWriter::writeSlow(std::string_view bytes) {
     return;
   }
   // A line larger than the buffer goes out directly.
-  if (error_ == 0) error_ = WriteAll(file_, bytes.data(), bytes.size());
+  if (error_ == 0) error_ = WriteAll(file_, bytes.data(), bytes.size(), base_ + written_);
+  if (error_ == 0) written_ += bytes.size();
   capacity_ = error_ == 0 ? kWriteBufferSize : 0;
 }
 
 void LineFileWriter::flush() {
-  if (used_ > 0 && error_ == 0) error_ = WriteAll(file_, buffer_.get(), used_);
+  if (used_ > 0 && error_ == 0) error_ = WriteAll(file_, buffer_.get(), used_, base_ + written_);
+  if (error_ == 0) written_ += used_;
   used_ = 0;
   capacity_ = error_ == 0 ? kWriteBufferSize : 0;
 }
 
-void LineFileWriter::append(LineFileWriter& part) {
-  if (part.file_ != kNoFile) part.flush();
-  if (error_ == 0 && part.file_ == kNoFile) error_ = part.error_ != 0 ? part.error_ : EBADF;
-  if (error_ == 0) error_ = part.error_;
-  if (file_ == kNoFile || error_ != 0) {
-    part.discard();
-    capacity_ = 0;
-    return;
+void LineFileWriter::cutBackTo(std::uint64_t size) {
+  if (size >= written_) {
+    used_ = static_cast<std::size_t>(size - written_);
+  } else {
+    used_ = 0;
+    written_ = size;
   }
+}
+
+bool LineFileWriter::startPart(const LineFileWriter& whole, std::uint64_t offset) {
+  discard();
+  error_ = 0;
+  if (whole.file_ == kNoFile || !whole.ownsFile_) {
+    error_ = EBADF;
+    return false;
+  }
+  file_ = whole.file_;
+  ownsFile_ = false;
+  Begin();
+  base_ = offset;
+  return true;
+}
+
+bool LineFileWriter::adopt(LineFileWriter& part) {
+  if (part.file_ != kNoFile) part.flush();
   flush();
-  if (error_ == 0) error_ = CopyPart(part);
+  const bool fits = file_ != kNoFile && part.file_ == file_ && part.base_ == base_ + written_;
+  if (fits) {
+    written_ += part.written_;
+    if (error_ == 0) error_ = part.error_;
+    capacity_ = error_ == 0 ? kWriteBufferSize : 0;
+  }
   part.discard();
-  used_ = 0;
-  capacity_ = error_ == 0 ? kWriteBufferSize : 0;
+  return fits;
 }
 
 }  // namespace tesvon::platform

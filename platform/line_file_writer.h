@@ -61,11 +61,27 @@ class LineFileWriter {
     write(text);
     endLine();
   }
-  // Moves everything written to `part` to the end of this file and drops
-  // `part`, so that a second thread can write the end of a file while this
-  // one writes its start. `part` is a writer created for the same target
-  // and not closed; its failure becomes this file's failure.
-  void append(LineFileWriter& part);
+  // Makes this writer a part of `whole`: it writes into whole's temporary
+  // file from byte `offset` on, so that a second thread can write a later
+  // stretch of the file while `whole` writes an earlier one. A part has no
+  // file of its own: it is given up with discard() or taken over with
+  // adopt(), never closed. Returns false and sets error() when `whole` has
+  // no file open.
+  bool startPart(const LineFileWriter& whole, std::uint64_t offset);
+  // Takes over what `part` wrote when the part starts just where this
+  // writer's bytes end: the writing then goes on after the part's bytes, and
+  // a failure of the part becomes this file's failure. Returns false, and
+  // takes nothing, when the part starts anywhere else; whatever it wrote
+  // beyond this writer's end is cut off when the file is closed. The part is
+  // given up either way.
+  bool adopt(LineFileWriter& part);
+  // Drops every byte written after the first `size`, so that the writing
+  // goes on from there (the file is cut to its end when it is closed).
+  // REQUIRES: size <= size().
+  void cutBackTo(std::uint64_t size);
+  // The bytes written so far, the buffered ones included; a part counts from
+  // its offset.
+  std::uint64_t size() const { return written_ + used_; }
   // Flushes, closes and puts the file in place. Returns false and sets
   // error() when any write, the close or the rename failed; the target is
   // then unchanged.
@@ -84,12 +100,14 @@ class LineFileWriter {
   static constexpr std::size_t kWriteBufferSize = std::size_t{1} << 20;
 
   // The system's part, one implementation per system: writes all `size`
-  // bytes to `file`. Returns 0 or an errno value.
-  static int WriteAll(std::intptr_t file, const char* bytes, std::size_t size);
-  // The system's part of append(): copies the whole file `part` wrote (and
-  // flushed) to the end of this one, using buffer_ when the system cannot
-  // copy between files itself. Returns 0 or an errno value.
-  int CopyPart(LineFileWriter& part);
+  // bytes to `file` from byte `offset` on. Every write names its place, so
+  // that a part and its whole can share one open file. Returns 0 or an errno
+  // value.
+  static int WriteAll(std::intptr_t file, const char* bytes, std::size_t size,
+                      std::uint64_t offset);
+  // The system's part of close(): cuts the open file to `size` bytes.
+  // Returns 0 or an errno value.
+  static int CutTo(std::intptr_t file, std::uint64_t size);
   // Readies the buffer for a file just created.
   void Begin();
   void writeSlow(std::string_view bytes);
@@ -98,6 +116,12 @@ class LineFileWriter {
   std::string path_;
   std::string tempPath_;
   std::intptr_t file_ = kNoFile;
+  // False for a part, whose file belongs to its whole.
+  bool ownsFile_ = true;
+  // Where this writer's bytes start in the file (0 but for a part), and how
+  // many of them are in the file already.
+  std::uint64_t base_ = 0;
+  std::uint64_t written_ = 0;
   int slot_ = -1;  // the temporary file's entry for the signal handler
   int error_ = 0;
   std::unique_ptr<char[]> buffer_;

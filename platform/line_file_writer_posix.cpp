@@ -246,58 +246,35 @@ bool LineFileWriter::create(const std::string& path) {
   return true;
 }
 
-int LineFileWriter::WriteAll(std::intptr_t file, const char* bytes, std::size_t size) {
+int LineFileWriter::WriteAll(std::intptr_t file, const char* bytes, std::size_t size,
+                             std::uint64_t offset) {
   while (size > 0) {
-    const ssize_t n = ::write(static_cast<int>(file), bytes, std::min(size, kMaxWriteChunk));
+    const ssize_t n = ::pwrite(static_cast<int>(file), bytes, std::min(size, kMaxWriteChunk),
+                               static_cast<off_t>(offset));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     bytes += n;
     size -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
   }
   return 0;
 }
 
-int LineFileWriter::CopyPart(LineFileWriter& part) {
-  // The part is read back by its name: its own descriptor only writes.
-  const int in = ::open(part.tempPath_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno;
-  const int out = static_cast<int>(file_);
-  int error = 0;
-  bool copyInKernel = true;
-  while (error == 0) {
-    ssize_t n = -1;
-#if defined(__linux__)
-    // In the kernel the bytes need not pass through this process at all;
-    // file systems or kernels that cannot do it say so at the first call.
-    if (copyInKernel) {
-      n = ::copy_file_range(in, nullptr, out, nullptr, kMaxWriteChunk, 0);
-      if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) {
-        copyInKernel = false;
-        continue;
-      }
-    } else
-#endif
-    {
-      copyInKernel = false;
-      n = ::read(in, buffer_.get(), kWriteBufferSize);
-      if (n > 0) error = WriteAll(file_, buffer_.get(), static_cast<std::size_t>(n));
-    }
-    if (n == 0) break;
-    if (n < 0 && errno != EINTR) error = errno;
-  }
-  ::close(in);
-  return error;
+int LineFileWriter::CutTo(std::intptr_t file, std::uint64_t size) {
+  return ::ftruncate(static_cast<int>(file), static_cast<off_t>(size)) == 0 ? 0 : errno;
 }
 
 bool LineFileWriter::close() {
-  if (file_ == kNoFile) {
+  if (file_ == kNoFile || !ownsFile_) {
     if (error_ == 0) error_ = EBADF;
     return false;
   }
   flush();
   const int fd = static_cast<int>(file_);
+  // A part that was not taken over may have left bytes past the end.
+  if (error_ == 0) error_ = CutTo(file_, written_);
   if (error_ == 0) {
     // A file being replaced keeps its owner, group and rights, as far as
     // this process may give them; a new file gets the usual rights.
@@ -324,9 +301,15 @@ bool LineFileWriter::close() {
 }
 
 void LineFileWriter::discard() {
-  if (file_ != kNoFile) {
-    ::close(static_cast<int>(file_));
-    file_ = kNoFile;
+  if (file_ != kNoFile && ownsFile_) ::close(static_cast<int>(file_));
+  file_ = kNoFile;
+  if (!ownsFile_) {
+    // A part: the file and its name belong to the whole.
+    ownsFile_ = true;
+    base_ = 0;
+    used_ = 0;
+    capacity_ = 0;
+    return;
   }
   if (!tempPath_.empty()) {
     ::unlink(tempPath_.c_str());

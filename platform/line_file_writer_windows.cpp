@@ -213,47 +213,42 @@ bool LineFileWriter::create(const std::string& path) {
   return false;
 }
 
-int LineFileWriter::WriteAll(std::intptr_t file, const char* bytes, std::size_t size) {
+int LineFileWriter::WriteAll(std::intptr_t file, const char* bytes, std::size_t size,
+                             std::uint64_t offset) {
   while (size > 0) {
     DWORD done = 0;
     const auto chunk = static_cast<DWORD>(std::min(size, kMaxWriteChunk));
-    if (!::WriteFile(reinterpret_cast<HANDLE>(file), bytes, chunk, &done, nullptr))
+    // The place is given with each write: a part and its whole write
+    // through one handle, whose own position neither of them uses.
+    OVERLAPPED place{};
+    place.Offset = static_cast<DWORD>(offset);
+    place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    if (!::WriteFile(reinterpret_cast<HANDLE>(file), bytes, chunk, &done, &place))
       return ErrnoFromWindows(::GetLastError());
     bytes += done;
     size -= done;
+    offset += done;
   }
   return 0;
 }
 
-int LineFileWriter::CopyPart(LineFileWriter& part) {
-  // The part's handle shares nothing but deletion, so it is closed and the
-  // file opened again to be read; its name stays in the table until the part
-  // is discarded, so Ctrl+C still removes it meanwhile.
-  ::CloseHandle(reinterpret_cast<HANDLE>(part.file_));
-  part.file_ = kNoFile;
-  const HANDLE in = ::CreateFileW(WidePath(part.tempPath_).c_str(), GENERIC_READ, FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (in == INVALID_HANDLE_VALUE) return ErrnoFromWindows(::GetLastError());
-  int error = 0;
-  while (error == 0) {
-    DWORD got = 0;
-    if (!::ReadFile(in, buffer_.get(), static_cast<DWORD>(kWriteBufferSize), &got, nullptr)) {
-      error = ErrnoFromWindows(::GetLastError());
-      break;
-    }
-    if (got == 0) break;
-    error = WriteAll(file_, buffer_.get(), got);
-  }
-  ::CloseHandle(in);
-  return error;
+int LineFileWriter::CutTo(std::intptr_t file, std::uint64_t size) {
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  const HANDLE handle = reinterpret_cast<HANDLE>(file);
+  if (!::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle))
+    return ErrnoFromWindows(::GetLastError());
+  return 0;
 }
 
 bool LineFileWriter::close() {
-  if (file_ == kNoFile) {
+  if (file_ == kNoFile || !ownsFile_) {
     if (error_ == 0) error_ = EBADF;
     return false;
   }
   flush();
+  // A part that was not taken over may have left bytes past the end.
+  if (error_ == 0) error_ = CutTo(file_, written_);
   if (!::CloseHandle(reinterpret_cast<HANDLE>(file_)) && error_ == 0)
     error_ = ErrnoFromWindows(::GetLastError());
   file_ = kNoFile;
@@ -281,9 +276,15 @@ bool LineFileWriter::close() {
 }
 
 void LineFileWriter::discard() {
-  if (file_ != kNoFile) {
-    ::CloseHandle(reinterpret_cast<HANDLE>(file_));
-    file_ = kNoFile;
+  if (file_ != kNoFile && ownsFile_) ::CloseHandle(reinterpret_cast<HANDLE>(file_));
+  file_ = kNoFile;
+  if (!ownsFile_) {
+    // A part: the file and its name belong to the whole.
+    ownsFile_ = true;
+    base_ = 0;
+    used_ = 0;
+    capacity_ = 0;
+    return;
   }
   if (!tempPath_.empty()) {
     ::DeleteFileW(WidePath(tempPath_).c_str());

@@ -40,7 +40,11 @@ class SectionTest : public testing::ExportTest {
     EXPECT_TRUE(page.create(out));
     WriteDocSection(store, 1, width, page);
     EXPECT_TRUE(page.close());
-    return SplitLines(ReadFile(out));
+    const std::string written = ReadFile(out);
+    // A large page places its second half by the size the first half will
+    // have: that size must be the size written, to the byte.
+    EXPECT_EQ(DocSectionBytes(store, 1, width), written.size()) << "width " << width;
+    return SplitLines(written);
   }
 
   // The body part of Section(): without rule, heading and back link.

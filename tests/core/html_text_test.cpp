@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace tesvon::exporting {
 namespace {
@@ -36,6 +37,20 @@ TEST(HtmlTextTest, FindsTheFirstMarkupAtEveryLengthAndPlace) {
       }
     }
   }
+}
+
+TEST(HtmlTextTest, EscapeGrowthIsWhatEscapingAdds) {
+  std::mt19937 random(99);
+  std::vector<std::string> texts = {std::string(5000, '&'), std::string(4099, '<') + "x",
+                                    std::string(1009, '>') + std::string(1009, '&')};
+  for (std::size_t size = 0; size <= 300; ++size) {
+    std::string text = PlainBytes(random, size);
+    for (auto& b : text)
+      if (random() % 5 == 0) b = "&<>"[random() % 3];
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts)
+    ASSERT_EQ(EscapeGrowth(text), HtmlText(text).size() - text.size()) << text.size();
 }
 
 TEST(HtmlTextTest, TheThreeCharactersBecomeEntitiesAndNothingElseChanges) {

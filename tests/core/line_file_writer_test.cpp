@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/line_file_reader.h"
@@ -104,6 +105,78 @@ TEST(LineFileWriterTest, AbandonedWriterLeavesNothing) {
   }
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.htm"});
+}
+
+}  // namespace
+}  // namespace tesvon::platform
+
+namespace tesvon::platform {
+namespace {
+
+using testing::FolderEntries;
+using testing::ReadFile;
+using testing::TempDir;
+
+// Bytes that show where they came from: `mark` followed by a counter, over
+// more than one buffer's worth.
+std::string Stretch(char mark, std::size_t size) {
+  std::string bytes;
+  while (bytes.size() < size) bytes += mark + std::to_string(bytes.size()) + ";";
+  bytes.resize(size);
+  return bytes;
+}
+
+TEST(LineFileWriterTest, APartWrittenAtOnceOnAnotherThreadLandsInItsPlace) {
+  TempDir dir;
+  const std::string head = Stretch('h', 1000);
+  const std::string first = Stretch('f', 3'000'001);
+  const std::string second = Stretch('s', 2'500'003);
+  LineFileWriter whole;
+  ASSERT_TRUE(whole.create(dir.File("out.txt")));
+  whole.write(head);
+  LineFileWriter part;
+  ASSERT_TRUE(part.startPart(whole, head.size() + first.size()));
+  // Small writes on both sides, so that both buffers fill and flush often.
+  std::thread other([&] {
+    for (std::size_t i = 0; i < second.size(); i += 777) part.write(second.substr(i, 777));
+  });
+  for (std::size_t i = 0; i < first.size(); i += 1000) whole.write(first.substr(i, 1000));
+  other.join();
+  EXPECT_EQ(whole.size(), head.size() + first.size());
+  ASSERT_TRUE(whole.adopt(part));
+  EXPECT_EQ(whole.size(), head.size() + first.size() + second.size());
+  whole.writeLine("end");
+  ASSERT_TRUE(whole.close());
+  EXPECT_TRUE(ReadFile(dir.File("out.txt")) == head + first + second + "end\r\n");
+  // The part had no file of its own.
+  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"out.txt"}));
+}
+
+TEST(LineFileWriterTest, APartOutOfPlaceIsRefusedAndLeavesNothingBehind) {
+  TempDir dir;
+  const std::string path = dir.File("out.txt");
+  // The whole ends at 7: parts that start inside it or after it.
+  for (const std::uint64_t offset :
+       {std::uint64_t{5}, std::uint64_t{6}, std::uint64_t{8}, std::uint64_t{100}}) {
+    SCOPED_TRACE(offset);
+    LineFileWriter whole;
+    ASSERT_TRUE(whole.create(path));
+    whole.write("abcd");
+    LineFileWriter part;
+    ASSERT_TRUE(part.startPart(whole, offset));
+    part.write(Stretch('p', 2'000'000));
+    whole.write("efg");
+    EXPECT_FALSE(whole.adopt(part));
+    // Written again from the start of the part's stretch, as a page does.
+    whole.cutBackTo(4);
+    whole.write("xy");
+    ASSERT_TRUE(whole.close());
+    EXPECT_EQ(ReadFile(path), "abcdxy");
+  }
+  // A part of no open file is refused.
+  LineFileWriter closed;
+  LineFileWriter part;
+  EXPECT_FALSE(part.startPart(closed, 0));
 }
 
 }  // namespace
