@@ -39,7 +39,15 @@ TEST(HtmlTextTest, FindsTheFirstMarkupAtEveryLengthAndPlace) {
   }
 }
 
-TEST(HtmlTextTest, EscapeGrowthIsWhatEscapingAdds) {
+// Escaping byte by byte, the plain way.
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text)
+    out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+  return out;
+}
+
+TEST(HtmlTextTest, EscapingAndItsGrowthMatchAByteByByteEscape) {
   std::mt19937 random(99);
   std::vector<std::string> texts = {std::string(5000, '&'), std::string(4099, '<') + "x",
                                     std::string(1009, '>') + std::string(1009, '&')};
@@ -49,8 +57,11 @@ TEST(HtmlTextTest, EscapeGrowthIsWhatEscapingAdds) {
       if (random() % 5 == 0) b = "&<>"[random() % 3];
     texts.push_back(text);
   }
-  for (const std::string& text : texts)
-    ASSERT_EQ(EscapeGrowth(text), HtmlText(text).size() - text.size()) << text.size();
+  for (const std::string& text : texts) {
+    const std::string want = Escaped(text);
+    ASSERT_EQ(HtmlText(text), want) << text.size();
+    ASSERT_EQ(EscapeGrowth(text), want.size() - text.size()) << text.size();
+  }
 }
 
 TEST(HtmlTextTest, TheThreeCharactersBecomeEntitiesAndNothingElseChanges) {
