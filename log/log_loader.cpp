@@ -68,7 +68,10 @@ class CandidateList {
     PutNumber(chunk, static_cast<std::uint64_t>(charsBefore - lastChars_));
     lastLine_ = line;
     lastChars_ = charsBefore;
+    ++count_;
   }
+
+  std::int64_t Count() const { return count_; }
 
   // Reads the candidates back, in order, each as its 0-based line index and
   // the characters of the lines before it, both counted from `line` and
@@ -118,6 +121,7 @@ class CandidateList {
   std::vector<std::vector<std::uint8_t>> chunks_;
   std::int64_t lastLine_ = 0;
   std::int64_t lastChars_ = 0;
+  std::int64_t count_ = 0;
 };
 
 // The lines of one part of the file, and what the document rules need of
@@ -202,6 +206,10 @@ void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> byte
   store.LogLines = std::move(first.lines);
   store.LogLines.AppendAll(std::move(second.lines));
   store.LineTotal = total;
+
+  // Every document starts at a candidate: the tables get their room at
+  // once, instead of growing (and being copied) as documents are found.
+  store.ReserveSlots(first.candidates.Count() + second.candidates.Count() + 2);
 
   // The document rules, over the candidates only. A slot's tallies are its
   // lines from `slotStart` on, less the lines read after a candidate that

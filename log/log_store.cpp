@@ -13,8 +13,15 @@ LogStore::LogStore()
 void LogStore::EnsureSlot(std::int64_t slot) {
   const auto needed = static_cast<std::size_t>(slot) + 1;
   if (needed <= DocStart.size()) return;
-  const std::size_t size = std::max(needed, DocStart.size() * 2);
+  std::size_t size = std::max(needed, DocStart.size() * 2);
+  // Within the room reserved, growing never moves the tables.
+  if (needed <= DocStart.capacity()) size = std::min(size, DocStart.capacity());
   for (auto* table : {&DocStart, &DocLineCount, &DocBandValue, &DocCharCount}) table->resize(size);
+}
+
+void LogStore::ReserveSlots(std::int64_t slots) {
+  for (auto* table : {&DocStart, &DocLineCount, &DocBandValue, &DocCharCount})
+    table->reserve(static_cast<std::size_t>(slots));
 }
 
 }  // namespace tesvon::log

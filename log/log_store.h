@@ -44,6 +44,9 @@ struct LogStore {
 
   // Grows the four tables so that `slot` exists (new slots are 0).
   void EnsureSlot(std::int64_t slot);
+  // Makes room for `slots` slots in the four tables without adding any, so
+  // that EnsureSlot up to that many never moves them.
+  void ReserveSlots(std::int64_t slots);
 };
 
 }  // namespace tesvon::log
