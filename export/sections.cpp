@@ -22,13 +22,22 @@ constexpr std::string_view kBackEnd = "</A>\r\n";
 void WriteBodyLine(std::string_view line, std::int64_t chars, std::int64_t lineWidth,
                    platform::LineFileWriter& page) {
   // Most lines hold no markup at all: one look at the whole line settles
-  // whether its pieces need escaping.
-  const bool hasMarkup = FindMarkupCharacter(line) < line.size();
-  const auto writePiece = [&page, hasMarkup](std::string_view piece) {
-    if (hasMarkup)
-      WriteHtmlText(page, piece);
-    else
-      page.write(piece);
+  // that. In a line that does, each markup character is found once, from
+  // the one before it, whichever piece it falls in.
+  std::size_t markup = FindMarkupCharacter(line);
+  std::size_t done = 0;  // bytes of the line written
+  const auto writePiece = [&](std::string_view piece) {
+    const std::size_t end = static_cast<std::size_t>(piece.data() - line.data()) + piece.size();
+    while (markup < end) {
+      if (markup > done) page.write(line.substr(done, markup - done));
+      page.write(line[markup] == '&'   ? std::string_view("&amp;")
+                 : line[markup] == '<' ? std::string_view("&lt;")
+                                       : std::string_view("&gt;"));
+      done = markup + 1;
+      markup = done + FindMarkupCharacter(line.substr(done));
+    }
+    if (end > done) page.write(line.substr(done, end - done));
+    done = end;
     page.write(kPieceEnd);
   };
   // A line of lineWidth characters or fewer (the empty line included) is its
