@@ -48,47 +48,91 @@ std::string AbsoluteForm(const std::string& path) {
 // it saves.
 constexpr std::size_t kSplitFrom = std::size_t{1} << 20;
 
-// The lines of one part that pass the header column test, in order. Each is
-// kept as two numbers in a few bytes: the lines and the characters from the
-// candidate before (or from the part's start) to it. A log made of nothing but
-// candidates, each at least 32 bytes with its line end, still needs at most
-// two bytes per line here, so the list stays small next to the log and its table
-// of lines whatever the log holds.
+// What the document rules need of a header candidate, found while its lines
+// are at hand instead of looked up again later, far from the cache.
+struct Candidate {
+  // Whether the line after the candidate holds the search key; Unknown when
+  // that line is not in the candidate's part (or there is none).
+  enum class Next : std::uint8_t { NoKey = 0, Key = 1, Unknown = 2 };
+
+  std::int64_t line = 0;         // 0-based index of the candidate's line
+  std::int64_t charsBefore = 0;  // characters of the lines before it
+  Next next = Next::Unknown;
+  std::int64_t nextChars = 0;  // characters of the line after it, when known
+  // Only when the line after it holds the key:
+  std::int64_t chars = 0;  // the candidate's own characters
+  std::int64_t band = 0;   // the number in its columns 24-28, rounded
+};
+
+// The band number of a header line: columns 24-28, rounded; 0 when they hold
+// no number. Five characters never leave the 64-bit range, so this always
+// rounds.
+std::int64_t BandValue(std::string_view header) {
+  return platform::RoundHalfEven(platform::LeadingNumber(platform::SliceChars(header, 24, 5)))
+      .value_or(0);
+}
+
+// The candidates of one part, in order, each in a few bytes: the lines and
+// characters from the candidate before (or from the part's start) to it, and
+// what its next line is, with its characters; the candidate's own characters
+// and band number only when that line holds the key. A log made of nothing
+// but candidates, each at least 32 bytes with its line end, still needs only
+// a few bytes per line here, so the list stays small next to the log and its
+// table of lines whatever the log holds.
 class CandidateList {
  public:
-  void Add(std::int64_t line, std::int64_t charsBefore) {
+  void Add(const Candidate& c) {
     // Fixed chunks rather than one growing vector: a copy to a vector twice
     // the size would need three times the list at once.
-    if (chunks_.empty() || chunks_.back().size() + 2 * kMaxNumberBytes > kChunkBytes) {
+    if (chunks_.empty() || chunks_.back().size() + 5 * kMaxNumberBytes > kChunkBytes) {
       chunks_.emplace_back();
       chunks_.back().reserve(kChunkBytes);
     }
     std::vector<std::uint8_t>& chunk = chunks_.back();
-    PutNumber(chunk, static_cast<std::uint64_t>(line - lastLine_));
-    PutNumber(chunk, static_cast<std::uint64_t>(charsBefore - lastChars_));
-    lastLine_ = line;
-    lastChars_ = charsBefore;
+    PutNumber(chunk, static_cast<std::uint64_t>(c.line - lastLine_) << 2 |
+                         static_cast<std::uint64_t>(c.next));
+    PutNumber(chunk, static_cast<std::uint64_t>(c.charsBefore - lastChars_));
+    if (c.next != Candidate::Next::Unknown)
+      PutNumber(chunk, static_cast<std::uint64_t>(c.nextChars));
+    if (c.next == Candidate::Next::Key) {
+      PutNumber(chunk, static_cast<std::uint64_t>(c.chars));
+      // Zigzag: small negative numbers stay short too.
+      PutNumber(chunk,
+                static_cast<std::uint64_t>(c.band) << 1 ^ static_cast<std::uint64_t>(c.band >> 63));
+    }
+    lastLine_ = c.line;
+    lastChars_ = c.charsBefore;
     ++count_;
   }
 
   std::int64_t Count() const { return count_; }
 
-  // Reads the candidates back, in order, each as its 0-based line index and
-  // the characters of the lines before it, both counted from `line` and
-  // `charsBefore`.
+  // Reads the candidates back, in order, their line indexes and characters
+  // before them counted from `line` and `charsBefore`.
   class Cursor {
    public:
     Cursor(const CandidateList& list, std::int64_t line, std::int64_t charsBefore)
         : chunks_(list.chunks_), line_(line), chars_(charsBefore) {}
-    bool Next(std::int64_t& line, std::int64_t& charsBefore) {
+    bool Next(Candidate& c) {
       while (chunk_ < chunks_.size() && at_ == chunks_[chunk_].size()) {
         ++chunk_;
         at_ = 0;
       }
       if (chunk_ == chunks_.size()) return false;
       const std::uint8_t* bytes = chunks_[chunk_].data();
-      line = line_ += static_cast<std::int64_t>(GetNumber(bytes));
-      charsBefore = chars_ += static_cast<std::int64_t>(GetNumber(bytes));
+      const std::uint64_t first = GetNumber(bytes);
+      c.next = static_cast<Candidate::Next>(first & 3);
+      c.line = line_ += static_cast<std::int64_t>(first >> 2);
+      c.charsBefore = chars_ += static_cast<std::int64_t>(GetNumber(bytes));
+      c.nextChars =
+          c.next != Candidate::Next::Unknown ? static_cast<std::int64_t>(GetNumber(bytes)) : 0;
+      c.chars = 0;
+      c.band = 0;
+      if (c.next == Candidate::Next::Key) {
+        c.chars = static_cast<std::int64_t>(GetNumber(bytes));
+        const std::uint64_t band = GetNumber(bytes);
+        c.band = static_cast<std::int64_t>(band >> 1 ^ (~(band & 1) + 1));
+      }
       return true;
     }
 
@@ -139,14 +183,31 @@ void ReadPart(std::shared_ptr<const platform::FileBytes> bytes, std::size_t begi
   part.lines.Reset(std::move(bytes));
   std::int64_t index = 0;
   std::int64_t chars = 0;
+  // A candidate waits for its next line, which says what it is.
+  bool waiting = false;
+  Candidate candidate;
+  std::string_view candidateLine;
   while (!reader.atEnd()) {
     const std::string_view line = reader.readLine();
     const std::int64_t lineChars = reader.lastLineChars();
     part.lines.Append(line, lineChars);
-    if (MayBeHeader(line, lineChars) && IsHeaderCandidate(line)) part.candidates.Add(index, chars);
+    if (waiting) {
+      const bool key = platform::FindText(line, SearchKey) > 0;
+      candidate.next = key ? Candidate::Next::Key : Candidate::Next::NoKey;
+      candidate.nextChars = lineChars;
+      if (key) candidate.band = BandValue(candidateLine);
+      part.candidates.Add(candidate);
+      waiting = false;
+    }
+    if (MayBeHeader(line, lineChars) && IsHeaderCandidate(line)) {
+      waiting = true;
+      candidate = Candidate{index, chars, Candidate::Next::Unknown, 0, lineChars, 0};
+      candidateLine = line;
+    }
     chars += lineChars;
     ++index;
   }
+  if (waiting) part.candidates.Add(candidate);
   part.chars = chars;
 }
 
@@ -219,49 +280,50 @@ void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> byte
   std::int64_t skippedLines = 0;
   std::int64_t skippedChars = 0;
   std::int64_t afterCandidate = -1;  // index of the line read after the last candidate
-  // `at`: the candidate's 0-based line index; `charsBefore`: the characters
-  // of the lines before it.
-  auto consider = [&](std::int64_t at, std::int64_t charsBefore) {
+  auto consider = [&](Candidate& c) {
+    const std::int64_t at = c.line;
     // The line after a candidate is never tested itself.
     if (at == afterCandidate) return true;
-    const std::string_view line = store.LogLines(at + 1);
     const std::int64_t d = store.DocCount;
-    // Five characters never leave the 64-bit range, so this always rounds.
     store.EnsureSlot(d + 1);
-    store.DocBandValue[d + 1] =
-        platform::RoundHalfEven(platform::LeadingNumber(platform::SliceChars(line, 24, 5)))
-            .value_or(0);
     // A candidate on the last line has no line after it: it opens nothing
     // and stays an ordinary tallied line.
     if (at + 1 == total) return false;
     afterCandidate = at + 1;
-    const std::string_view next = store.LogLines(at + 2);
-    const std::int64_t nextChars = store.LogLines.Chars(at + 2);
-    if (platform::FindText(next, SearchKey) > 0) {
+    if (c.next == Candidate::Next::Unknown) {
+      // The line after it began the other part: looked up here.
+      c.nextChars = store.LogLines.Chars(at + 2);
+      if (platform::FindText(store.LogLines(at + 2), SearchKey) > 0) {
+        c.next = Candidate::Next::Key;
+        c.chars = store.LogLines.Chars(at + 1);
+        c.band = BandValue(store.LogLines(at + 1));
+      }
+    }
+    if (c.next == Candidate::Next::Key) {
+      store.DocBandValue[d + 1] = c.band;
       store.DocStart[d] = at + 1;
       store.DocLineCount[d] = at + 1 - slotStart - skippedLines;
-      store.DocCharCount[d] = charsBefore - slotCharsBefore - skippedChars;
+      store.DocCharCount[d] = c.charsBefore - slotCharsBefore - skippedChars;
       slotStart = at + 2;
-      slotCharsBefore = charsBefore + store.LogLines.Chars(at + 1) + nextChars;
+      slotCharsBefore = c.charsBefore + c.chars + c.nextChars;
       skippedLines = 0;
       skippedChars = 0;
       store.DocCount = d + 1;
       store.EnsureSlot(d + 2);
     } else {
       ++skippedLines;
-      skippedChars += nextChars;
+      skippedChars += c.nextChars;
     }
     return true;
   };
   [&] {
-    std::int64_t at = 0;
-    std::int64_t charsBefore = 0;
+    Candidate c;
     CandidateList::Cursor firstPart(first.candidates, 0, 0);
-    while (firstPart.Next(at, charsBefore))
-      if (!consider(at, charsBefore)) return;
+    while (firstPart.Next(c))
+      if (!consider(c)) return;
     CandidateList::Cursor secondPart(second.candidates, firstCount, first.chars);
-    while (secondPart.Next(at, charsBefore))
-      if (!consider(at, charsBefore)) return;
+    while (secondPart.Next(c))
+      if (!consider(c)) return;
   }();
   store.DocLineCount[store.DocCount] = total - slotStart - skippedLines;
   store.DocCharCount[store.DocCount] = allChars - slotCharsBefore - skippedChars;
