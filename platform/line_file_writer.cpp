@@ -55,6 +55,17 @@ bool LineFileWriter::startPart(const LineFileWriter& whole, std::uint64_t offset
   return true;
 }
 
+bool LineFileWriter::DropPart() {
+  if (ownsFile_) return false;
+  // The file and its name belong to the whole.
+  file_ = kNoFile;
+  ownsFile_ = true;
+  base_ = 0;
+  used_ = 0;
+  capacity_ = 0;
+  return true;
+}
+
 bool LineFileWriter::adopt(LineFileWriter& part) {
   if (part.file_ != kNoFile) part.flush();
   flush();

@@ -108,6 +108,9 @@ class LineFileWriter {
   // The system's part of close(): cuts the open file to `size` bytes.
   // Returns 0 or an errno value.
   static int CutTo(std::intptr_t file, std::uint64_t size);
+  // Gives up a part, which leaves its whole's file open; false for a writer
+  // that is no part.
+  bool DropPart();
   // Readies the buffer for a file just created.
   void Begin();
   void writeSlow(std::string_view bytes);

@@ -301,16 +301,9 @@ bool LineFileWriter::close() {
 }
 
 void LineFileWriter::discard() {
-  if (file_ != kNoFile && ownsFile_) ::close(static_cast<int>(file_));
+  if (DropPart()) return;
+  if (file_ != kNoFile) ::close(static_cast<int>(file_));
   file_ = kNoFile;
-  if (!ownsFile_) {
-    // A part: the file and its name belong to the whole.
-    ownsFile_ = true;
-    base_ = 0;
-    used_ = 0;
-    capacity_ = 0;
-    return;
-  }
   if (!tempPath_.empty()) {
     ::unlink(tempPath_.c_str());
     tempPath_.clear();

@@ -276,16 +276,9 @@ bool LineFileWriter::close() {
 }
 
 void LineFileWriter::discard() {
-  if (file_ != kNoFile && ownsFile_) ::CloseHandle(reinterpret_cast<HANDLE>(file_));
+  if (DropPart()) return;
+  if (file_ != kNoFile) ::CloseHandle(reinterpret_cast<HANDLE>(file_));
   file_ = kNoFile;
-  if (!ownsFile_) {
-    // A part: the file and its name belong to the whole.
-    ownsFile_ = true;
-    base_ = 0;
-    used_ = 0;
-    capacity_ = 0;
-    return;
-  }
   if (!tempPath_.empty()) {
     ::DeleteFileW(WidePath(tempPath_).c_str());
     tempPath_.clear();
