@@ -23,6 +23,12 @@ std::size_t FindMarkupCharacter(std::string_view t);
 // How many bytes longer the escaped form of t is than t.
 std::uint64_t EscapeGrowth(std::string_view t);
 
+// The entity that stands for a markup character. REQUIRES: c is "&", "<"
+// or ">".
+constexpr std::string_view MarkupEntity(char c) {
+  return c == '&' ? std::string_view("&amp;") : c == '<' ? std::string_view("&lt;") : "&gt;";
+}
+
 // Calls emit(bytes) for consecutive parts of the escaped form of t, in order.
 template <typename Emit>
 void ForEachEscapedPart(std::string_view t, Emit emit) {
@@ -30,9 +36,7 @@ void ForEachEscapedPart(std::string_view t, Emit emit) {
     const std::size_t at = FindMarkupCharacter(t);
     if (at > 0) emit(t.substr(0, at));
     if (at == t.size()) return;
-    emit(t[at] == '&'   ? std::string_view("&amp;")
-         : t[at] == '<' ? std::string_view("&lt;")
-                        : std::string_view("&gt;"));
+    emit(MarkupEntity(t[at]));
     t.remove_prefix(at + 1);
   }
 }

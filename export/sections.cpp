@@ -30,9 +30,7 @@ void WriteBodyLine(std::string_view line, std::int64_t chars, std::int64_t lineW
     const std::size_t end = static_cast<std::size_t>(piece.data() - line.data()) + piece.size();
     while (markup < end) {
       if (markup > done) page.write(line.substr(done, markup - done));
-      page.write(line[markup] == '&'   ? std::string_view("&amp;")
-                 : line[markup] == '<' ? std::string_view("&lt;")
-                                       : std::string_view("&gt;"));
+      page.write(MarkupEntity(line[markup]));
       done = markup + 1;
       markup = done + FindMarkupCharacter(line.substr(done));
     }

@@ -131,7 +131,7 @@ class CandidateList {
       if (c.next == Candidate::Next::Key) {
         c.chars = static_cast<std::int64_t>(GetNumber(bytes));
         const std::uint64_t band = GetNumber(bytes);
-        c.band = static_cast<std::int64_t>(band >> 1 ^ (~(band & 1) + 1));
+        c.band = static_cast<std::int64_t>(band >> 1 ^ (0 - (band & 1)));
       }
       return true;
     }
