@@ -44,7 +44,7 @@ bool IsHeaderCandidate(std::string_view line);
 // false when a line of `chars` characters starting with `line` cannot pass
 // it. Only the length and the first byte are looked at.
 inline bool MayBeHeader(std::string_view line, std::int64_t chars) {
-  constexpr std::array<bool, 256> firstBytes = [] {
+  static constexpr std::array<bool, 256> firstBytes = [] {
     std::array<bool, 256> bytes{};
     for (int b = 0; b < 256; ++b) bytes[b] = HeaderColumns[0].empty();
     for (const char c : HeaderColumns[0]) bytes[static_cast<unsigned char>(c)] = true;
