@@ -187,9 +187,7 @@ void ReadPart(std::shared_ptr<const platform::FileBytes> bytes, std::size_t begi
   bool waiting = false;
   Candidate candidate;
   std::string_view candidateLine;
-  while (!reader.atEnd()) {
-    const std::string_view line = reader.readLine();
-    const std::int64_t lineChars = reader.lastLineChars();
+  reader.readAllLines([&](const std::string_view line, const std::int64_t lineChars) {
     part.lines.Append(line, lineChars);
     if (waiting) {
       const bool key = platform::FindText(line, SearchKey) > 0;
@@ -206,7 +204,7 @@ void ReadPart(std::shared_ptr<const platform::FileBytes> bytes, std::size_t begi
     }
     chars += lineChars;
     ++index;
-  }
+  });
   if (waiting) part.candidates.Add(candidate);
   part.chars = chars;
 }

@@ -6,6 +6,7 @@
 // ends in a line end has no empty line after it; an empty file has no line.
 // Bytes are never decoded or changed.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,12 @@ class LineFileReader {
   std::string_view readLine();
   // CharCount of the line readLine returned last.
   std::int64_t lastLineChars() const { return lastChars_; }
+  // Calls line(text, chars) for every line left, in order, with what
+  // readLine and lastLineChars would give for it, and leaves the reader at
+  // its end. Faster than readLine for a whole file: every line that ends in
+  // a 64-byte block is taken from that block's masks in one go.
+  template <typename Line>
+  void readAllLines(Line&& line);
   void close();
 
   int error() const { return error_; }
@@ -78,5 +85,73 @@ class LineFileReader {
   std::uint64_t starts_ = 0;
   sjis_blocks::BlockScanner scanner_;
 };
+
+template <typename Line>
+void LineFileReader::readAllLines(Line&& line) {
+  if (atEnd()) return;
+  const char* base = bytes_->data_;
+  const auto* ubase = reinterpret_cast<const unsigned char*>(base);
+  // A part ends just after a line end, so no line runs past it.
+  const std::size_t size = end_;
+  const std::size_t fileSize = bytes_->size_;
+  // The scan's state lives in locals here: the calls to `line` write memory
+  // the compiler cannot tell apart from this reader's members.
+  std::size_t block = block_;
+  std::uint64_t ends = ends_;
+  std::uint64_t starts = starts_;
+  sjis_blocks::BlockScanner scanner = scanner_;
+  const auto load = [&] {
+    ends = scanner.Scan(ubase + block, starts).ends;
+    if (fileSize - block < 64) {
+      // The padding after the content is no part of any line.
+      const std::uint64_t inside = (std::uint64_t{1} << (fileSize - block)) - 1;
+      ends &= inside;
+      starts &= inside;
+    }
+  };
+  std::size_t begin = pos_;
+  while (begin - block >= 64) {
+    block += 64;
+    load();
+  }
+  std::uint64_t live = ~std::uint64_t{0} << (begin - block);
+  std::int64_t chars = 0;  // of the line from `begin`, in the blocks before
+  for (;;) {
+    std::uint64_t found = ends & live;
+    while (found != 0) {
+      const int at = std::countr_zero(found);
+      chars += sjis_blocks::CountBits(starts & live & ((std::uint64_t{1} << at) - 1));
+      const std::size_t end = block + static_cast<std::size_t>(at);
+      std::size_t next = end + 1;
+      if (base[end] == '\r' && next < size && base[next] == '\n') ++next;
+      line(std::string_view(base + begin, end - begin), chars);
+      begin = next;
+      chars = 0;
+      if (begin >= size) break;
+      // A CR LF that ends the block moves the next line into the next one.
+      if (begin - block >= 64) break;
+      live = ~std::uint64_t{0} << (begin - block);
+      found = ends & live;
+    }
+    if (begin >= size) break;
+    // Unless a CR LF just carried the next line past this block, the
+    // current line goes on through the rest of it.
+    if (begin < block + 64) chars += sjis_blocks::CountBits(starts & live);
+    block += 64;
+    if (block >= size) {
+      // The last line, with no line end.
+      line(std::string_view(base + begin, size - begin), chars);
+      break;
+    }
+    load();
+    live = begin > block ? ~std::uint64_t{0} << (begin - block) : ~std::uint64_t{0};
+  }
+  block_ = block;
+  ends_ = ends;
+  starts_ = starts;
+  scanner_ = scanner;
+  pos_ = size;
+  lastChars_ = 0;
+}
 
 }  // namespace tesvon::platform

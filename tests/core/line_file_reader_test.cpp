@@ -84,6 +84,14 @@ std::vector<std::pair<std::string, std::int64_t>> ReadCounted(LineFileReader& re
   return lines;
 }
 
+std::vector<std::pair<std::string, std::int64_t>> ReadAllCounted(LineFileReader& reader) {
+  std::vector<std::pair<std::string, std::int64_t>> lines;
+  reader.readAllLines([&](std::string_view line, std::int64_t chars) {
+    lines.emplace_back(std::string(line), chars);
+  });
+  return lines;
+}
+
 TEST(LineFileReaderTest, LargeFileIsSplitAndCountedAcrossBlocks) {
   // Several megabytes of line ends, double-byte characters and CR LF pairs
   // that straddle the scan's 64-byte blocks everywhere. Over 8 MiB, so that
@@ -104,8 +112,54 @@ TEST(LineFileReaderTest, LargeFileIsSplitAndCountedAcrossBlocks) {
   WriteFile(dir.File("big.log"), bytes);
   LineFileReader reader;
   ASSERT_TRUE(reader.open(dir.File("big.log")));
-  EXPECT_TRUE(ReadCounted(reader) == SplitByHand(bytes));
+  const auto byHand = SplitByHand(bytes);
+  EXPECT_TRUE(ReadCounted(reader) == byHand);
   EXPECT_EQ(reader.error(), 0);
+
+  ASSERT_TRUE(reader.open(dir.File("big.log")));
+  EXPECT_TRUE(ReadAllCounted(reader) == byHand);
+  EXPECT_TRUE(reader.atEnd());
+}
+
+TEST(LineFileReaderTest, EveryPartIsReadLineByLineAndAllAtOnceAlike) {
+  // Line ends of every kind at and around the 64-byte block edges, a CR LF
+  // across an edge, double-byte characters across edges and a last line
+  // with no line end. Every line end starts a part, and each part ends at
+  // each later line end or at the end of the file.
+  std::string bytes;
+  bytes += std::string(62, 'a') + "\r\n";  // CR LF ends block 0
+  bytes += std::string(63, 'b') + "\r\n";  // CR LF across an edge
+  bytes += "\x82\xA0";
+  bytes += std::string(60, 'c');
+  bytes += "\x82\xA0\n\r\r\n\n";      // a lead byte last in a block
+  bytes += std::string(130, '\x95');  // a run of lead bytes over two edges
+  bytes += '\r';
+  bytes += std::string(64, 'd');
+  bytes += "\n\x88\x9F tail without a line end";
+  TempDir dir;
+  WriteFile(dir.File("edges.log"), bytes);
+  LineFileReader whole;
+  ASSERT_TRUE(whole.open(dir.File("edges.log")));
+  const auto buffer = whole.buffer();
+
+  std::vector<std::size_t> starts = {0};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    if (bytes[i] == '\r' || bytes[i] == '\n') starts.push_back(i + 1);
+  }
+  for (std::size_t a = 0; a < starts.size(); ++a) {
+    for (std::size_t b = a; b < starts.size(); ++b) {
+      const std::size_t begin = starts[a];
+      const std::size_t end = b + 1 < starts.size() ? starts[b + 1] : bytes.size();
+      const auto byHand = SplitByHand(bytes.substr(begin, end - begin));
+      LineFileReader reader;
+      reader.openPart(buffer, begin, end);
+      EXPECT_TRUE(ReadCounted(reader) == byHand) << begin << "-" << end;
+      reader.openPart(buffer, begin, end);
+      EXPECT_TRUE(ReadAllCounted(reader) == byHand) << begin << "-" << end;
+      EXPECT_TRUE(reader.atEnd());
+    }
+  }
 }
 
 }  // namespace
