@@ -20,7 +20,10 @@ void WriteDocument(const log::LogStore& store, std::int64_t first, std::int64_t 
       if (line.data() != last.data() + last.size() + 2) break;
       last = line;
     }
-    file.writeLine({begin, static_cast<std::size_t>(last.data() + last.size() - begin)});
+    // The log's bytes stay put while the store is held, which outlasts the
+    // writing: they need no copy of their own.
+    file.writeLasting({begin, static_cast<std::size_t>(last.data() + last.size() - begin)});
+    file.endLine();
   }
 }
 

@@ -6,7 +6,7 @@
 namespace tesvon::platform {
 void LineFileWriter::Begin() {
   if (!buffer_) buffer_.reset(new char[kWriteBufferSize]);
-  used_ = 0;
+  DropUnwritten();
   written_ = 0;
   capacity_ = kWriteBufferSize;
 }
@@ -25,14 +25,51 @@ void LineFileWriter::writeSlow(std::string_view bytes) {
   capacity_ = error_ == 0 ? kWriteBufferSize : 0;
 }
 
+void LineFileWriter::DropUnwritten() {
+  stretches_.clear();
+  queued_ = 0;
+  lasting_ = 0;
+  used_ = 0;
+  capacity_ = 0;
+}
+
+void LineFileWriter::writeLasting(std::string_view bytes) {
+  if (!kGathers || bytes.size() < kLastingFrom || file_ == kNoFile || error_ != 0) {
+    write(bytes);
+    return;
+  }
+  if (stretches_.empty()) stretches_.reserve(kMaxStretches);
+  if (used_ > queued_) {
+    stretches_.push_back({buffer_.get() + queued_, used_ - queued_});
+    queued_ = used_;
+  }
+  stretches_.push_back({bytes.data(), bytes.size()});
+  lasting_ += bytes.size();
+  // flush() may add the rest of the buffer as one more stretch.
+  if (stretches_.size() + 1 >= kMaxStretches || lasting_ >= kMaxLasting) flush();
+}
+
 void LineFileWriter::flush() {
-  if (used_ > 0 && error_ == 0) error_ = WriteAll(file_, buffer_.get(), used_, base_ + written_);
-  if (error_ == 0) written_ += used_;
+  if (!stretches_.empty()) {
+    if (used_ > queued_) stretches_.push_back({buffer_.get() + queued_, used_ - queued_});
+    if (error_ == 0)
+      error_ = WriteGathered(file_, stretches_.data(), stretches_.size(), base_ + written_);
+    if (error_ == 0) written_ += used_ + lasting_;
+    stretches_.clear();
+    queued_ = 0;
+    lasting_ = 0;
+  } else if (used_ > 0 && error_ == 0) {
+    error_ = WriteAll(file_, buffer_.get(), used_, base_ + written_);
+    if (error_ == 0) written_ += used_;
+  }
   used_ = 0;
   capacity_ = error_ == 0 ? kWriteBufferSize : 0;
 }
 
 void LineFileWriter::cutBackTo(std::uint64_t size) {
+  // Whatever waits for a gathered write goes out first, so that the bytes
+  // kept are the file's and the buffer's only.
+  if (!stretches_.empty()) flush();
   if (size >= written_) {
     used_ = static_cast<std::size_t>(size - written_);
   } else {
@@ -61,8 +98,7 @@ bool LineFileWriter::DropPart() {
   file_ = kNoFile;
   ownsFile_ = true;
   base_ = 0;
-  used_ = 0;
-  capacity_ = 0;
+  DropUnwritten();
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tesvon::platform {
 
@@ -54,6 +55,11 @@ class LineFileWriter {
     }
     writeSlow(bytes);
   }
+  // Appends bytes that stay where they are, unchanged, until this writer is
+  // closed or given up (the loaded log's own bytes). Where the system can
+  // write many stretches of memory in one call, large ones go to the file
+  // from where they are instead of through the buffer.
+  void writeLasting(std::string_view bytes);
   // Ends the current line with CR LF.
   void endLine() { write("\r\n"); }
   // Writes the text and then CR LF; CR LF pairs inside it stand as they are.
@@ -81,7 +87,7 @@ class LineFileWriter {
   void cutBackTo(std::uint64_t size);
   // The bytes written so far, the buffered ones included; a part counts from
   // its offset.
-  std::uint64_t size() const { return written_ + used_; }
+  std::uint64_t size() const { return written_ + used_ + lasting_; }
   // Flushes, closes and puts the file in place. Returns false and sets
   // error() when any write, the close or the rename failed; the target is
   // then unchanged.
@@ -98,6 +104,20 @@ class LineFileWriter {
   // INVALID_HANDLE_VALUE is -1 too.
   static constexpr std::intptr_t kNoFile = -1;
   static constexpr std::size_t kWriteBufferSize = std::size_t{1} << 20;
+  // Lasting bytes shorter than this are copied: a stretch of its own costs
+  // the system more than the copy.
+  static constexpr std::size_t kLastingFrom = std::size_t{4} << 10;
+  // The most stretches one gathered write takes (the smallest IOV_MAX
+  // POSIX allows is 16; Linux and the BSDs allow 1024), and the most lasting
+  // bytes that wait for it.
+  static constexpr std::size_t kMaxStretches = 1024;
+  static constexpr std::uint64_t kMaxLasting = std::uint64_t{16} << 20;
+
+  // A stretch of memory to write: lasting bytes, or a part of the buffer.
+  struct Stretch {
+    const char* bytes;
+    std::size_t size;
+  };
 
   // The system's part, one implementation per system: writes all `size`
   // bytes to `file` from byte `offset` on. Every write names its place, so
@@ -105,6 +125,13 @@ class LineFileWriter {
   // value.
   static int WriteAll(std::intptr_t file, const char* bytes, std::size_t size,
                       std::uint64_t offset);
+  // Whether this system writes many stretches in one call; when not,
+  // lasting bytes are copied like any others.
+  static const bool kGathers;
+  // The system's part: writes the `count` stretches one after the other to
+  // `file` from byte `offset` on. Returns 0 or an errno value.
+  static int WriteGathered(std::intptr_t file, const Stretch* stretches, std::size_t count,
+                           std::uint64_t offset);
   // The system's part of close(): cuts the open file to `size` bytes.
   // Returns 0 or an errno value.
   static int CutTo(std::intptr_t file, std::uint64_t size);
@@ -113,6 +140,9 @@ class LineFileWriter {
   bool DropPart();
   // Readies the buffer for a file just created.
   void Begin();
+  // Forgets every byte not yet in the file; nothing more is taken until the
+  // next Begin().
+  void DropUnwritten();
   void writeSlow(std::string_view bytes);
   void flush();
 
@@ -129,6 +159,12 @@ class LineFileWriter {
   int error_ = 0;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  // Stretches waiting for one gathered write, in file order: lasting bytes,
+  // and the parts of the buffer between them. The buffer's first `queued_`
+  // bytes are in them already; `lasting_` counts the lasting bytes.
+  std::vector<Stretch> stretches_;
+  std::size_t queued_ = 0;
+  std::uint64_t lasting_ = 0;
   // The buffer's size while a file is open and all is well; 0 otherwise, so
   // that every write takes the slow path, which checks. (A single counter
   // changes per write: two adjacent ones get merged into one vector update,

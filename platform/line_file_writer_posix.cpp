@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -262,6 +263,41 @@ int LineFileWriter::WriteAll(std::intptr_t file, const char* bytes, std::size_t 
   return 0;
 }
 
+const bool LineFileWriter::kGathers = true;
+
+int LineFileWriter::WriteGathered(std::intptr_t file, const Stretch* stretches, std::size_t count,
+                                  std::uint64_t offset) {
+  static_assert(kMaxStretches <= IOV_MAX);
+  iovec vectors[kMaxStretches];
+  std::size_t done = 0;  // bytes of stretches[0] written already
+  while (count > 0) {
+    const std::size_t n = std::min(count, kMaxStretches);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t skip = i == 0 ? done : 0;
+      vectors[i].iov_base = const_cast<char*>(stretches[i].bytes + skip);
+      vectors[i].iov_len = stretches[i].size - skip;
+    }
+    const ssize_t wrote =
+        ::pwritev(static_cast<int>(file), vectors, static_cast<int>(n), static_cast<off_t>(offset));
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    offset += static_cast<std::uint64_t>(wrote);
+    // A short write leaves off inside some stretch: go on from there.
+    auto left = static_cast<std::size_t>(wrote);
+    while (count > 0 && left >= stretches[0].size - done) {
+      left -= stretches[0].size - done;
+      done = 0;
+      ++stretches;
+      --count;
+    }
+    done += left;
+    if (wrote == 0 && count > 0) return EIO;
+  }
+  return 0;
+}
+
 int LineFileWriter::CutTo(std::intptr_t file, std::uint64_t size) {
   return ::ftruncate(static_cast<int>(file), static_cast<off_t>(size)) == 0 ? 0 : errno;
 }
@@ -309,8 +345,7 @@ void LineFileWriter::discard() {
     tempPath_.clear();
   }
   Leave(slot_);
-  used_ = 0;
-  capacity_ = 0;
+  DropUnwritten();
 }
 
 }  // namespace tesvon::platform

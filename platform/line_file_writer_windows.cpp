@@ -232,6 +232,20 @@ int LineFileWriter::WriteAll(std::intptr_t file, const char* bytes, std::size_t 
   return 0;
 }
 
+// WriteFileGather writes only to files opened without the system's cache,
+// in whole pages: lasting bytes are copied through the buffer instead.
+const bool LineFileWriter::kGathers = false;
+
+int LineFileWriter::WriteGathered(std::intptr_t file, const Stretch* stretches, std::size_t count,
+                                  std::uint64_t offset) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (const int error = WriteAll(file, stretches[i].bytes, stretches[i].size, offset); error != 0)
+      return error;
+    offset += stretches[i].size;
+  }
+  return 0;
+}
+
 int LineFileWriter::CutTo(std::intptr_t file, std::uint64_t size) {
   LARGE_INTEGER end;
   end.QuadPart = static_cast<LONGLONG>(size);
@@ -284,8 +298,7 @@ void LineFileWriter::discard() {
     tempPath_.clear();
   }
   Leave(slot_);
-  used_ = 0;
-  capacity_ = 0;
+  DropUnwritten();
 }
 
 }  // namespace tesvon::platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,6 +151,54 @@ TEST(LineFileWriterTest, APartWrittenAtOnceOnAnotherThreadLandsInItsPlace) {
   EXPECT_TRUE(ReadFile(dir.File("out.txt")) == head + first + second + "end\r\n");
   // The part had no file of its own.
   EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"out.txt"}));
+}
+
+TEST(LineFileWriterTest, LastingBytesLandInOrderAmongCopiedOnes) {
+  // Lasting stretches of every size around the point where they stop being
+  // copied, one larger than the buffer, more of them than one gathered
+  // write takes and more bytes than wait for one, between copied writes.
+  const std::string source = Stretch('L', 3 << 20);
+  const std::size_t sizes[] = {0, 1, 4095, 4096, 4097, 70'000, 2 << 20};
+  std::mt19937 random(7);
+  TempDir dir;
+  LineFileWriter writer;
+  ASSERT_TRUE(writer.create(dir.File("out.R")));
+  std::string expected;
+  for (int i = 0; i < 2500; ++i) {
+    const std::size_t size = i % 100 == 99 ? sizes[6] : sizes[random() % 6];
+    const std::size_t at = random() % (source.size() - size + 1);
+    writer.writeLasting(std::string_view(source).substr(at, size));
+    expected += source.substr(at, size);
+    if (random() % 3 == 0) {
+      writer.endLine();
+      expected += "\r\n";
+    }
+    if (random() % 5 == 0) {
+      writer.write(std::to_string(i));
+      expected += std::to_string(i);
+    }
+    ASSERT_EQ(writer.size(), expected.size()) << i;
+  }
+  ASSERT_TRUE(writer.close());
+  EXPECT_TRUE(ReadFile(dir.File("out.R")) == expected);
+
+  // In a part, and cut back into what is still waiting.
+  LineFileWriter whole;
+  ASSERT_TRUE(whole.create(dir.File("out.htm")));
+  whole.write("head");
+  whole.writeLasting(std::string_view(source).substr(0, 10'000));
+  LineFileWriter part;
+  ASSERT_TRUE(part.startPart(whole, 4 + 10'000));
+  part.writeLasting(std::string_view(source).substr(20'000, 9'000));
+  part.write("|");
+  ASSERT_TRUE(whole.adopt(part));
+  whole.writeLasting(std::string_view(source).substr(40'000, 8'000));
+  whole.cutBackTo(4 + 10'000 + 9'001 + 100);
+  whole.write("end");
+  ASSERT_TRUE(whole.close());
+  EXPECT_TRUE(ReadFile(dir.File("out.htm")) == "head" + source.substr(0, 10'000) +
+                                                   source.substr(20'000, 9'000) + "|" +
+                                                   source.substr(40'000, 100) + "end");
 }
 
 TEST(LineFileWriterTest, APartOutOfPlaceIsRefusedAndLeavesNothingBehind) {
