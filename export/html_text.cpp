@@ -67,6 +67,76 @@ std::size_t FindMarkupCharacter(std::string_view t) {
   return n;
 }
 
+char* EscapeLogTextInto(char* out, std::string_view t) {
+  const char* p = t.data();
+  const std::size_t n = t.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Bytes are stored sixteen at a time, markup or not: where a markup
+  // character is, the output goes on from it with its entity, over the
+  // bytes stored after it. The last step loads bytes past the end of t, but
+  // never keeps them.
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i lt = _mm_set1_epi8('<');
+  const __m128i gt = _mm_set1_epi8('>');
+  const auto markup = [&](__m128i v) {
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                     _mm_cmpeq_epi8(v, gt));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  // Every entity is copied as 8 bytes, which the room leaves to spare.
+  static constexpr char kPadded[3][8] = {"&amp;", "&lt;", "&gt;"};
+  const auto entity = [&](std::size_t at) {
+    const char c = p[at];
+    std::memcpy(out, kPadded[c == '&' ? 0 : c == '<' ? 1 : 2], 8);
+    out += MarkupEntity(c).size();
+  };
+  for (;;) {
+    while (i + 32 <= n) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b);
+      const unsigned mask = markup(a) | markup(b) << 16;
+      if (mask == 0) {
+        out += 32;
+        i += 32;
+        continue;
+      }
+      const auto at = static_cast<std::size_t>(std::countr_zero(mask));
+      out += at;
+      entity(i + at);
+      i += at + 1;
+    }
+    if (i >= n) return out;
+    // Fewer than 32 bytes are left.
+    const std::size_t left = n - i;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b);
+    const unsigned mask = (markup(a) | markup(b) << 16) & ((1u << left) - 1);
+    if (mask == 0) return out + left;
+    const auto at = static_cast<std::size_t>(std::countr_zero(mask));
+    out += at;
+    entity(i + at);
+    i += at + 1;
+  }
+#else
+  for (; i < n; ++i) {
+    const char c = p[i];
+    if (c == '&' || c == '<' || c == '>') {
+      const std::string_view entity = MarkupEntity(c);
+      std::memcpy(out, entity.data(), entity.size());
+      out += entity.size();
+    } else {
+      *out++ = c;
+    }
+  }
+  return out;
+#endif
+}
+
 std::uint64_t EscapeGrowth(std::string_view t) {
   const char* p = t.data();
   const std::size_t n = t.size();

@@ -29,6 +29,17 @@ constexpr std::string_view MarkupEntity(char c) {
   return c == '&' ? std::string_view("&amp;") : c == '<' ? std::string_view("&lt;") : "&gt;";
 }
 
+// The room EscapeLogTextInto needs for text of `size` bytes: five bytes for
+// each (an "&" becomes "&amp;"), and some to spare for whole-register stores.
+constexpr std::size_t EscapedRoom(std::size_t size) { return 5 * size + 32; }
+
+// Writes the escaped form of t at `out` and returns where it ends; the bytes
+// after that end, up to EscapedRoom(t.size()), may be overwritten. Reads up
+// to 31 bytes past the end of t, which a loaded log's bytes always have
+// after any of its lines. REQUIRES: EscapedRoom(t.size()) bytes of room at
+// `out`, and t lies in a loaded log's bytes.
+char* EscapeLogTextInto(char* out, std::string_view t);
+
 // Calls emit(bytes) for consecutive parts of the escaped form of t, in order.
 template <typename Emit>
 void ForEachEscapedPart(std::string_view t, Emit emit) {

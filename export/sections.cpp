@@ -1,5 +1,6 @@
 #include "export/sections.h"
 
+#include <cstring>
 #include <string>
 
 #include "export/html_text.h"
@@ -21,21 +22,20 @@ constexpr std::string_view kBackEnd = "</A>\r\n";
 
 void WriteBodyLine(std::string_view line, std::int64_t chars, std::int64_t lineWidth,
                    platform::LineFileWriter& page) {
-  // Most lines hold no markup at all: one look at the whole line settles
-  // that. In a line that does, each markup character is found once, from
-  // the one before it, whichever piece it falls in.
-  std::size_t markup = FindMarkupCharacter(line);
-  std::size_t done = 0;  // bytes of the line written
-  const auto writePiece = [&](std::string_view piece) {
-    const std::size_t end = static_cast<std::size_t>(piece.data() - line.data()) + piece.size();
-    while (markup < end) {
-      if (markup > done) page.write(line.substr(done, markup - done));
-      page.write(MarkupEntity(line[markup]));
-      done = markup + 1;
-      markup = done + FindMarkupCharacter(line.substr(done));
+  const auto writePiece = [&page](std::string_view piece) {
+    // A piece of any usual length is escaped straight into the page's
+    // buffer, its line end after it, in one pass over its bytes.
+    constexpr std::size_t kInPlaceLimit = std::size_t{64} << 10;
+    if (piece.size() <= kInPlaceLimit) {
+      if (char* room = page.room(EscapedRoom(piece.size()))) {
+        char* end = EscapeLogTextInto(room, piece);
+        // EscapedRoom leaves more than a line end to spare.
+        std::memcpy(end, kPieceEnd.data(), kPieceEnd.size());
+        page.commit(static_cast<std::size_t>(end - room) + kPieceEnd.size());
+        return;
+      }
     }
-    if (end > done) page.write(line.substr(done, end - done));
-    done = end;
+    WriteHtmlText(page, piece);
     page.write(kPieceEnd);
   };
   // A line of lineWidth characters or fewer (the empty line included) is its

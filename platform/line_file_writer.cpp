@@ -49,6 +49,12 @@ void LineFileWriter::writeLasting(std::string_view bytes) {
   if (stretches_.size() + 1 >= kMaxStretches || lasting_ >= kMaxLasting) flush();
 }
 
+char* LineFileWriter::roomSlow(std::size_t size) {
+  if (file_ == kNoFile || error_ != 0 || size > kWriteBufferSize) return nullptr;
+  flush();
+  return error_ == 0 ? buffer_.get() : nullptr;
+}
+
 void LineFileWriter::flush() {
   if (!stretches_.empty()) {
     if (used_ > queued_) stretches_.push_back({buffer_.get() + queued_, used_ - queued_});

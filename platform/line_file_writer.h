@@ -60,6 +60,18 @@ class LineFileWriter {
   // write many stretches of memory in one call, large ones go to the file
   // from where they are instead of through the buffer.
   void writeLasting(std::string_view bytes);
+  // Room for up to `size` bytes in the buffer, for a caller that works its
+  // bytes out in place: a pointer to at least `size` writable bytes, of
+  // which commit() then adds the first ones used. Null when `size` is more
+  // than the buffer holds or the file has failed; write() takes the bytes
+  // then.
+  char* room(std::size_t size) {
+    if (size <= capacity_ - used_) return buffer_.get() + used_;
+    return roomSlow(size);
+  }
+  // Adds the first `size` bytes of the room just given. REQUIRES: room()
+  // gave at least `size` bytes, and nothing was written since.
+  void commit(std::size_t size) { used_ += size; }
   // Ends the current line with CR LF.
   void endLine() { write("\r\n"); }
   // Writes the text and then CR LF; CR LF pairs inside it stand as they are.
@@ -144,6 +156,7 @@ class LineFileWriter {
   // next Begin().
   void DropUnwritten();
   void writeSlow(std::string_view bytes);
+  char* roomSlow(std::size_t size);
   void flush();
 
   std::string path_;

@@ -61,6 +61,15 @@ TEST(HtmlTextTest, EscapingAndItsGrowthMatchAByteByByteEscape) {
     const std::string want = Escaped(text);
     ASSERT_EQ(HtmlText(text), want) << text.size();
     ASSERT_EQ(EscapeGrowth(text), want.size() - text.size()) << text.size();
+
+    // In place, as from a loaded log: markup in the bytes just after the
+    // text is read but never kept, and nothing is written past the room.
+    const std::string log = text + std::string(31, '&');
+    const std::size_t room = EscapedRoom(text.size());
+    std::string out(room + 8, '#');
+    char* end = EscapeLogTextInto(out.data(), std::string_view(log.data(), text.size()));
+    ASSERT_EQ(std::string(out.data(), end), want) << text.size();
+    ASSERT_EQ(out.substr(room), "########") << text.size();
   }
 }
 
