@@ -5,6 +5,7 @@
 
 #include "export/html_text.h"
 #include "platform/messages.h"
+#include "platform/sjis_blocks.h"
 #include "platform/text.h"
 
 namespace tesvon::exporting {
@@ -49,6 +50,21 @@ void WriteBodyLine(std::string_view line, std::int64_t chars, std::int64_t lineW
   platform::ForEachPiece(line, lineWidth, writePiece);
 }
 
+// Lines [first, next) of the log as body lines.
+inline void WriteBodyLines(const log::LogStore& store, std::int64_t first, std::int64_t next,
+                           std::int64_t lineWidth, platform::LineFileWriter& page) {
+  for (std::int64_t i = first; i < next; ++i)
+    WriteBodyLine(store.LogLines(i), store.LogLines.Chars(i), lineWidth, page);
+}
+
+#if defined(TESVON_POPCOUNT_BUILD)
+TESVON_WITH_POPCOUNT void WriteBodyLinesWithPopcount(const log::LogStore& store, std::int64_t first,
+                                                     std::int64_t next, std::int64_t lineWidth,
+                                                     platform::LineFileWriter& page) {
+  WriteBodyLines(store, first, next, lineWidth, page);
+}
+#endif
+
 // The escaped size of t.
 std::uint64_t HtmlTextBytes(std::string_view t) { return t.size() + EscapeGrowth(t); }
 
@@ -68,8 +84,14 @@ void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t li
   page.write(kAfterHeader);
   WriteHtmlText(page, store.LogLines(first + 1));
   page.write(kAfterKey);
-  for (std::int64_t i = first + 2; i < next; ++i)
-    WriteBodyLine(store.LogLines(i), store.LogLines.Chars(i), lineWidth, page);
+  // Cutting lines into pieces counts characters: a little faster with
+  // POPCNT.
+#if defined(TESVON_POPCOUNT_BUILD)
+  if (platform::sjis_blocks::HasPopcount())
+    WriteBodyLinesWithPopcount(store, first + 2, next, lineWidth, page);
+  else
+#endif
+    WriteBodyLines(store, first + 2, next, lineWidth, page);
   page.write(kBackOpen);
   WriteHtmlText(page, number);
   page.write(kBackMiddle);

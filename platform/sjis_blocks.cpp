@@ -97,6 +97,18 @@ std::vector<NamedClassifier> AvailableClassifiers() {
   return all;
 }
 
+bool HasPopcount() {
+#if defined(TESVON_X86)
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+  }();
+  return has;
+#else
+  return false;
+#endif
+}
+
 Classifier BestClassifier() {
   static const Classifier best = AvailableClassifiers().back().classify;
   return best;

@@ -42,6 +42,19 @@ struct NamedClassifier {
 // tests that hold them to the same results.
 std::vector<NamedClassifier> AvailableClassifiers();
 
+// TESVON_WITH_POPCOUNT builds a function for CPUs with the POPCNT
+// instruction, every call in it made part of it, so that CountBits becomes
+// that one instruction there. Such a function is called only when
+// HasPopcount(); a twin built as usual serves the oldest x86-64 CPUs, which
+// the system still supports.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define TESVON_POPCOUNT_BUILD 1
+#define TESVON_WITH_POPCOUNT __attribute__((target("popcnt"), flatten))
+#endif
+
+// Whether the running CPU has the POPCNT instruction.
+bool HasPopcount();
+
 // Byte i of the result holds the number of set bits in bytes 0 to i of x.
 // Written out because std::popcount becomes a library call unless the build
 // may assume the POPCNT instruction.
