@@ -47,7 +47,7 @@ void WriteBodyLine(std::string_view line, std::int64_t chars, std::int64_t lineW
   }
   // The cut counts the log's own characters; only then is each piece
   // escaped, so that "&lt;" still shows as one character of the piece.
-  platform::ForEachPiece(line, lineWidth, writePiece);
+  platform::ForEachPiece(line, lineWidth, chars, writePiece);
 }
 
 // Lines [first, next) of the log as body lines.

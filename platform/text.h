@@ -44,9 +44,10 @@ std::size_t SkipChars(std::string_view t, std::int64_t n);
 
 // Calls piece(bytes) for consecutive pieces of t of n characters each (the
 // last one shorter), in order, in one walk over t. Joined, the pieces give t
-// back. Nothing is called for empty text. REQUIRES: n >= 1.
+// back. Nothing is called for empty text. `chars` is t's CharCount, known
+// beforehand: the walk ends at the last cut. REQUIRES: n >= 1.
 template <typename Piece>
-void ForEachPiece(std::string_view t, std::int64_t n, Piece piece);
+void ForEachPiece(std::string_view t, std::int64_t n, std::int64_t chars, Piece piece);
 
 // At most n characters of t from position start (>= 1) on; empty when start
 // lies beyond the end or n <= 0. The result views t's bytes.
@@ -68,14 +69,17 @@ std::string Utf8ToCp932(std::string_view utf8);
 
 // The definition of ForEachPiece, which callers instantiate.
 template <typename Piece>
-void ForEachPiece(std::string_view t, std::int64_t n, Piece piece) {
+void ForEachPiece(std::string_view t, std::int64_t n, std::int64_t chars, Piece piece) {
   const auto* p = reinterpret_cast<const unsigned char*>(t.data());
   const std::size_t size = t.size();
   sjis_blocks::BlockScanner scanner;
   std::size_t pieceStart = 0;
   // Characters still to pass before the current piece is full.
   std::int64_t left = n;
-  for (std::size_t block = 0; block < size; block += 64) {
+  // Characters from the current piece's start to the end of t: once they
+  // fit one piece, the rest is the last piece, and its bytes need no walk.
+  std::int64_t rest = chars;
+  for (std::size_t block = 0; block < size && rest > n; block += 64) {
     std::uint64_t starts = block + 64 <= size ? scanner.CharStarts(p + block)
                                               : scanner.TailCharStarts(p + block, size - block);
     int here = sjis_blocks::CountBits(starts);
@@ -85,6 +89,8 @@ void ForEachPiece(std::string_view t, std::int64_t n, Piece piece) {
       const std::size_t cut = block + static_cast<std::size_t>(at);
       piece(t.substr(pieceStart, cut - pieceStart));
       pieceStart = cut;
+      rest -= n;
+      if (rest <= n) break;
       // Drop the bits up to and including the new piece's first character.
       starts &= ~std::uint64_t{0} << at << 1;
       here -= static_cast<int>(left) + 1;

@@ -101,7 +101,7 @@ TEST(SjisBlocksTest, CharCountSkipCharsAndPiecesAgreeWithAWalkAtEveryLength) {
         rest.remove_prefix(cut);
       }
       std::vector<std::string> got;
-      ForEachPiece(bytes, width, [&](std::string_view piece) { got.emplace_back(piece); });
+      ForEachPiece(bytes, width, chars, [&](std::string_view piece) { got.emplace_back(piece); });
       ASSERT_EQ(got, want) << "size " << size << " width " << width;
     }
   }
