@@ -177,58 +177,96 @@ struct PartLines {
   CandidateList candidates;
 };
 
-inline void ReadPartLines(std::shared_ptr<const platform::FileBytes> bytes, std::size_t begin,
-                          std::size_t end, PartLines& part) {
-  platform::LineFileReader reader;
-  reader.openPart(bytes, begin, end);
-  part.lines.Reset(std::move(bytes));
-  std::int64_t index = 0;
-  std::int64_t chars = 0;
+// Reads the lines of one part of a file into its PartLines, in one go or in
+// stretches as the bytes arrive: what a candidate waiting for its next line
+// needs is kept between stretches.
+class PartScanner {
+ public:
+  explicit PartScanner(PartLines& part) : part_(part) {}
+
+  // Reads the lines of bytes [from, to). REQUIRES: `from` is the part's
+  // start on the first call and the last call's `to` after that; `to` lies
+  // just after a line end (a CR LF whole) or at the end of the file; every
+  // call gives the same bytes.
+  void Read(const std::shared_ptr<const platform::FileBytes>& bytes, std::size_t from,
+            std::size_t to);
+  // Ends the part: a candidate still waiting has no next line in it.
+  void Finish() {
+    if (waiting_) part_.candidates.Add(candidate_);
+    waiting_ = false;
+  }
+
+ private:
+  PartLines& part_;
+  bool started_ = false;
+  std::int64_t index_ = 0;  // of the next line, in the part
   // A candidate waits for its next line, which says what it is.
-  bool waiting = false;
-  Candidate candidate;
-  std::string_view candidateLine;
+  bool waiting_ = false;
+  Candidate candidate_;
+  std::string_view candidateLine_;
+};
+
+inline void PartScanner::Read(const std::shared_ptr<const platform::FileBytes>& bytes,
+                              std::size_t from, std::size_t to) {
+  if (!started_) {
+    part_.lines.Reset(bytes);
+    started_ = true;
+  }
+  platform::LineFileReader reader;
+  reader.openPart(bytes, from, to);
+  std::int64_t index = index_;
+  std::int64_t chars = part_.chars;
+  bool waiting = waiting_;
   reader.readAllLines([&](const std::string_view line, const std::int64_t lineChars) {
-    part.lines.Append(line, lineChars);
+    part_.lines.Append(line, lineChars);
     if (waiting) {
       const bool key = platform::FindText(line, SearchKey) > 0;
-      candidate.next = key ? Candidate::Next::Key : Candidate::Next::NoKey;
-      candidate.nextChars = lineChars;
-      if (key) candidate.band = BandValue(candidateLine);
-      part.candidates.Add(candidate);
+      candidate_.next = key ? Candidate::Next::Key : Candidate::Next::NoKey;
+      candidate_.nextChars = lineChars;
+      if (key) candidate_.band = BandValue(candidateLine_);
+      part_.candidates.Add(candidate_);
       waiting = false;
     }
     if (MayBeHeader(line, lineChars) && IsHeaderCandidate(line)) {
       waiting = true;
-      candidate = Candidate{index, chars, Candidate::Next::Unknown, 0, lineChars, 0};
-      candidateLine = line;
+      candidate_ = Candidate{index, chars, Candidate::Next::Unknown, 0, lineChars, 0};
+      candidateLine_ = line;
     }
     chars += lineChars;
     ++index;
   });
-  if (waiting) part.candidates.Add(candidate);
-  part.chars = chars;
+  index_ = index;
+  part_.chars = chars;
+  waiting_ = waiting;
 }
 
 #if defined(TESVON_POPCOUNT_BUILD)
-TESVON_WITH_POPCOUNT void ReadPartWithPopcount(std::shared_ptr<const platform::FileBytes> bytes,
-                                               std::size_t begin, std::size_t end,
-                                               PartLines& part) {
-  ReadPartLines(std::move(bytes), begin, end, part);
+TESVON_WITH_POPCOUNT void ReadWithPopcount(PartScanner& scanner,
+                                           const std::shared_ptr<const platform::FileBytes>& bytes,
+                                           std::size_t from, std::size_t to) {
+  scanner.Read(bytes, from, to);
 }
 #endif
 
-// Reads the lines of bytes [begin, end) into `part`; the counting of each
-// line's characters takes a tenth less time with POPCNT.
-void ReadPart(std::shared_ptr<const platform::FileBytes> bytes, std::size_t begin, std::size_t end,
-              PartLines& part) {
+// scanner.Read(bytes, from, to); counting each line's characters takes a
+// tenth less time with POPCNT.
+void Read(PartScanner& scanner, const std::shared_ptr<const platform::FileBytes>& bytes,
+          std::size_t from, std::size_t to) {
 #if defined(TESVON_POPCOUNT_BUILD)
   if (platform::sjis_blocks::HasPopcount()) {
-    ReadPartWithPopcount(std::move(bytes), begin, end, part);
+    ReadWithPopcount(scanner, bytes, from, to);
     return;
   }
 #endif
-  ReadPartLines(std::move(bytes), begin, end, part);
+  scanner.Read(bytes, from, to);
+}
+
+// Reads the lines of bytes [begin, end) into `part`.
+void ReadPart(const std::shared_ptr<const platform::FileBytes>& bytes, std::size_t begin,
+              std::size_t end, PartLines& part) {
+  PartScanner scanner(part);
+  Read(scanner, bytes, begin, end);
+  scanner.Finish();
 }
 
 // Where the second part starts: just after the first line end at or after
@@ -242,6 +280,106 @@ std::size_t PartBoundary(const platform::FileBytes& bytes, std::size_t from) {
   }
   return size;
 }
+
+// Fills a fresh store's lines and document index from the lines of a
+// file's two parts, which follow each other.
+void IndexParts(LogStore& store, PartLines& first, PartLines& second);
+
+// Just after the last line end in bytes [from, limit) that the bytes before
+// `limit` show whole (a CR whose next byte is unknown may begin a CR LF), or
+// `from` when there is none.
+std::size_t LastLineStart(const char* data, std::size_t from, std::size_t limit) {
+  for (std::size_t i = limit; i >= from + 2; --i) {
+    const std::size_t p = i - 2;  // p + 1 is known
+    if (data[p] == '\n') return p + 1;
+    if (data[p] == '\r') return data[p + 1] == '\n' ? p + 2 : p + 1;
+  }
+  return from;
+}
+
+// Just after the first line end in bytes [from, limit), or limit + 1 when
+// the bytes before `limit` do not show one whole.
+std::size_t FirstLineStart(const char* data, std::size_t from, std::size_t limit) {
+  for (std::size_t i = from; i < limit; ++i) {
+    if (data[i] == '\n') return i + 1;
+    if (data[i] == '\r') return i + 1 < limit ? (data[i + 1] == '\n' ? i + 2 : i + 1) : limit + 1;
+  }
+  return limit + 1;
+}
+
+// The lines of a large log read on the threads that read its two halves, a
+// stretch at a time, just after each stretch is read: the bytes are still in
+// the cache, and reading and finding lines share the machine's memory better
+// than one after the other. The first part ends, and the second starts,
+// after the first line end in the second half.
+class LinesWhileReading final : public platform::ReadListener {
+ public:
+  void Halves(std::size_t second) override { second_ = second; }
+
+  void Arrived(int which, const std::shared_ptr<const platform::FileBytes>& bytes,
+               std::size_t /*begin*/, std::size_t end) override {
+    Half& half = halves_[which];
+    if (half.failure) return;
+    try {
+      if (!half.bytes) half.bytes = bytes;
+      const char* data = bytes->data();
+      std::size_t limit = end;
+      if (which == 0) {
+        // The second half may be arriving on the other thread, and the walk
+        // over lines looks at whole 64-byte blocks: it stays a block short.
+        const std::size_t aligned = second_ & ~std::size_t{63};
+        limit = std::min(end, aligned >= 64 ? aligned - 64 : 0);
+      } else if (!half.started) {
+        const std::size_t start = FirstLineStart(data, second_, end);
+        if (start > end) return;  // no line end whole yet
+        half.started = true;
+        half.begin = start;
+        half.done = start;
+      }
+      const std::size_t upTo = LastLineStart(data, half.done, limit);
+      if (upTo > half.done) {
+        Read(half.scanner, bytes, half.done, upTo);
+        half.done = upTo;
+      }
+    } catch (...) {
+      half.failure = std::current_exception();
+    }
+  }
+
+  // After the whole file is read into `bytes`: reads the lines the halves
+  // left and fills the store from both parts. False, with nothing done, when
+  // the halves' work is no use: the file was read in one go, moved to a
+  // larger buffer as it grew, or was cut short before the second part.
+  bool IndexInto(LogStore& store, const std::shared_ptr<const platform::FileBytes>& bytes) {
+    for (const Half& half : halves_)
+      if (half.failure) std::rethrow_exception(half.failure);
+    Half& first = halves_[0];
+    Half& second = halves_[1];
+    const std::size_t size = bytes->size();
+    if (!second.started || first.bytes != bytes || second.bytes != bytes || second.begin > size ||
+        second.done > size)
+      return false;
+    Read(first.scanner, bytes, first.done, second.begin);
+    first.scanner.Finish();
+    Read(second.scanner, bytes, second.done, size);
+    second.scanner.Finish();
+    IndexParts(store, first.lines, second.lines);
+    return true;
+  }
+
+ private:
+  struct Half {
+    PartLines lines;
+    PartScanner scanner{lines};
+    std::shared_ptr<const platform::FileBytes> bytes;
+    bool started = false;   // the second half: whether its part's start is known
+    std::size_t begin = 0;  // where its part starts
+    std::size_t done = 0;   // where the lines read so far end
+    std::exception_ptr failure;
+  };
+  std::size_t second_ = 0;
+  Half halves_[2];
+};
 
 }  // namespace
 
@@ -280,7 +418,12 @@ void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> byte
   // Out of memory in either part fails the load as a whole.
   if (failure) std::rethrow_exception(failure);
   if (helperFailure) std::rethrow_exception(helperFailure);
+  IndexParts(store, first, second);
+}
 
+namespace {
+
+void IndexParts(LogStore& store, PartLines& first, PartLines& second) {
   const std::int64_t firstCount = first.lines.size();
   const std::int64_t total = firstCount + second.lines.size();
   const std::int64_t allChars = first.chars + second.chars;
@@ -355,12 +498,15 @@ void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> byte
   for (std::int64_t i = 0; i < store.DocCount; ++i) store.DocLineCount[i] -= 1;
 }
 
+}  // namespace
+
 bool LoadLogFile(LogStore& store, const std::string& path, platform::Dialogs& dialogs) {
   const std::string shown = AbsoluteForm(path);
   int error = 0;
   {
     platform::LineFileReader reader;
-    if (!reader.open(path)) {
+    auto early = std::make_unique<LinesWhileReading>();
+    if (!reader.open(path, early.get())) {
       error = reader.error();
     } else {
       try {
@@ -369,10 +515,13 @@ bool LoadLogFile(LogStore& store, const std::string& path, platform::Dialogs& di
         fresh.ReadPath = path;
         const std::shared_ptr<const platform::FileBytes> bytes = reader.buffer();
         reader.close();
-        // A second core, when there is one, reads the second half of a
-        // large log.
-        const bool split = bytes->size() >= kSplitFrom && std::thread::hardware_concurrency() > 1;
-        IndexLines(fresh, bytes, split ? bytes->size() / 2 : 0);
+        if (!early->IndexInto(fresh, bytes)) {
+          early.reset();
+          // A second core, when there is one, reads the second half of a
+          // large log.
+          const bool split = bytes->size() >= kSplitFrom && std::thread::hardware_concurrency() > 1;
+          IndexLines(fresh, bytes, split ? bytes->size() / 2 : 0);
+        }
         store = std::move(fresh);
       } catch (const std::bad_alloc&) {
         error = ENOMEM;

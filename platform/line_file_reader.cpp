@@ -21,6 +21,10 @@ constexpr std::size_t kMaxReadChunk = std::size_t{1} << 30;
 constexpr std::size_t kTwoHalvesFrom = std::size_t{8} << 20;
 // The halves meet on a huge-page boundary, so no page is filled by both.
 constexpr std::size_t kHalfAlign = std::size_t{2} << 20;
+// A listener hears about a half in stretches of a huge page: small enough
+// to be in the cache still when it is told, large enough that the telling
+// costs nothing.
+constexpr std::size_t kStretch = std::size_t{2} << 20;
 
 }  // namespace
 
@@ -35,6 +39,25 @@ int LineFileReader::ReadRangeAt(std::intptr_t file, char* into, std::size_t coun
       return error;
     if (n == 0) break;
     got += n;
+  }
+  return 0;
+}
+
+int LineFileReader::ReadHalf(std::intptr_t file, const std::shared_ptr<FileBytes>& bytes,
+                             std::size_t begin, std::size_t count, int half, ReadListener* listener,
+                             std::size_t& got) {
+  if (listener == nullptr) return ReadRangeAt(file, bytes->data_ + begin, count, begin, got);
+  got = 0;
+  const std::shared_ptr<const FileBytes> shown = bytes;
+  while (got < count) {
+    const std::size_t want = std::min(count - got, kStretch);
+    std::size_t n = 0;
+    if (const int error = ReadRangeAt(file, bytes->data_ + begin + got, want, begin + got, n);
+        error != 0)
+      return error;
+    if (n > 0) listener->Arrived(half, shown, begin + got, begin + got + n);
+    got += n;
+    if (n < want) break;  // the end of the file
   }
   return 0;
 }
@@ -60,7 +83,7 @@ void LineFileReader::Start(std::size_t begin, std::size_t end) {
   if (begin < end) LoadBlock();
 }
 
-void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity) {
+void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity, ReadListener* listener) {
   auto bytes = std::make_shared<FileBytes>(capacity);
   // The size the system gave, one byte less than the capacity.
   const std::size_t expected = capacity - 1;
@@ -71,14 +94,19 @@ void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity) {
     int secondError = 0;
     std::thread helper;
     try {
+      // Until the halves are read, the buffer holds the size the system
+      // gave, so that a listener's walk over lines knows where they may end.
+      bytes->size_ = expected;
+      if (listener != nullptr) listener->Halves(half);
       helper = std::thread([&] {
-        secondError = ReadRangeAt(file, bytes->data_ + half, expected - half, half, secondGot);
+        secondError = ReadHalf(file, bytes, half, expected - half, 1, listener, secondGot);
       });
     } catch (const std::system_error&) {
       // No thread to be had: the file is read from its start as usual.
+      bytes->size_ = 0;
     }
     if (helper.joinable()) {
-      error_ = ReadRangeAt(file, bytes->data_, half, 0, firstGot);
+      error_ = ReadHalf(file, bytes, 0, half, 0, listener, firstGot);
       helper.join();
       if (error_ == 0) error_ = secondError;
       if (error_ != 0) return;

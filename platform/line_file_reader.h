@@ -18,6 +18,25 @@
 
 namespace tesvon::platform {
 
+// Told about a large file's bytes while they are read, so that work on them
+// can start before the rest is read, while they are still in the cache.
+class ReadListener {
+ public:
+  // A large file is read in two halves at once on a machine with a second
+  // core; this is called first, with where the second half starts. Nothing
+  // is called for other files.
+  virtual void Halves(std::size_t second) = 0;
+  // Called on the thread reading half `half` (0 from the file's start, 1
+  // from the second half's) each time more of it is read: bytes [begin, end)
+  // of `bytes` were just read, and every byte of that half before them. The
+  // other half's bytes may be being read at that moment. Must not throw.
+  virtual void Arrived(int half, const std::shared_ptr<const FileBytes>& bytes, std::size_t begin,
+                       std::size_t end) = 0;
+
+ protected:
+  ~ReadListener() = default;
+};
+
 // Reads a regular file in one go (in one read of its size, or in growing
 // blocks when the system reports no size) and splits it into lines on
 // demand, counting each line's characters on the way.
@@ -27,7 +46,7 @@ class LineFileReader {
   // an errno value (missing, a folder, no permission, no memory for it, a
   // read error midway) or NotRegularFile (a FIFO, a device, a socket: what
   // may never end is not read at all).
-  bool open(const std::string& path);
+  bool open(const std::string& path, ReadListener* listener = nullptr);
   // Reads the lines of bytes [begin, end) of a file already read, so that
   // two readers can split one file's lines between them. REQUIRES: begin
   // and end are 0, the file's size, or just after a line end.
@@ -65,8 +84,14 @@ class LineFileReader {
                          std::size_t& got);
   // Moves the file's position to byte `offset`. Returns 0 or an errno value.
   static int SeekTo(std::intptr_t file, std::uint64_t offset);
-  // Reads the open file to its end into bytes_ or sets error_.
-  void ReadAll(std::intptr_t file, std::size_t capacity);
+  // Reads the open file to its end into bytes_ or sets error_, telling
+  // `listener`, if any, about the halves of a large file as they are read.
+  void ReadAll(std::intptr_t file, std::size_t capacity, ReadListener* listener);
+  // Reads `count` bytes from `begin` on into the same place of `bytes`, as
+  // ReadRangeAt does, telling `listener` about each stretch read.
+  static int ReadHalf(std::intptr_t file, const std::shared_ptr<FileBytes>& bytes,
+                      std::size_t begin, std::size_t count, int half, ReadListener* listener,
+                      std::size_t& got);
   // After a successful read: the reading starts at the first line.
   void Start() { Start(0, bytes_->size_); }
   void Start(std::size_t begin, std::size_t end);

@@ -10,7 +10,7 @@
 
 namespace tesvon::platform {
 
-bool LineFileReader::open(const std::string& path) {
+bool LineFileReader::open(const std::string& path, ReadListener* listener) {
   close();
   error_ = 0;
   // Only a regular file has an end: a FIFO, a device such as /dev/zero or a
@@ -45,7 +45,7 @@ bool LineFileReader::open(const std::string& path) {
   const std::size_t capacity =
       st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 16;
   try {
-    ReadAll(fd, capacity);
+    ReadAll(fd, capacity, listener);
   } catch (const std::bad_alloc&) {
     error_ = ENOMEM;
   }

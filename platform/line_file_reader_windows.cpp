@@ -9,7 +9,7 @@
 
 namespace tesvon::platform {
 
-bool LineFileReader::open(const std::string& path) {
+bool LineFileReader::open(const std::string& path, ReadListener* listener) {
   close();
   error_ = 0;
   const std::wstring wide = WidePath(path);
@@ -49,7 +49,7 @@ bool LineFileReader::open(const std::string& path) {
     const std::size_t capacity =
         size > 0 ? static_cast<std::size_t>(size) + 1 : std::size_t{1} << 16;
     try {
-      ReadAll(reinterpret_cast<std::intptr_t>(file), capacity);
+      ReadAll(reinterpret_cast<std::intptr_t>(file), capacity, listener);
     } catch (const std::bad_alloc&) {
       error_ = ENOMEM;
     }

@@ -420,6 +420,62 @@ TEST(IndexLinesTest, EveryPlaceThePartsMeetGivesTheSameStore) {
   }
 }
 
+// A large log's lines are found on the threads that read its halves, a
+// stretch at a time: the store must be the one a single pass over the whole
+// file gives, wherever its line ends fall against the stretches and halves.
+TEST(LoadLogFileTest, ALargeLogReadInHalvesGivesTheStoreOfOnePass) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const std::string header = Sjis(Header("001", "ABC12345", "01/02", " 00100", "題名"));
+  const std::string key = Sjis(KeyLine());
+  std::string documents;
+  for (int k = 0; documents.size() < 10 * kMiB; ++k) {
+    documents += header + "\r\n" + key + "\r\n";
+    for (int i = 0; i < 40; ++i) documents += Sjis("本文の行<&>") + std::to_string(i) + "\n\r\n";
+  }
+  // Where the reading's stretches (2 MiB each) and halves meet, and where
+  // the first half's reading of lines stops short of the second.
+  const std::size_t size = documents.size();
+  const std::size_t second = (size / 2) & ~(2 * kMiB - 1);
+  std::vector<std::size_t> edges;
+  for (std::size_t at = 2 * kMiB; at < size; at += 2 * kMiB) edges.push_back(at);
+  edges.push_back((second & ~std::size_t{63}) - 64);
+  edges.push_back((second & ~std::size_t{63}) - 63);
+  const auto place = [&](std::string bytes, std::size_t at, std::string_view what) {
+    bytes.replace(at - what.size() / 2, what.size(), what);
+    return bytes;
+  };
+  std::vector<std::pair<std::string, std::string>> inputs;
+  for (const std::string_view what : {"\r\n", "\r\r", "\n\n", "ab", "\x82\r\n\xA0"}) {
+    std::string bytes = documents;
+    for (const std::size_t at : edges) bytes = place(bytes, at, what);
+    inputs.emplace_back(::testing::PrintToString(std::string(what)) + " at every edge", bytes);
+  }
+  // A CR that ends the first half, whose LF opens the second; and a second
+  // half of one line without an end, which no thread can split.
+  inputs.emplace_back("CR LF across the halves", place(documents, second, "\r\n"));
+  inputs.emplace_back("one last line",
+                      documents.substr(0, second - 10) + "\r\n" + std::string(size - second, 'z'));
+
+  TempDir dir;
+  for (const auto& [what, bytes] : inputs) {
+    SCOPED_TRACE(what);
+    const std::string path = dir.File("big.log");
+    WriteFile(path, bytes);
+    FakeDialogs dialogs;
+    LogStore loaded;
+    ASSERT_TRUE(LoadLogFile(loaded, path, dialogs));
+
+    platform::LineFileReader reader;
+    ASSERT_TRUE(reader.open(path));
+    LogStore whole;
+    IndexLines(whole, reader.buffer(), 0);
+    whole.SourcePath = loaded.SourcePath;
+    whole.ReadPath = loaded.ReadPath;
+    ASSERT_GT(whole.DocCount, 1000);
+    ASSERT_TRUE(Snap(loaded) == Snap(whole));
+  }
+}
+
 TEST_F(LoadLogTest, TalliesHoldAcrossLongStretchesBetweenHeaders) {
   // Between two header candidates the loader keeps only how many lines and
   // characters lie between them, in as few bytes as the numbers need; bodies
