@@ -29,7 +29,8 @@ class ReadListener {
   // Called on the thread reading half `half` (0 from the file's start, 1
   // from the second half's) each time more of it is read: bytes [begin, end)
   // of `bytes` were just read, and every byte of that half before them. The
-  // other half's bytes may be being read at that moment. Must not throw.
+  // other half's bytes may be being read at that moment, and bytes.size() is
+  // the size the system gave until the reading ends. Must not throw.
   virtual void Arrived(int half, const std::shared_ptr<const FileBytes>& bytes, std::size_t begin,
                        std::size_t end) = 0;
 
