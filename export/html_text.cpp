@@ -22,6 +22,16 @@ constexpr std::uint64_t BytesEqual(std::uint64_t x, unsigned char c) {
   return (y - kOnes) & ~y & kHighs;
 }
 
+#if defined(__SSE2__)
+// Bit i set where byte i of v is "&", "<" or ">".
+inline unsigned MarkupBits(__m128i v) {
+  const __m128i hit = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+      _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+#endif
+
 }  // namespace
 
 std::size_t FindMarkupCharacter(std::string_view t) {
@@ -32,24 +42,16 @@ std::size_t FindMarkupCharacter(std::string_view t) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   // Every x86-64 CPU has SSE2: sixteen bytes per step.
-  const __m128i amp = _mm_set1_epi8('&');
-  const __m128i lt = _mm_set1_epi8('<');
-  const __m128i gt = _mm_set1_epi8('>');
   for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
-                                     _mm_cmpeq_epi8(v, gt));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    const unsigned mask = MarkupBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
     if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
   }
   if (i < n && n >= 16) {
     // The last bytes: one more load that ends at the text's end, overlapping
     // bytes already tested, whose bits are dropped.
     const std::size_t start = n - 16;
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + start));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
-                                     _mm_cmpeq_epi8(v, gt));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)) & (0xFFFFu << (i - start));
+    const unsigned mask = MarkupBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + start))) &
+                          (0xFFFFu << (i - start));
     return mask != 0 ? start + static_cast<std::size_t>(std::countr_zero(mask)) : n;
   }
 #endif
@@ -76,14 +78,6 @@ char* EscapeLogTextInto(char* out, std::string_view t) {
   // character is, the output goes on from it with its entity, over the
   // bytes stored after it. The last step loads bytes past the end of t, but
   // never keeps them.
-  const __m128i amp = _mm_set1_epi8('&');
-  const __m128i lt = _mm_set1_epi8('<');
-  const __m128i gt = _mm_set1_epi8('>');
-  const auto markup = [&](__m128i v) {
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
-                                     _mm_cmpeq_epi8(v, gt));
-    return static_cast<unsigned>(_mm_movemask_epi8(hit));
-  };
   // Every entity is copied as 8 bytes, which the room leaves to spare.
   static constexpr char kPadded[3][8] = {"&amp;", "&lt;", "&gt;"};
   const auto entity = [&](std::size_t at) {
@@ -97,7 +91,7 @@ char* EscapeLogTextInto(char* out, std::string_view t) {
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b);
-      const unsigned mask = markup(a) | markup(b) << 16;
+      const unsigned mask = MarkupBits(a) | MarkupBits(b) << 16;
       if (mask == 0) {
         out += 32;
         i += 32;
@@ -115,7 +109,7 @@ char* EscapeLogTextInto(char* out, std::string_view t) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b);
-    const unsigned mask = (markup(a) | markup(b) << 16) & ((1u << left) - 1);
+    const unsigned mask = (MarkupBits(a) | MarkupBits(b) << 16) & ((1u << left) - 1);
     if (mask == 0) return out + left;
     const auto at = static_cast<std::size_t>(std::countr_zero(mask));
     out += at;
