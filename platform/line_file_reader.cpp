@@ -167,11 +167,9 @@ std::string_view LineFileReader::readLine() {
     const std::uint64_t ends = ends_ & live;
     if (ends != 0) {
       const int at = std::countr_zero(ends);
-      chars += sjis_blocks::CountBits(starts_ & live & ((std::uint64_t{1} << at) - 1));
+      chars += CharsBefore(starts_, live, at);
       const std::size_t end = block_ + static_cast<std::size_t>(at);
-      std::size_t next = end + 1;
-      if (base[end] == '\r' && next < size && base[next] == '\n') ++next;
-      pos_ = next;
+      pos_ = AfterLineEnd(base, end, size);
       lastChars_ = chars;
       return {base + begin, end - begin};
     }

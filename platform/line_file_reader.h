@@ -97,6 +97,15 @@ class LineFileReader {
   void Start() { Start(0, bytes_->size_); }
   void Start(std::size_t begin, std::size_t end);
   void LoadBlock();
+  // Where the next line starts after the line end at base[end]: a CR LF is
+  // one line end unless the part ends between its two bytes.
+  static std::size_t AfterLineEnd(const char* base, std::size_t end, std::size_t partEnd) {
+    return base[end] == '\r' && end + 1 < partEnd && base[end + 1] == '\n' ? end + 2 : end + 1;
+  }
+  // The characters starting in `live` bytes of a block before byte `at`.
+  static std::int64_t CharsBefore(std::uint64_t starts, std::uint64_t live, int at) {
+    return sjis_blocks::CountBits(starts & live & ((std::uint64_t{1} << at) - 1));
+  }
 
   std::shared_ptr<const FileBytes> bytes_;
   std::size_t pos_ = 0;
@@ -146,12 +155,10 @@ void LineFileReader::readAllLines(Line&& line) {
     std::uint64_t found = ends & live;
     while (found != 0) {
       const int at = std::countr_zero(found);
-      chars += sjis_blocks::CountBits(starts & live & ((std::uint64_t{1} << at) - 1));
+      chars += CharsBefore(starts, live, at);
       const std::size_t end = block + static_cast<std::size_t>(at);
-      std::size_t next = end + 1;
-      if (base[end] == '\r' && next < size && base[next] == '\n') ++next;
       line(std::string_view(base + begin, end - begin), chars);
-      begin = next;
+      begin = AfterLineEnd(base, end, size);
       chars = 0;
       if (begin >= size) break;
       // A CR LF that ends the block moves the next line into the next one.
