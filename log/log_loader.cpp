@@ -314,10 +314,44 @@ std::size_t FirstLineStart(const char* data, std::size_t from, std::size_t limit
 // after the first line end in the second half.
 class LinesWhileReading final : public platform::ReadListener {
  public:
-  void Halves(std::size_t second) override { second_ = second; }
+  explicit LinesWhileReading(platform::ReadListener* watcher) : watcher_(watcher) {}
+
+  void Halves(std::size_t second) override {
+    second_ = second;
+    if (watcher_ != nullptr) watcher_->Halves(second);
+  }
 
   void Arrived(int which, const std::shared_ptr<const platform::FileBytes>& bytes,
-               std::size_t /*begin*/, std::size_t end) override {
+               std::size_t begin, std::size_t end) override {
+    FindLines(which, bytes, end);
+    if (watcher_ != nullptr) watcher_->Arrived(which, bytes, begin, end);
+  }
+
+  // After the whole file is read into `bytes`: reads the lines the halves
+  // left and fills the store from both parts. False, with nothing done, when
+  // the halves' work is no use: the file was read in one go, moved to a
+  // larger buffer as it grew, or was cut short before the second part.
+  bool IndexInto(LogStore& store, const std::shared_ptr<const platform::FileBytes>& bytes) {
+    for (const Half& half : halves_)
+      if (half.failure) std::rethrow_exception(half.failure);
+    Half& first = halves_[0];
+    Half& second = halves_[1];
+    const std::size_t size = bytes->size();
+    if (!second.started || first.bytes != bytes || second.bytes != bytes || second.begin > size ||
+        second.done > size)
+      return false;
+    Read(first.scanner, bytes, first.done, second.begin);
+    first.scanner.Finish();
+    Read(second.scanner, bytes, second.done, size);
+    second.scanner.Finish();
+    IndexParts(store, first.lines, second.lines);
+    return true;
+  }
+
+ private:
+  // Reads the lines of half `which` that lie whole in its bytes before `end`.
+  void FindLines(int which, const std::shared_ptr<const platform::FileBytes>& bytes,
+                 std::size_t end) {
     Half& half = halves_[which];
     if (half.failure) return;
     try {
@@ -346,28 +380,6 @@ class LinesWhileReading final : public platform::ReadListener {
     }
   }
 
-  // After the whole file is read into `bytes`: reads the lines the halves
-  // left and fills the store from both parts. False, with nothing done, when
-  // the halves' work is no use: the file was read in one go, moved to a
-  // larger buffer as it grew, or was cut short before the second part.
-  bool IndexInto(LogStore& store, const std::shared_ptr<const platform::FileBytes>& bytes) {
-    for (const Half& half : halves_)
-      if (half.failure) std::rethrow_exception(half.failure);
-    Half& first = halves_[0];
-    Half& second = halves_[1];
-    const std::size_t size = bytes->size();
-    if (!second.started || first.bytes != bytes || second.bytes != bytes || second.begin > size ||
-        second.done > size)
-      return false;
-    Read(first.scanner, bytes, first.done, second.begin);
-    first.scanner.Finish();
-    Read(second.scanner, bytes, second.done, size);
-    second.scanner.Finish();
-    IndexParts(store, first.lines, second.lines);
-    return true;
-  }
-
- private:
   struct Half {
     PartLines lines;
     PartScanner scanner{lines};
@@ -377,6 +389,7 @@ class LinesWhileReading final : public platform::ReadListener {
     std::size_t done = 0;   // where the lines read so far end
     std::exception_ptr failure;
   };
+  platform::ReadListener* watcher_;
   std::size_t second_ = 0;
   Half halves_[2];
 };
@@ -501,11 +514,16 @@ void IndexParts(LogStore& store, PartLines& first, PartLines& second) {
 }  // namespace
 
 bool LoadLogFile(LogStore& store, const std::string& path, platform::Dialogs& dialogs) {
+  return LoadLogFile(store, path, dialogs, nullptr);
+}
+
+bool LoadLogFile(LogStore& store, const std::string& path, platform::Dialogs& dialogs,
+                 platform::ReadListener* watcher) {
   const std::string shown = AbsoluteForm(path);
   int error = 0;
   {
     platform::LineFileReader reader;
-    auto early = std::make_unique<LinesWhileReading>();
+    auto early = std::make_unique<LinesWhileReading>(watcher);
     if (!reader.open(path, early.get())) {
       error = reader.error();
     } else {

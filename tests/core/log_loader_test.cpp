@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/text.h"
@@ -420,18 +424,39 @@ TEST(IndexLinesTest, EveryPlaceThePartsMeetGivesTheSameStore) {
   }
 }
 
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// A log of about `size` bytes, large enough to be read in two halves, of
+// documents with CR LF and lone LF line ends and double-byte text.
+std::string LargeLog(std::size_t size) {
+  const std::string header = Sjis(Header("001", "ABC12345", "01/02", " 00100", "題名"));
+  const std::string key = Sjis(KeyLine());
+  std::string documents;
+  while (documents.size() < size) {
+    documents += header + "\r\n" + key + "\r\n";
+    for (int i = 0; i < 40; ++i) documents += Sjis("本文の行<&>") + std::to_string(i) + "\n\r\n";
+  }
+  return documents;
+}
+
+// The store that one pass over the file at `path`, as it is now, gives, with
+// the paths of `loaded`.
+Snapshot OnePass(const std::string& path, const LogStore& loaded) {
+  platform::LineFileReader reader;
+  EXPECT_TRUE(reader.open(path));
+  LogStore whole;
+  IndexLines(whole, reader.buffer(), 0);
+  whole.SourcePath = loaded.SourcePath;
+  whole.ReadPath = loaded.ReadPath;
+  EXPECT_GT(whole.DocCount, 1000);
+  return Snap(whole);
+}
+
 // A large log's lines are found on the threads that read its halves, a
 // stretch at a time: the store must be the one a single pass over the whole
 // file gives, wherever its line ends fall against the stretches and halves.
 TEST(LoadLogFileTest, ALargeLogReadInHalvesGivesTheStoreOfOnePass) {
-  constexpr std::size_t kMiB = std::size_t{1} << 20;
-  const std::string header = Sjis(Header("001", "ABC12345", "01/02", " 00100", "題名"));
-  const std::string key = Sjis(KeyLine());
-  std::string documents;
-  for (int k = 0; documents.size() < 10 * kMiB; ++k) {
-    documents += header + "\r\n" + key + "\r\n";
-    for (int i = 0; i < 40; ++i) documents += Sjis("本文の行<&>") + std::to_string(i) + "\n\r\n";
-  }
+  const std::string documents = LargeLog(10 * kMiB);
   // Where the reading's stretches (2 MiB each) and halves meet, and where
   // the first half's reading of lines stops short of the second.
   const std::size_t size = documents.size();
@@ -464,15 +489,79 @@ TEST(LoadLogFileTest, ALargeLogReadInHalvesGivesTheStoreOfOnePass) {
     FakeDialogs dialogs;
     LogStore loaded;
     ASSERT_TRUE(LoadLogFile(loaded, path, dialogs));
+    ASSERT_TRUE(Snap(loaded) == OnePass(path, loaded));
+  }
+}
 
-    platform::LineFileReader reader;
-    ASSERT_TRUE(reader.open(path));
-    LogStore whole;
-    IndexLines(whole, reader.buffer(), 0);
-    whole.SourcePath = loaded.SourcePath;
-    whole.ReadPath = loaded.ReadPath;
-    ASSERT_GT(whole.DocCount, 1000);
-    ASSERT_TRUE(Snap(loaded) == Snap(whole));
+// Changes the file being read once, on the thread that reads half `half`,
+// just after that half's first stretch arrived.
+class ChangeWhileRead final : public platform::ReadListener {
+ public:
+  ChangeWhileRead(int half, std::function<bool()> change)
+      : half_(half), change_(std::move(change)) {}
+  void Halves(std::size_t /*second*/) override {}
+  void Arrived(int which, const std::shared_ptr<const platform::FileBytes>& /*bytes*/,
+               std::size_t /*begin*/, std::size_t /*end*/) override {
+    if (which == half_ && !tried_.exchange(true)) changed_ = change_();
+  }
+  bool changed() const { return changed_; }
+
+ private:
+  const int half_;
+  const std::function<bool()> change_;
+  std::atomic<bool> tried_{false};
+  std::atomic<bool> changed_{false};
+};
+
+// Someone else may cut a log short or add to it while it is read. The store
+// then holds the file as one pass over it would find it afterwards: every
+// byte read is kept where it was, none past the end, and what the file grew
+// by is read too. Some of these take the halves' lines; the others have them
+// found again from the final bytes.
+TEST(LoadLogFileTest, ALargeLogChangedWhileReadGivesTheStoreOfItsFinalBytes) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "read in halves on two cores only";
+  const std::string documents = LargeLog(10 * kMiB);
+  const std::size_t second = (documents.size() / 2) & ~(2 * kMiB - 1);
+  const std::string more = LargeLog(3 * kMiB);
+  struct Case {
+    const char* what;
+    int half;                  // whose first stretch is followed by the change
+    std::size_t cutTo;         // the size the file is cut to, or 0
+    std::string_view grownBy;  // bytes added at the end
+  } cases[] = {
+      // The first half's reading stops a megabyte into its second stretch,
+      // in the middle of a line; the second half read past that end.
+      {"cut short in the first half", 0, 3 * kMiB + 17, {}},
+      // The halves' lines are kept; the second part's last line loses its
+      // end.
+      {"cut short in the second half", 1, second + 3 * kMiB + 5, {}},
+      // The file outgrows the buffer of its old size.
+      {"grown while read", 1, 0, more},
+      {"grown by one byte", 0, 0, "x"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File("big.log");
+    WriteFile(path, documents);
+    ChangeWhileRead change(c.half, [&] {
+      std::error_code error;
+      if (c.cutTo > 0) std::filesystem::resize_file(path, c.cutTo, error);
+      if (error) return false;
+      if (c.grownBy.empty()) return true;
+      std::ofstream out(path, std::ios::binary | std::ios::app);
+      out.write(c.grownBy.data(), static_cast<std::streamsize>(c.grownBy.size()));
+      return static_cast<bool>(out.flush());
+    });
+    FakeDialogs dialogs;
+    LogStore loaded;
+    ASSERT_TRUE(LoadLogFile(loaded, path, dialogs, &change));
+    if (!change.changed()) GTEST_SKIP() << "this system does not let a file being read change";
+    const std::string final = testing::ReadFile(path);
+    ASSERT_EQ(final.size(), c.cutTo > 0 ? c.cutTo : documents.size() + c.grownBy.size());
+    ASSERT_TRUE(Snap(loaded) == OnePass(path, loaded));
+    ASSERT_EQ(loaded.LogLines(loaded.LineTotal),
+              std::string_view(final).substr(final.rfind('\n') + 1));
   }
 }
 
