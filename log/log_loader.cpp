@@ -513,10 +513,6 @@ void IndexParts(LogStore& store, PartLines& first, PartLines& second) {
 
 }  // namespace
 
-bool LoadLogFile(LogStore& store, const std::string& path, platform::Dialogs& dialogs) {
-  return LoadLogFile(store, path, dialogs, nullptr);
-}
-
 bool LoadLogFile(LogStore& store, const std::string& path, platform::Dialogs& dialogs,
                  platform::ReadListener* watcher) {
   const std::string shown = AbsoluteForm(path);

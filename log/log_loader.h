@@ -37,13 +37,11 @@ void ReportUnreadable(const std::string& path, int error, platform::Dialogs& dia
 // (`path` itself when the current folder is gone). When the file cannot be
 // read, is no regular file, or memory runs out while it is loaded, the store
 // keeps the previous log whole (its paths included), one message names the
-// file and the reason, and the result is false.
-bool LoadLogFile(LogStore& store, const std::string& path, platform::Dialogs& dialogs);
-// The same, telling `watcher` too about the reading of a large log, after
-// the loader has done its own work on each stretch: for tests that change
-// the file while it is read.
+// file and the reason, and the result is false. A `watcher` is told about
+// the reading of a large log too, after the loader has done its own work on
+// each stretch: for tests that change the file while it is read.
 bool LoadLogFile(LogStore& store, const std::string& path, platform::Dialogs& dialogs,
-                 platform::ReadListener* watcher);
+                 platform::ReadListener* watcher = nullptr);
 
 // Fills a fresh store's lines and document index from a file's bytes.
 // With `split` inside the file, the lines are read in two parts at once,
