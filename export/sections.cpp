@@ -21,8 +21,9 @@ constexpr std::string_view kBackOpen = "<A HREF = \"#00";
 constexpr std::string_view kBackMiddle = "\">";
 constexpr std::string_view kBackEnd = "</A>\r\n";
 
+template <int (*Select)(std::uint64_t, int)>
 void WriteBodyLine(std::string_view line, std::int64_t chars, std::int64_t lineWidth,
-                   platform::LineFileWriter& page) {
+                   platform::sjis_blocks::Classifier classify, platform::LineFileWriter& page) {
   const auto writePiece = [&page](std::string_view piece) {
     // A piece of any usual length is escaped straight into the page's
     // buffer, its line end after it, in one pass over its bytes.
@@ -47,14 +48,18 @@ void WriteBodyLine(std::string_view line, std::int64_t chars, std::int64_t lineW
   }
   // The cut counts the log's own characters; only then is each piece
   // escaped, so that "&lt;" still shows as one character of the piece.
-  platform::ForEachPiece(line, lineWidth, chars, writePiece);
+  platform::ForEachPiece<Select>(line, lineWidth, chars, writePiece, classify);
 }
 
 // Lines [first, next) of the log as body lines.
+template <int (*Select)(std::uint64_t, int) = platform::sjis_blocks::NthBit>
 inline void WriteBodyLines(const log::LogStore& store, std::int64_t first, std::int64_t next,
                            std::int64_t lineWidth, platform::LineFileWriter& page) {
+  // Looked up once here rather than for each of the many lines that are
+  // cut.
+  const platform::sjis_blocks::Classifier classify = platform::sjis_blocks::BestClassifier();
   for (std::int64_t i = first; i < next; ++i)
-    WriteBodyLine(store.LogLines(i), store.LogLines.Chars(i), lineWidth, page);
+    WriteBodyLine<Select>(store.LogLines(i), store.LogLines.Chars(i), lineWidth, classify, page);
 }
 
 #if defined(TESVON_POPCOUNT_BUILD)
@@ -62,6 +67,12 @@ TESVON_WITH_POPCOUNT void WriteBodyLinesWithPopcount(const log::LogStore& store,
                                                      std::int64_t next, std::int64_t lineWidth,
                                                      platform::LineFileWriter& page) {
   WriteBodyLines(store, first, next, lineWidth, page);
+}
+
+TESVON_WITH_PDEP void WriteBodyLinesWithPdep(const log::LogStore& store, std::int64_t first,
+                                             std::int64_t next, std::int64_t lineWidth,
+                                             platform::LineFileWriter& page) {
+  WriteBodyLines<platform::sjis_blocks::NthBitPdep>(store, first, next, lineWidth, page);
 }
 #endif
 
@@ -84,10 +95,12 @@ void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t li
   page.write(kAfterHeader);
   WriteHtmlText(page, store.LogLines(first + 1));
   page.write(kAfterKey);
-  // Cutting lines into pieces counts characters: a little faster with
-  // POPCNT.
+  // Cutting lines into pieces counts characters and finds the one each
+  // piece ends before: a little faster with POPCNT, and with PDEP.
 #if defined(TESVON_POPCOUNT_BUILD)
-  if (platform::sjis_blocks::HasPopcount())
+  if (platform::sjis_blocks::HasFastPdep())
+    WriteBodyLinesWithPdep(store, first + 2, next, lineWidth, page);
+  else if (platform::sjis_blocks::HasPopcount())
     WriteBodyLinesWithPopcount(store, first + 2, next, lineWidth, page);
   else
 #endif

@@ -109,6 +109,19 @@ bool HasPopcount() {
 #endif
 }
 
+bool HasFastPdep() {
+#if defined(TESVON_X86)
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return HasPopcount() && __builtin_cpu_supports("bmi2") != 0 &&
+           __builtin_cpu_is("amdfam15h") == 0 && __builtin_cpu_is("amdfam17h") == 0;
+  }();
+  return has;
+#else
+  return false;
+#endif
+}
+
 Classifier BestClassifier() {
   static const Classifier best = AvailableClassifiers().back().classify;
   return best;

@@ -55,6 +55,18 @@ std::vector<NamedClassifier> AvailableClassifiers();
 // Whether the running CPU has the POPCNT instruction.
 bool HasPopcount();
 
+#if defined(TESVON_POPCOUNT_BUILD)
+// TESVON_WITH_PDEP builds a function for CPUs that also have BMI2's PDEP
+// instruction, with which NthBitPdep finds a set bit in two instructions.
+// Such a function is called only when HasFastPdep().
+#define TESVON_WITH_PDEP __attribute__((target("popcnt,bmi2"), flatten))
+#endif
+
+// Whether the running CPU has POPCNT and a PDEP that is quick: the AMD
+// families 15h and 17h have PDEP too, but there it takes many times as long
+// as the arithmetic of NthBit below.
+bool HasFastPdep();
+
 // Byte i of the result holds the number of set bits in bytes 0 to i of x.
 // Written out because std::popcount becomes a library call unless the build
 // may assume the POPCNT instruction.
@@ -105,6 +117,14 @@ inline int NthBit(std::uint64_t x, int n) {
   return 8 * byte + kSelectInByte[static_cast<std::size_t>(n - passed)]
                                  [static_cast<std::size_t>((x >> (8 * byte)) & 0xFF)];
 }
+
+#if defined(TESVON_POPCOUNT_BUILD)
+// NthBit with PDEP, which moves a lone bit n onto set bit n of x. For
+// functions built with TESVON_WITH_PDEP.
+__attribute__((target("bmi2"))) inline int NthBitPdep(std::uint64_t x, int n) {
+  return __builtin_ctzll(__builtin_ia32_pdep_di(std::uint64_t{1} << n, x));
+}
+#endif
 
 // Walks 64-byte blocks in order and keeps what crosses from one block to the
 // next: a lead byte at the end of a block whose trail byte is in the next.

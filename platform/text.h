@@ -45,9 +45,12 @@ std::size_t SkipChars(std::string_view t, std::int64_t n);
 // Calls piece(bytes) for consecutive pieces of t of n characters each (the
 // last one shorter), in order, in one walk over t. Joined, the pieces give t
 // back. Nothing is called for empty text. `chars` is t's CharCount, known
-// beforehand: the walk ends at the last cut. REQUIRES: n >= 1.
-template <typename Piece>
-void ForEachPiece(std::string_view t, std::int64_t n, std::int64_t chars, Piece piece);
+// beforehand: the walk ends at the last cut. `classify` is the block
+// classifier, for a caller that cuts many lines; Select finds a set bit of
+// a mask (NthBit, or NthBitPdep in a function built for it). REQUIRES: n >= 1.
+template <int (*Select)(std::uint64_t, int) = sjis_blocks::NthBit, typename Piece>
+void ForEachPiece(std::string_view t, std::int64_t n, std::int64_t chars, Piece piece,
+                  sjis_blocks::Classifier classify = sjis_blocks::BestClassifier());
 
 // At most n characters of t from position start (>= 1) on; empty when start
 // lies beyond the end or n <= 0. The result views t's bytes.
@@ -68,11 +71,12 @@ std::int64_t FindText(std::string_view t, std::string_view key);
 std::string Utf8ToCp932(std::string_view utf8);
 
 // The definition of ForEachPiece, which callers instantiate.
-template <typename Piece>
-void ForEachPiece(std::string_view t, std::int64_t n, std::int64_t chars, Piece piece) {
+template <int (*Select)(std::uint64_t, int), typename Piece>
+void ForEachPiece(std::string_view t, std::int64_t n, std::int64_t chars, Piece piece,
+                  sjis_blocks::Classifier classify) {
   const auto* p = reinterpret_cast<const unsigned char*>(t.data());
   const std::size_t size = t.size();
-  sjis_blocks::BlockScanner scanner;
+  sjis_blocks::BlockScanner scanner(classify);
   std::size_t pieceStart = 0;
   // Characters still to pass before the current piece is full.
   std::int64_t left = n;
@@ -85,7 +89,7 @@ void ForEachPiece(std::string_view t, std::int64_t n, std::int64_t chars, Piece 
     int here = sjis_blocks::CountBits(starts);
     // A piece ends where character n + 1 of it would start.
     while (here > left) {
-      const int at = sjis_blocks::NthBit(starts, static_cast<int>(left));
+      const int at = Select(starts, static_cast<int>(left));
       const std::size_t cut = block + static_cast<std::size_t>(at);
       piece(t.substr(pieceStart, cut - pieceStart));
       pieceStart = cut;

@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -26,6 +28,24 @@ std::string TrickyBytes(std::mt19937& random, std::size_t size) {
   std::string bytes(size, '\0');
   for (auto& b : bytes) b = static_cast<char>(kAlphabet[random() % sizeof kAlphabet]);
   return bytes;
+}
+
+using Select = int (*)(std::uint64_t, int);
+
+#if defined(TESVON_POPCOUNT_BUILD)
+// Built for BMI2 so that PDEP's way is held to the same results; called only
+// where the CPU has it, fast or not.
+__attribute__((target("bmi2"))) int PdepNthBit(std::uint64_t x, int n) { return NthBitPdep(x, n); }
+#endif
+
+// Every way of finding a set bit that the running CPU can use.
+std::vector<std::pair<std::string, Select>> AvailableSelects() {
+  std::vector<std::pair<std::string, Select>> all{{"arithmetic", NthBit}};
+#if defined(TESVON_POPCOUNT_BUILD)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("bmi2")) all.emplace_back("pdep", PdepNthBit);
+#endif
+  return all;
 }
 
 TEST(SjisBlocksTest, EveryClassifierFindsTheSameBoundariesAsAWalk) {
@@ -65,14 +85,17 @@ TEST(SjisBlocksTest, NthBitFindsEverySetBitOfAWord) {
     const std::uint64_t a = random(), b = random(), c = random();
     words.push_back(i % 3 == 0 ? a : i % 3 == 1 ? a & b & c : a & 0xFF00FF0000FF0000ULL);
   }
-  for (const std::uint64_t word : words) {
-    int n = 0;
-    for (int position = 0; position < 64; ++position) {
-      if ((word >> position & 1) == 0) continue;
-      ASSERT_EQ(NthBit(word, n), position) << std::hex << word << std::dec << " bit " << n;
-      ++n;
+  for (const auto& [name, select] : AvailableSelects()) {
+    for (const std::uint64_t word : words) {
+      int n = 0;
+      for (int position = 0; position < 64; ++position) {
+        if ((word >> position & 1) == 0) continue;
+        ASSERT_EQ(select(word, n), position)
+            << name << " " << std::hex << word << std::dec << " bit " << n;
+        ++n;
+      }
+      ASSERT_EQ(CountBits(word), n) << std::hex << word;
     }
-    ASSERT_EQ(CountBits(word), n) << std::hex << word;
   }
 }
 
@@ -103,6 +126,14 @@ TEST(SjisBlocksTest, CharCountSkipCharsAndPiecesAgreeWithAWalkAtEveryLength) {
       std::vector<std::string> got;
       ForEachPiece(bytes, width, chars, [&](std::string_view piece) { got.emplace_back(piece); });
       ASSERT_EQ(got, want) << "size " << size << " width " << width;
+#if defined(TESVON_POPCOUNT_BUILD)
+      if (AvailableSelects().size() > 1) {
+        got.clear();
+        ForEachPiece<PdepNthBit>(bytes, width, chars,
+                                 [&](std::string_view piece) { got.emplace_back(piece); });
+        ASSERT_EQ(got, want) << "pdep, size " << size << " width " << width;
+      }
+#endif
     }
   }
 }
