@@ -1,29 +1,31 @@
 #include "export/reverse_text.h"
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "platform/line_file_writer.h"
 
 namespace tesvon::exporting {
 namespace {
 
-// Writes lines [first, next) of the log, each ending in CR LF. Lines that end
-// in CR LF in the log already are written together with those line ends, as
-// they stand there: a document is then one piece instead of one per line.
-void WriteDocument(const log::LogStore& store, std::int64_t first, std::int64_t next,
-                   platform::LineFileWriter& file) {
-  std::int64_t j = first;
-  while (j < next) {
-    const char* begin = store.LogLines(j).data();
-    std::string_view last = store.LogLines(j);
-    // The only line end two bytes long is CR LF.
-    for (++j; j < next; ++j) {
-      const std::string_view line = store.LogLines(j);
-      if (line.data() != last.data() + last.size() + 2) break;
-      last = line;
-    }
-    // The log's bytes stay put while the store is held, which outlasts the
-    // writing: they need no copy of their own.
-    file.writeLasting({begin, static_cast<std::size_t>(last.data() + last.size() - begin)});
-    file.endLine();
+// Documents are looked at this many at a time, first to last, and then
+// written last to first.
+constexpr std::int64_t kBatch = 256;
+
+// Adds to `runs` the stretches of the log that hold lines [first, next), each
+// to be followed by CR LF. Lines that end in CR LF in the log already form
+// one stretch together with those line ends, as they stand there: a document
+// is then one stretch instead of one per line.
+void AddRuns(const log::LogStore& store, std::int64_t first, std::int64_t next,
+             std::vector<std::string_view>& runs) {
+  for (std::int64_t j = first; j < next;) {
+    const std::int64_t last = store.LogLines.CrLfRunEnd(j, next - 1);
+    const std::string_view head = store.LogLines(j);
+    const std::string_view tail = store.LogLines(last);
+    runs.emplace_back(head.data(),
+                      static_cast<std::size_t>(tail.data() + tail.size() - head.data()));
+    j = last + 1;
   }
 }
 
@@ -39,8 +41,29 @@ ExportOutcome ExportReverseText(const log::LogStore& store, const OutputFile& ou
   if (store.LineTotal == 0) return ReportNothingLoaded(dialogs);
 
   return WriteOutput(output.path, output.shown, dialogs, [&](platform::LineFileWriter& file) {
-    for (std::int64_t k = store.DocCount; k >= 1; --k)
-      WriteDocument(store, store.DocStart[k - 1], store.DocStart[k], file);
+    // The stretches of a batch of documents are found walking the line table
+    // forward, which the CPU fetches ahead of the walk; walked last document
+    // first, it waits for memory at every document.
+    std::vector<std::string_view> runs;
+    std::vector<std::size_t> firstRun;  // of each document of the batch, and the end
+    for (std::int64_t high = store.DocCount; high >= 1; high -= kBatch) {
+      const std::int64_t low = std::max<std::int64_t>(1, high - kBatch + 1);
+      runs.clear();
+      firstRun.clear();
+      for (std::int64_t k = low; k <= high; ++k) {
+        firstRun.push_back(runs.size());
+        AddRuns(store, store.DocStart[k - 1], store.DocStart[k], runs);
+      }
+      firstRun.push_back(runs.size());
+      for (std::int64_t d = high - low; d >= 0; --d) {
+        for (std::size_t r = firstRun[d]; r < firstRun[d + 1]; ++r) {
+          // The log's bytes stay put while the store is held, which
+          // outlasts the writing: they need no copy of their own.
+          file.writeLasting(runs[r]);
+          file.endLine();
+        }
+      }
+    }
   });
 }
 

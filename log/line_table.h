@@ -32,6 +32,15 @@ class LineTable {
     return chars < kCharsMask ? static_cast<std::int64_t>(chars) : CountChars(i);
   }
   std::int64_t size() const { return count_; }
+  // The last line of the run from line `first` on, up to `last`, in which
+  // every line but the last is followed by CR LF and then the next line: the
+  // run lies in the file as one stretch of bytes. Reads only the lengths of
+  // the line ends. REQUIRES: 1 <= first <= last <= size().
+  std::int64_t CrLfRunEnd(std::int64_t first, std::int64_t last) const {
+    std::int64_t j = first;
+    while (j < last && (Entry(j - 1) & kLineEndMask) == 2) ++j;
+    return j;
+  }
 
   // Drops every line and keeps `bytes` alive for the lines to come.
   void Reset(std::shared_ptr<const platform::FileBytes> bytes);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/core/export_fixture.h"
 
@@ -63,6 +66,34 @@ TEST_F(ReverseTextTest, EveryLineEndsInCrLfWhateverItEndedInBefore) {
   ASSERT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Written);
   EXPECT_EQ(Output(), Log({kB, KeyLine(), "b1", "", "", "b2", kA, KeyLine(), "a1", "a2", "a3", "a4",
                            "", "", "a5"}));
+}
+
+TEST_F(ReverseTextTest, HundredsOfDocumentsComeLastFirstEveryOneWhole) {
+  // Enough documents that they are gathered in several goes; every seventh
+  // has a line ending in LF alone, and the last line of the log has none.
+  constexpr int kDocuments = 700;
+  std::string log;
+  std::vector<std::string> want;
+  for (int k = kDocuments; k >= 1; --k) {
+    char number[8], id[16];
+    std::snprintf(number, sizeof number, "%03d", k % 1000);
+    std::snprintf(id, sizeof id, "DOC%05d", k);
+    const std::string header = Header(number, id, "05/20", "    10", "題名です");
+    const std::vector<std::string> lines = {header, KeyLine(), "本文" + std::to_string(k), "end"};
+    want.insert(want.end(), lines.begin(), lines.end());
+  }
+  for (int k = 1; k <= kDocuments; ++k) {
+    const auto at = static_cast<std::size_t>(4 * (kDocuments - k));
+    log += testing::Sjis(want[at]) + "\r\n" + testing::Sjis(want[at + 1]) + "\r\n" +
+           testing::Sjis(want[at + 2]) + (k % 7 == 0 ? "\n" : "\r\n") + want[at + 3] +
+           (k == kDocuments ? "" : "\r\n");
+  }
+  Load(log);
+  ASSERT_EQ(store.DocCount, kDocuments);
+  ASSERT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Written);
+  std::string expected;
+  for (const auto& line : want) expected += testing::Sjis(line) + "\r\n";
+  EXPECT_EQ(Output(), expected);
 }
 
 TEST_F(ReverseTextTest, LogWithoutDocumentsGivesAnEmptyFile) {
