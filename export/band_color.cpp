@@ -30,7 +30,11 @@ BandScale MakeBandScale(const log::LogStore& store) {
 
 std::string_view BandColor(const log::LogStore& store, const BandScale& scale, std::int64_t k) {
   const std::string_view header = store.LogLines(store.DocStart[k - 1]);
-  const double value = platform::LeadingNumber(platform::SliceChars(header, 23, 6));
+  return BandColorOf(platform::SliceChars(header, 23, 6), scale);
+}
+
+std::string_view BandColorOf(std::string_view valueColumns, const BandScale& scale) {
+  const double value = platform::LeadingNumber(valueColumns);
   for (std::int64_t j = 1; j <= 11; ++j) {
     const auto lower = static_cast<double>(scale.minimum + (j - 1) * scale.width);
     const auto upper = static_cast<double>(scale.minimum + j * scale.width);

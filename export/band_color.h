@@ -31,4 +31,8 @@ BandScale MakeBandScale(const log::LogStore& store);
 // BGCOLOR="#00EEFF", with a scale made once per export.
 std::string_view BandColor(const log::LogStore& store, const BandScale& scale, std::int64_t k);
 
+// The same for a header whose columns 23-28 are `valueColumns`, for a caller
+// that has sliced them already.
+std::string_view BandColorOf(std::string_view valueColumns, const BandScale& scale);
+
 }  // namespace tesvon::exporting

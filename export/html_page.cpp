@@ -17,16 +17,6 @@
 namespace tesvon::exporting {
 namespace {
 
-// Calls visit(k) for every document in the export's order.
-template <typename Visit>
-void ForEachDocument(const log::LogStore& store, HtmlOrder order, Visit visit) {
-  if (order == HtmlOrder::Ascending) {
-    for (std::int64_t k = 1; k <= store.DocCount; ++k) visit(k);
-  } else {
-    for (std::int64_t k = store.DocCount; k >= 1; --k) visit(k);
-  }
-}
-
 // Pages of fewer lines are written by one thread: a second one costs more
 // than it saves.
 constexpr std::int64_t kSplitPageFrom = std::int64_t{1} << 16;
@@ -206,9 +196,13 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::strin
     WriteHtmlHead(store, page);
     if (store.DocCount > 0) {
       const BandScale scale = MakeBandScale(store);
-      ForEachDocument(store, order, [&](std::int64_t k) {
-        page.writeLine(FormatIndexRow(store, k, order, scale));
-      });
+      // How many entries ahead the lines of an entry are asked for.
+      constexpr std::int64_t kAhead = 8;
+      for (std::int64_t p = 0; p < store.DocCount; ++p) {
+        if (p + kAhead < store.DocCount)
+          PrefetchIndexRow(store, DocumentAt(store, order, p + kAhead));
+        page.writeLine(FormatIndexRow(store, DocumentAt(store, order, p), order, scale));
+      }
     }
     page.writeLine("</TABLE>");
     sections.WriteAll(page);

@@ -51,12 +51,12 @@ class Columns {
 
 std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
                            const BandScale& scale) {
-  const std::string_view band = BandColor(store, scale, k);
   const std::int64_t headerLine = store.DocStart[k - 1];
   const std::string_view h = store.LogLines(headerLine);
   const std::string_view s = store.LogLines(headerLine + 1);
   const Columns header(h);
   const Columns second(s);
+  const std::string_view band = BandColorOf(header.Slice(23, 6), scale);
   const std::string_view number = header.Slice(1, 3);
 
   std::string row;
@@ -98,6 +98,15 @@ std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder
   }
   row += "</TR>";
   return row;
+}
+
+void PrefetchIndexRow(const log::LogStore& store, std::int64_t k) {
+  const std::int64_t headerLine = store.DocStart[k - 1];
+  const std::string_view h = store.LogLines(headerLine);
+  // The header's first 30 columns may reach into a second cache line.
+  __builtin_prefetch(h.data());
+  __builtin_prefetch(h.data() + 63);
+  __builtin_prefetch(store.LogLines(headerLine + 1).data());
 }
 
 std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order) {

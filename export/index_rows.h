@@ -22,4 +22,10 @@ std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder
                            const BandScale& scale);
 std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order);
 
+// Asks the CPU to start fetching the lines that FormatIndexRow reads of
+// document k, for an index that gets to it a few entries later: the
+// documents' first lines lie all over the log, and each one waits for
+// memory otherwise.
+void PrefetchIndexRow(const log::LogStore& store, std::int64_t k);
+
 }  // namespace tesvon::exporting

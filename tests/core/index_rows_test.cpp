@@ -116,6 +116,23 @@ TEST_F(IndexRowTest, LogTextIsEscapedAndShortHeadersGiveShortTitles) {
                              "&amp;" + Sjis("海") + "&gt;</TH>");
 }
 
+TEST_F(IndexRowTest, BandCellTakesColumns23To28AfterDoubleByteColumns) {
+  // Double-byte characters in every free column before the value: columns
+  // 23-28 are "   812" only when counted in characters. Band values 600 to
+  // 1800 give width 100, so 812 falls in band 3.
+  const std::string wide = "001全角 ABC0漢字あ1日本語5/二十日   812 タイトル";
+  Load(Log({Header("001", "AAA00001", "05/20", "   600", "first"), KeyLine(), wide, KeyLine(),
+            Header("099", "ZZZ99999", "05/22", "  1800", "last"), KeyLine()}));
+  ASSERT_EQ(store.DocCount, 3);
+  const BandScale scale = MakeBandScale(store);
+  ASSERT_EQ(BandColor(store, scale, 2), "BGCOLOR=\"#00CCFF\"");
+  for (const HtmlOrder order : {HtmlOrder::Ascending, HtmlOrder::Descending}) {
+    const auto lines = SplitLines(FormatIndexRow(store, 2, order, scale));
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[4], "<TH BGCOLOR=\"#00CCFF\">   812</TH>");
+  }
+}
+
 TEST_F(IndexRowTest, LastDocumentShowsItsTrueLineCount) {
   // Long-tail key lines, so every entry shows its counts.
   const std::string key = "検索キー： walk map       trails";
