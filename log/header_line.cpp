@@ -5,6 +5,10 @@
 namespace tesvon::log {
 
 bool IsHeaderCandidate(std::string_view line) {
+  return IsHeaderCandidate(line, platform::CharCount(line));
+}
+
+bool IsHeaderCandidate(std::string_view line, std::int64_t chars) {
   // One walk over the first columns; a tested column must be a single byte.
   std::size_t i = 0;
   for (const std::string_view set : HeaderColumns) {
@@ -13,7 +17,7 @@ bool IsHeaderCandidate(std::string_view line) {
     if (!set.empty() && (width != 1 || set.find(line[i]) == std::string_view::npos)) return false;
     i += width;
   }
-  return platform::CharCount(line) > HeaderShortLimit;
+  return chars > HeaderShortLimit;
 }
 
 }  // namespace tesvon::log

@@ -39,6 +39,8 @@ inline constexpr std::array<std::string_view, 28> HeaderColumns = [] {
 // True when the line passes the header column test. Lines of 30 characters
 // or fewer never pass.
 bool IsHeaderCandidate(std::string_view line);
+// The same for a line whose number of characters, `chars`, is known.
+bool IsHeaderCandidate(std::string_view line, std::int64_t chars);
 
 // A quick test that settles most lines before IsHeaderCandidate walks them:
 // false when a line of `chars` characters starting with `line` cannot pass

@@ -227,7 +227,7 @@ inline void PartScanner::Read(const std::shared_ptr<const platform::FileBytes>& 
       part_.candidates.Add(candidate_);
       waiting = false;
     }
-    if (MayBeHeader(line, lineChars) && IsHeaderCandidate(line)) {
+    if (MayBeHeader(line, lineChars) && IsHeaderCandidate(line, lineChars)) {
       waiting = true;
       candidate_ = Candidate{index, chars, Candidate::Next::Unknown, 0, lineChars, 0};
       candidateLine_ = line;
