@@ -68,13 +68,34 @@ TESVON_WITH_POPCOUNT void WriteBodyLinesWithPopcount(const log::LogStore& store,
                                                      platform::LineFileWriter& page) {
   WriteBodyLines(store, first, next, lineWidth, page);
 }
+#endif
 
+#if defined(TESVON_PDEP_BUILD)
 TESVON_WITH_PDEP void WriteBodyLinesWithPdep(const log::LogStore& store, std::int64_t first,
                                              std::int64_t next, std::int64_t lineWidth,
                                              platform::LineFileWriter& page) {
   WriteBodyLines<platform::sjis_blocks::NthBitPdep>(store, first, next, lineWidth, page);
 }
 #endif
+
+// Cutting lines into pieces counts characters and finds the one each piece
+// ends before: a little faster with POPCNT, and with PDEP.
+void WriteBody(const log::LogStore& store, std::int64_t first, std::int64_t next,
+               std::int64_t lineWidth, platform::LineFileWriter& page) {
+#if defined(TESVON_PDEP_BUILD)
+  if (platform::sjis_blocks::HasFastPdep()) {
+    WriteBodyLinesWithPdep(store, first, next, lineWidth, page);
+    return;
+  }
+#endif
+#if defined(TESVON_POPCOUNT_BUILD)
+  if (platform::sjis_blocks::HasPopcount()) {
+    WriteBodyLinesWithPopcount(store, first, next, lineWidth, page);
+    return;
+  }
+#endif
+  WriteBodyLines(store, first, next, lineWidth, page);
+}
 
 // The escaped size of t.
 std::uint64_t HtmlTextBytes(std::string_view t) { return t.size() + EscapeGrowth(t); }
@@ -95,16 +116,7 @@ void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t li
   page.write(kAfterHeader);
   WriteHtmlText(page, store.LogLines(first + 1));
   page.write(kAfterKey);
-  // Cutting lines into pieces counts characters and finds the one each
-  // piece ends before: a little faster with POPCNT, and with PDEP.
-#if defined(TESVON_POPCOUNT_BUILD)
-  if (platform::sjis_blocks::HasFastPdep())
-    WriteBodyLinesWithPdep(store, first + 2, next, lineWidth, page);
-  else if (platform::sjis_blocks::HasPopcount())
-    WriteBodyLinesWithPopcount(store, first + 2, next, lineWidth, page);
-  else
-#endif
-    WriteBodyLines(store, first + 2, next, lineWidth, page);
+  WriteBody(store, first + 2, next, lineWidth, page);
   page.write(kBackOpen);
   WriteHtmlText(page, number);
   page.write(kBackMiddle);

@@ -110,7 +110,7 @@ bool HasPopcount() {
 }
 
 bool HasFastPdep() {
-#if defined(TESVON_X86)
+#if defined(TESVON_PDEP_BUILD)
   static const bool has = [] {
     __builtin_cpu_init();
     return HasPopcount() && __builtin_cpu_supports("bmi2") != 0 &&

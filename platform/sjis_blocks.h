@@ -55,10 +55,11 @@ std::vector<NamedClassifier> AvailableClassifiers();
 // Whether the running CPU has the POPCNT instruction.
 bool HasPopcount();
 
-#if defined(TESVON_POPCOUNT_BUILD)
-// TESVON_WITH_PDEP builds a function for CPUs that also have BMI2's PDEP
-// instruction, with which NthBitPdep finds a set bit in two instructions.
-// Such a function is called only when HasFastPdep().
+// TESVON_WITH_PDEP builds a function for 64-bit CPUs that also have BMI2's
+// PDEP instruction, with which NthBitPdep finds a set bit in two
+// instructions. Such a function is called only when HasFastPdep().
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESVON_PDEP_BUILD 1
 #define TESVON_WITH_PDEP __attribute__((target("popcnt,bmi2"), flatten))
 #endif
 
@@ -118,7 +119,7 @@ inline int NthBit(std::uint64_t x, int n) {
                                  [static_cast<std::size_t>((x >> (8 * byte)) & 0xFF)];
 }
 
-#if defined(TESVON_POPCOUNT_BUILD)
+#if defined(TESVON_PDEP_BUILD)
 // NthBit with PDEP, which moves a lone bit n onto set bit n of x. For
 // functions built with TESVON_WITH_PDEP.
 __attribute__((target("bmi2"))) inline int NthBitPdep(std::uint64_t x, int n) {

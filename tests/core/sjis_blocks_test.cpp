@@ -32,7 +32,7 @@ std::string TrickyBytes(std::mt19937& random, std::size_t size) {
 
 using Select = int (*)(std::uint64_t, int);
 
-#if defined(TESVON_POPCOUNT_BUILD)
+#if defined(TESVON_PDEP_BUILD)
 // Built for BMI2 so that PDEP's way is held to the same results; called only
 // where the CPU has it, fast or not.
 __attribute__((target("bmi2"))) int PdepNthBit(std::uint64_t x, int n) { return NthBitPdep(x, n); }
@@ -41,7 +41,7 @@ __attribute__((target("bmi2"))) int PdepNthBit(std::uint64_t x, int n) { return 
 // Every way of finding a set bit that the running CPU can use.
 std::vector<std::pair<std::string, Select>> AvailableSelects() {
   std::vector<std::pair<std::string, Select>> all{{"arithmetic", NthBit}};
-#if defined(TESVON_POPCOUNT_BUILD)
+#if defined(TESVON_PDEP_BUILD)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("bmi2")) all.emplace_back("pdep", PdepNthBit);
 #endif
@@ -126,7 +126,7 @@ TEST(SjisBlocksTest, CharCountSkipCharsAndPiecesAgreeWithAWalkAtEveryLength) {
       std::vector<std::string> got;
       ForEachPiece(bytes, width, chars, [&](std::string_view piece) { got.emplace_back(piece); });
       ASSERT_EQ(got, want) << "size " << size << " width " << width;
-#if defined(TESVON_POPCOUNT_BUILD)
+#if defined(TESVON_PDEP_BUILD)
       if (AvailableSelects().size() > 1) {
         got.clear();
         ForEachPiece<PdepNthBit>(bytes, width, chars,
