@@ -58,7 +58,7 @@ void LineTable::BlockDeleter::operator()(std::uint64_t* block) const {
 }
 
 void LineTable::AddBlock() {
-  const bool large = !blocks_.empty();
+  const bool large = !blocks_.empty() || (bytes_ && bytes_->size() >= kLargeFileBytes);
   blocks_.emplace_back(nullptr, BlockDeleter{large});
   try {
     blocks_.back().reset(large ? static_cast<std::uint64_t*>(platform::AllocateLargeBlock(

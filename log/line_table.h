@@ -1,6 +1,7 @@
 #pragma once
 // The lines of a loaded file, kept as views into the file's own bytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -72,9 +73,12 @@ class LineTable {
   static constexpr int kBlockBits = 18;
   static constexpr std::int64_t kBlockSize = std::int64_t{1} << kBlockBits;
 
-  // The first block comes from the heap, where a small log only makes the
-  // part it fills resident; the blocks of a log with more lines come from
-  // the system on huge pages.
+  // The first block of a small file's table comes from the heap, where only
+  // the part the lines fill becomes resident; every other block comes from
+  // the system on huge pages, as does the first one of a file of
+  // kLargeFileBytes or more, whose lines fill most of it anyway: a huge page
+  // costs one fault, its 4 KiB pages 512.
+  static constexpr std::size_t kLargeFileBytes = std::size_t{32} << 20;
   struct BlockDeleter {
     bool large = false;
     void operator()(std::uint64_t* block) const;

@@ -29,10 +29,10 @@ class FileBytes {
   std::size_t mappingSize_ = 0;
 };
 
-// Memory for a block of a large table, `bytes` long (a multiple of 2 MiB),
-// straight from the system: on huge pages where the system has them, since
-// a fault per 4 KiB of a table of millions of lines costs more than filling
-// it. Throws std::bad_alloc when the memory cannot be had.
+// Memory for a block of a large table or a write buffer, `bytes` long (a
+// multiple of 2 MiB), straight from the system: on huge pages where the
+// system has them, since a fault per 4 KiB of a table of millions of lines
+// costs more than filling it. Throws std::bad_alloc when the memory cannot be had.
 void* AllocateLargeBlock(std::size_t bytes);
 void FreeLargeBlock(void* block, std::size_t bytes);
 

@@ -21,8 +21,12 @@ FileBytes::FileBytes(std::size_t capacity) : capacity_(capacity) {
     return;
   }
   // A large log is read into fresh memory; on huge pages the kernel fills it
-  // with a few hundred faults instead of a fault per 4 KiB.
-  mappingSize_ = total + kHugePage;
+  // with a few hundred faults instead of a fault per 4 KiB. The advice covers
+  // whole huge pages, the last one too: a tail short of a huge page would
+  // still be filled 4 KiB at a time, and on some virtual machines each such
+  // fault costs as much as filling a huge page.
+  const std::size_t whole = (total + kHugePage - 1) & ~(kHugePage - 1);
+  mappingSize_ = whole + kHugePage;
   mapping_ =
       ::mmap(nullptr, mappingSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping_ == MAP_FAILED) {
@@ -33,7 +37,7 @@ FileBytes::FileBytes(std::size_t capacity) : capacity_(capacity) {
   const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
   data_ = reinterpret_cast<char*>(aligned);
 #if defined(MADV_HUGEPAGE)
-  ::madvise(data_, total, MADV_HUGEPAGE);
+  ::madvise(data_, whole, MADV_HUGEPAGE);
 #endif
 }
 

@@ -3,9 +3,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_bytes.h"
+
 namespace tesvon::platform {
+void LineFileWriter::BufferDeleter::operator()(char* buffer) const {
+  FreeLargeBlock(buffer, kWriteBufferSize);
+}
+
 void LineFileWriter::Begin() {
-  if (!buffer_) buffer_.reset(new char[kWriteBufferSize]);
+  if (!buffer_) buffer_.reset(static_cast<char*>(AllocateLargeBlock(kWriteBufferSize)));
   DropUnwritten();
   written_ = 0;
   capacity_ = kWriteBufferSize;

@@ -115,7 +115,9 @@ class LineFileWriter {
   // An open file of the system: a descriptor, or a HANDLE on Windows, where
   // INVALID_HANDLE_VALUE is -1 too.
   static constexpr std::intptr_t kNoFile = -1;
-  static constexpr std::size_t kWriteBufferSize = std::size_t{1} << 20;
+  // One huge page, which the buffer is taken from: a fresh buffer then costs
+  // one fault instead of one per 4 KiB.
+  static constexpr std::size_t kWriteBufferSize = std::size_t{2} << 20;
   // Lasting bytes shorter than this are copied: a stretch of its own costs
   // the system more than the copy.
   static constexpr std::size_t kLastingFrom = std::size_t{4} << 10;
@@ -170,7 +172,10 @@ class LineFileWriter {
   std::uint64_t written_ = 0;
   int slot_ = -1;  // the temporary file's entry for the signal handler
   int error_ = 0;
-  std::unique_ptr<char[]> buffer_;
+  struct BufferDeleter {
+    void operator()(char* buffer) const;
+  };
+  std::unique_ptr<char[], BufferDeleter> buffer_;
   std::size_t used_ = 0;
   // Stretches waiting for one gathered write, in file order: lasting bytes,
   // and the parts of the buffer between them. The buffer's first `queued_`
