@@ -145,10 +145,14 @@ int PeakChild(const std::string& path) {
 
 struct Peaks {
   double startBytes = 0, loadBytes = 0, allBytes = 0, batchBytes = 0;
+  // Page faults of that run: on some virtual machines each one costs as much
+  // as filling a huge page, so a rise here shows before the seconds do.
+  long batchFaults = 0;
 };
 
-// The batch tool's own peak memory over a whole `--asc --text` run.
-double BatchPeakBytes(const std::string& logPath) {
+// The batch tool's own peak memory and page faults over a whole
+// `--asc --text` run.
+void MeasureBatch(const std::string& logPath, Peaks& peaks) {
   const pid_t pid = ::fork();
   if (pid < 0) Fail("fork failed");
   if (pid == 0) {
@@ -162,7 +166,8 @@ double BatchPeakBytes(const std::string& logPath) {
   struct rusage usage {};
   if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     Fail("tesvon-batch failed on " + logPath);
-  return usage.ru_maxrss * 1024.0;
+  peaks.batchBytes = usage.ru_maxrss * 1024.0;
+  peaks.batchFaults = usage.ru_minflt + usage.ru_majflt;
 }
 
 Peaks MeasurePeaks(const std::string& path) {
@@ -293,7 +298,7 @@ Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed, in
   Settle({htmPath, revPath});
   r.peaks = MeasurePeaks(logPath);
   Settle({htmPath, revPath});
-  r.peaks.batchBytes = BatchPeakBytes(logPath);
+  MeasureBatch(logPath, r.peaks);
   Settle({htmPath, revPath, logPath});
   return r;
 }
@@ -326,6 +331,7 @@ void PrintResult(const Result& r) {
   memory("peak RSS, load", r.peaks.loadBytes, true);
   memory("peak RSS, load+exports", r.peaks.allBytes, true);
   memory("peak RSS, tesvon-batch", r.peaks.batchBytes, true);
+  std::printf("  %-26s %9ld\n", "page faults, tesvon-batch", r.peaks.batchFaults);
   std::fflush(stdout);
 }
 
