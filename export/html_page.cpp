@@ -201,7 +201,7 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::strin
       for (std::int64_t p = 0; p < store.DocCount; ++p) {
         if (p + kAhead < store.DocCount)
           PrefetchIndexRow(store, DocumentAt(store, order, p + kAhead));
-        page.writeLine(FormatIndexRow(store, DocumentAt(store, order, p), order, scale));
+        WriteIndexRow(store, DocumentAt(store, order, p), order, scale, page);
       }
     }
     page.writeLine("</TABLE>");

@@ -1,6 +1,7 @@
 #include "export/index_rows.h"
 
 #include <array>
+#include <cstring>
 
 #include "export/html_text.h"
 
@@ -47,6 +48,81 @@ class Columns {
   int known_ = 0;
 };
 
+// Where an entry's bytes go: a string of its own, or straight into room in
+// the page's buffer. The two give the same bytes.
+class StringSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) {}
+  void Add(std::string_view bytes) { out_ += bytes; }
+  void Text(std::string_view t) { AppendHtmlText(out_, t); }
+
+ private:
+  std::string& out_;
+};
+
+class RoomSink {
+ public:
+  explicit RoomSink(char* at) : at_(at) {}
+  void Add(std::string_view bytes) {
+    std::memcpy(at_, bytes.data(), bytes.size());
+    at_ += bytes.size();
+  }
+  // The log's own bytes, which may be read a little past their end.
+  void Text(std::string_view t) { at_ = EscapeLogTextInto(at_, t); }
+  char* End() const { return at_; }
+
+ private:
+  char* at_;
+};
+
+// The most an entry's fixed texts, band colour and counts take.
+constexpr std::size_t kRowFixedRoom = 1024;
+
+template <typename Sink>
+void AddIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
+                 const BandScale& scale, std::string_view h, std::string_view s, Sink& row) {
+  const Columns header(h);
+  const Columns second(s);
+  const std::string_view band = BandColorOf(header.Slice(23, 6), scale);
+  const std::string_view number = header.Slice(1, 3);
+
+  row.Add("<TR><TH BGCOLOR=\"#88DDFF\"><A HREF = \"#");
+  row.Text(number);
+  row.Add("\">");
+  row.Text(number);  // LeftChars(h, 3): the same three characters
+  row.Add("</A><A NAME =\"00");
+  row.Text(number);
+  row.Add("\"></A>\r\n</TH>\r\n<TH>");
+  row.Text(header.Slice(7, 8));
+  row.Add("</TH>\r\n<TH ALIGN=LEFT>");
+  row.Text(header.Slice(17, 5));
+  row.Add("</TH>\r\n<TH ");
+  row.Add(band);
+  row.Add(">");
+  row.Text(header.Slice(23, 6));
+  row.Add("</TH>\r\n<TH ALIGN=LEFT>");
+  row.Text(header.From(30));
+  row.Add("</TH></TR>\r\n<TR><TH></TH><TH>");
+  row.Text(second.Slice(7, 8));
+  row.Add("</TH>");
+  // The short tail for a second line of 20 characters or fewer.
+  if (!second.Has(21)) {
+    row.Add("</TR>");
+    return;
+  }
+  row.Add("<TH ALIGN=LEFT>");
+  row.Text(second.From(22));
+  row.Add("</TH>\r\n<TH ALIGN=LEFT>");
+  row.Add(platform::IntToText(store.DocLineCount[k]));
+  row.Add("</TH>");
+  if (order == HtmlOrder::Descending) {
+    row.Add("<TH ALIGN=LEFT>");
+    row.Add(platform::IntToText(store.DocCharCount[k]));
+    row.Add("</TH>");
+  }
+  row.Add("</TR>");
+}
+
 }  // namespace
 
 std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
@@ -54,50 +130,33 @@ std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder
   const std::int64_t headerLine = store.DocStart[k - 1];
   const std::string_view h = store.LogLines(headerLine);
   const std::string_view s = store.LogLines(headerLine + 1);
-  const Columns header(h);
-  const Columns second(s);
-  const std::string_view band = BandColorOf(header.Slice(23, 6), scale);
-  const std::string_view number = header.Slice(1, 3);
-
   std::string row;
   row.reserve(h.size() + s.size() + 256);
-  const auto text = [&row](std::string_view t) { AppendHtmlText(row, t); };
-  row += "<TR><TH BGCOLOR=\"#88DDFF\"><A HREF = \"#";
-  text(number);
-  row += "\">";
-  text(number);  // LeftChars(h, 3): the same three characters
-  row += "</A><A NAME =\"00";
-  text(number);
-  row += "\"></A>\r\n</TH>\r\n<TH>";
-  text(header.Slice(7, 8));
-  row += "</TH>\r\n<TH ALIGN=LEFT>";
-  text(header.Slice(17, 5));
-  row += "</TH>\r\n<TH ";
-  row += band;
-  row += ">";
-  text(header.Slice(23, 6));
-  row += "</TH>\r\n<TH ALIGN=LEFT>";
-  text(header.From(30));
-  row += "</TH></TR>\r\n<TR><TH></TH><TH>";
-  text(second.Slice(7, 8));
-  row += "</TH>";
-  // The short tail for a second line of 20 characters or fewer.
-  if (!second.Has(21)) {
-    row += "</TR>";
-    return row;
-  }
-  row += "<TH ALIGN=LEFT>";
-  text(second.From(22));
-  row += "</TH>\r\n<TH ALIGN=LEFT>";
-  row += platform::IntToText(store.DocLineCount[k]);
-  row += "</TH>";
-  if (order == HtmlOrder::Descending) {
-    row += "<TH ALIGN=LEFT>";
-    row += platform::IntToText(store.DocCharCount[k]);
-    row += "</TH>";
-  }
-  row += "</TR>";
+  StringSink sink(row);
+  AddIndexRow(store, k, order, scale, h, s, sink);
   return row;
+}
+
+std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order) {
+  return FormatIndexRow(store, k, order, MakeBandScale(store));
+}
+
+void WriteIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
+                   const BandScale& scale, platform::LineFileWriter& page) {
+  const std::int64_t headerLine = store.DocStart[k - 1];
+  const std::string_view h = store.LogLines(headerLine);
+  const std::string_view s = store.LogLines(headerLine + 1);
+  // Every piece of the log in an entry comes from h or s, the number three
+  // times: escaped, none grows past EscapedRoom of its size.
+  const std::size_t room = EscapedRoom(h.size()) + EscapedRoom(s.size()) + kRowFixedRoom;
+  if (char* at = page.room(room)) {
+    RoomSink sink(at);
+    AddIndexRow(store, k, order, scale, h, s, sink);
+    sink.Add("\r\n");
+    page.commit(static_cast<std::size_t>(sink.End() - at));
+    return;
+  }
+  page.writeLine(FormatIndexRow(store, k, order, scale));
 }
 
 void PrefetchIndexRow(const log::LogStore& store, std::int64_t k) {
@@ -107,10 +166,6 @@ void PrefetchIndexRow(const log::LogStore& store, std::int64_t k) {
   __builtin_prefetch(h.data());
   __builtin_prefetch(h.data() + 63);
   __builtin_prefetch(store.LogLines(headerLine + 1).data());
-}
-
-std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order) {
-  return FormatIndexRow(store, k, order, MakeBandScale(store));
 }
 
 }  // namespace tesvon::exporting

@@ -12,6 +12,7 @@
 #include "export/band_color.h"
 #include "export/html_order.h"
 #include "log/log_store.h"
+#include "platform/line_file_writer.h"
 
 namespace tesvon::exporting {
 
@@ -21,6 +22,11 @@ namespace tesvon::exporting {
 std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
                            const BandScale& scale);
 std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order);
+
+// Writes the entry FormatIndexRow gives and then CR LF to the page: straight
+// into the page's buffer, without a string of its own, when it has room.
+void WriteIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
+                   const BandScale& scale, platform::LineFileWriter& page);
 
 // Asks the CPU to start fetching the lines that FormatIndexRow reads of
 // document k, for an index that gets to it a few entries later: the

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "export/band_color.h"
 #include "platform/text.h"
 #include "tests/core/export_fixture.h"
@@ -114,6 +117,52 @@ TEST_F(IndexRowTest, LogTextIsEscapedAndShortHeadersGiveShortTitles) {
   ASSERT_EQ(longTail.size(), 8u);
   EXPECT_EQ(longTail[6], "<TR><TH></TH><TH>walk map</TH><TH ALIGN=LEFT>&lt;" + Sjis("山") +
                              "&amp;" + Sjis("海") + "&gt;</TH>");
+}
+
+TEST_F(IndexRowTest, WrittenStraightIntoThePageItIsTheSameEntryAsItsString) {
+  // The page writes entries straight into its buffer; the string form is
+  // the reference. Entries that end right where the log ends (the escape
+  // reads past a text's end there), markup against every cell's edge,
+  // double-byte columns, both tails, and an entry too large for the buffer,
+  // which takes the string's way.
+  const std::string huge(std::size_t{3} << 20, '&');
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"markup in every column, short tail",
+       {Header("007", "ABC0<&>1", "<1/&>", "<&>\" 9", "&<"), "検索キー：<b>&amp;</b>"}},
+      {"double-byte columns, long tail",
+       {"001全角 ABC0漢字あ1日本語5/二十日   812 タイトル",
+        "検索キー： 山歩きの会 地図       <山&海>>>"}},
+      {"shortest header, key line alone",
+       {Header("007", "ABC00001", "05/21", "   812", "&<"), "検索キー："}},
+      {"long tail cut at its last byte",
+       {Header("123", "XYZ01234", "12/31", "  9999", "tt"), "検索キー： " + std::string(40, '>')}},
+      {"entry larger than the buffer",
+       {Header("001", "ABC00001", "05/21", "     1", huge), KeyLine() + huge}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The entry's lines are the log's last, without a line end after them.
+    std::string bytes = Log({"preamble"});
+    for (const std::string& line : c.lines) bytes += Log({line});
+    bytes.resize(bytes.size() - 2);
+    Load(bytes);
+    ASSERT_EQ(store.DocCount, 1);
+    const BandScale scale = MakeBandScale(store);
+    for (const HtmlOrder order : {HtmlOrder::Ascending, HtmlOrder::Descending}) {
+      const std::string pagePath = dir.File("entry.htm");
+      platform::LineFileWriter page;
+      ASSERT_TRUE(page.create(pagePath));
+      page.write("before ");
+      WriteIndexRow(store, 1, order, scale, page);
+      page.write("after");
+      ASSERT_TRUE(page.close());
+      EXPECT_EQ(testing::ReadFile(pagePath),
+                "before " + FormatIndexRow(store, 1, order, scale) + "\r\nafter");
+    }
+  }
 }
 
 TEST_F(IndexRowTest, BandCellTakesColumns23To28AfterDoubleByteColumns) {
