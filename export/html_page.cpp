@@ -196,12 +196,20 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::strin
     WriteHtmlHead(store, page);
     if (store.DocCount > 0) {
       const BandScale scale = MakeBandScale(store);
-      // How many entries ahead the lines of an entry are asked for.
-      constexpr std::int64_t kAhead = 8;
-      for (std::int64_t p = 0; p < store.DocCount; ++p) {
-        if (p + kAhead < store.DocCount)
-          PrefetchIndexRow(store, DocumentAt(store, order, p + kAhead));
-        WriteIndexRow(store, DocumentAt(store, order, p), order, scale, page);
+      // Entries are written a batch at a time, and the lines of the next
+      // batch are asked for just before, in one short loop: their lookups
+      // then wait for memory together instead of one entry after another
+      // (an entry is too long for the CPU to look far past it on its own).
+      constexpr std::int64_t kBatch = 16;
+      const std::int64_t n = store.DocCount;
+      for (std::int64_t q = 0; q < std::min(n, kBatch); ++q)
+        PrefetchIndexRow(store, DocumentAt(store, order, q));
+      for (std::int64_t p = 0; p < n; p += kBatch) {
+        const std::int64_t end = std::min(n, p + kBatch);
+        for (std::int64_t q = end; q < std::min(n, end + kBatch); ++q)
+          PrefetchIndexRow(store, DocumentAt(store, order, q));
+        for (std::int64_t q = p; q < end; ++q)
+          WriteIndexRow(store, DocumentAt(store, order, q), order, scale, page);
       }
     }
     page.writeLine("</TABLE>");
