@@ -41,9 +41,9 @@ std::int64_t MiddlePosition(const log::LogStore& store, HtmlOrder order) {
 // The sections in the export's order. A large page is written in two halves
 // at once when the machine has a second core. A helper works out the size
 // of the first half's sections while this thread writes the head and the
-// index; the second half then goes straight to its place in the page, after
-// the first, while this thread writes the first. The bytes are the same
-// either way.
+// index, and this thread helps with it once the index is done; the second
+// half then goes straight to its place in the page, after the first, while
+// this thread writes the first. The bytes are the same either way.
 class Sections {
  public:
   Sections(const log::LogStore& store, HtmlOrder order, std::int16_t width)
@@ -55,10 +55,7 @@ class Sections {
     try {
       helper_ = std::thread([this, n] {
         try {
-          std::uint64_t bytes = 0;
-          for (std::int64_t p = 0; p < middle_; ++p)
-            bytes += DocSectionBytes(store_, DocumentAt(store_, order_, p), width_);
-          firstHalf_.set_value(bytes);
+          firstHalf_.set_value(SizeSomeOfFirstHalf());
           if (go_.get_future().get()) Write(middle_, n, part_, &stop_);
         } catch (...) {
           helperFailure_ = std::current_exception();
@@ -89,7 +86,8 @@ class Sections {
     const std::int64_t n = store_.DocCount;
     bool split = false;
     if (helper_.joinable()) {
-      const std::uint64_t firstHalf = firstHalf_.get_future().get();
+      const std::uint64_t mine = SizeSomeOfFirstHalf();
+      const std::uint64_t firstHalf = mine + firstHalf_.get_future().get();
       split = part_.startPart(page, start + firstHalf);
       Release(split);
     }
@@ -124,6 +122,20 @@ class Sections {
       WriteDocSection(store_, DocumentAt(store_, order_, p), width_, out);
   }
 
+  // The sizes of the first half's sections in the chunks this thread takes
+  // before none are left; the two threads' sums make the whole.
+  std::uint64_t SizeSomeOfFirstHalf() {
+    constexpr std::int64_t kChunk = 256;
+    std::uint64_t bytes = 0;
+    for (;;) {
+      const std::int64_t from = nextToSize_.fetch_add(kChunk, std::memory_order_relaxed);
+      if (from >= middle_) return bytes;
+      const std::int64_t to = std::min(middle_, from + kChunk);
+      for (std::int64_t p = from; p < to; ++p)
+        bytes += DocSectionBytes(store_, DocumentAt(store_, order_, p), width_);
+    }
+  }
+
   // Tells the helper whether to write its half; once.
   void Release(bool write) {
     if (released_) return;
@@ -135,6 +147,8 @@ class Sections {
   const HtmlOrder order_;
   const std::int16_t width_;
   std::int64_t middle_;
+  // The first section of the first half whose size no thread has taken on.
+  std::atomic<std::int64_t> nextToSize_{0};
   platform::LineFileWriter part_;
   std::promise<std::uint64_t> firstHalf_;  // helper -> this thread
   std::promise<bool> go_;                  // this thread -> helper
