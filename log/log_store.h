@@ -19,10 +19,14 @@
 #include <vector>
 
 #include "log/line_table.h"
+#include "platform/file_bytes.h"
 
 namespace tesvon::log {
 
 inline constexpr std::int64_t DocSlotMax = 600;
+
+// One value per document slot; a large log's tables are on huge pages.
+using DocTable = std::vector<std::int64_t, platform::LargeTableAllocator<std::int64_t>>;
 
 struct LogStore {
   LogStore();
@@ -37,10 +41,10 @@ struct LogStore {
   LineTable LogLines;
   std::int64_t LineTotal = 0;
   std::int64_t DocCount = 0;
-  std::vector<std::int64_t> DocStart;
-  std::vector<std::int64_t> DocLineCount;
-  std::vector<std::int64_t> DocBandValue;
-  std::vector<std::int64_t> DocCharCount;
+  DocTable DocStart;
+  DocTable DocLineCount;
+  DocTable DocBandValue;
+  DocTable DocCharCount;
 
   // Grows the four tables so that `slot` exists (new slots are 0).
   void EnsureSlot(std::int64_t slot);

@@ -3,6 +3,9 @@
 // views into it, so they live as long as someone holds the FileBytes.
 
 #include <cstddef>
+#include <limits>
+#include <memory>
+#include <new>
 
 namespace tesvon::platform {
 
@@ -35,5 +38,46 @@ class FileBytes {
 // costs more than filling it. Throws std::bad_alloc when the memory cannot be had.
 void* AllocateLargeBlock(std::size_t bytes);
 void FreeLargeBlock(void* block, std::size_t bytes);
+
+// An allocator for tables that grow with a log: from kLargeTableBytes on, a
+// table is whole huge pages from AllocateLargeBlock, as a large table filled
+// through 4 KiB faults spends more on the faults than on the filling. (From
+// that size on the heap hands out fresh pages anyway.)
+template <typename T>
+class LargeTableAllocator {
+ public:
+  using value_type = T;
+  static constexpr std::size_t kLargeTableBytes = std::size_t{128} << 10;
+
+  LargeTableAllocator() = default;
+  template <typename U>
+  LargeTableAllocator(const LargeTableAllocator<U>&) {}  // NOLINT: converts as allocators do
+
+  T* allocate(std::size_t n) {
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T) - kHugePageBytes)
+      throw std::bad_alloc();
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kLargeTableBytes) return std::allocator<T>().allocate(n);
+    return static_cast<T*>(AllocateLargeBlock(WholeHugePages(bytes)));
+  }
+  void deallocate(T* p, std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kLargeTableBytes)
+      std::allocator<T>().deallocate(p, n);
+    else
+      FreeLargeBlock(p, WholeHugePages(bytes));
+  }
+
+  template <typename U>
+  bool operator==(const LargeTableAllocator<U>&) const {
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+  static std::size_t WholeHugePages(std::size_t bytes) {
+    return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  }
+};
 
 }  // namespace tesvon::platform

@@ -234,7 +234,8 @@ TEST_F(LoadLogTest, LastDocumentCountsAllItsBodyLines) {
 }
 
 TEST_F(LoadLogTest, ManyDocumentsLoadWhole) {
-  for (const int documents : {600, 601, 650, 5000}) {
+  // 20000 documents: tables of more than 128 KiB, which come from huge pages.
+  for (const int documents : {600, 601, 650, 5000, 20000}) {
     std::string bytes = Sjis("preamble") + "\r\n";
     for (int k = 1; k <= documents; ++k) {
       std::string number = std::to_string(k % 1000);
@@ -250,6 +251,10 @@ TEST_F(LoadLogTest, ManyDocumentsLoadWhole) {
     EXPECT_EQ(store.DocLineCount[documents - 1], 1);
     EXPECT_EQ(store.DocLineCount[documents], 1);
     EXPECT_EQ(store.DocBandValue[documents], documents % 1000);
+    for (int k = 1; k <= documents; ++k) {
+      ASSERT_EQ(store.DocStart[k - 1], 3 * k - 1) << k;
+      ASSERT_EQ(store.DocBandValue[k], k % 1000) << k;
+    }
     EXPECT_EQ(dialogs.OnlyMessage(), std::to_string(documents) + " 文書　" +
                                          std::to_string(store.LineTotal) + "　行　読込ました");
   }
