@@ -54,7 +54,8 @@ class LargeTableAllocator {
   LargeTableAllocator(const LargeTableAllocator<U>&) {}  // NOLINT: converts as allocators do
 
   T* allocate(std::size_t n) {
-    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T) - kHugePageBytes)
+    // Room for the rounding up to whole huge pages, too.
+    if (n > (std::numeric_limits<std::size_t>::max() - kHugePageBytes) / sizeof(T))
       throw std::bad_alloc();
     const std::size_t bytes = n * sizeof(T);
     if (bytes < kLargeTableBytes) return std::allocator<T>().allocate(n);

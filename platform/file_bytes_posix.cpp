@@ -48,7 +48,21 @@ FileBytes::~FileBytes() {
     delete[] data_;
 }
 
+// Under AddressSanitizer large blocks come from the heap instead, where it
+// guards their edges: a write past the end of a write buffer or a table is
+// found there, not in whatever mapping lies next.
+#if defined(__SANITIZE_ADDRESS__)
+#define TESVON_LARGE_BLOCKS_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESVON_LARGE_BLOCKS_ON_HEAP 1
+#endif
+#endif
+
 void* AllocateLargeBlock(std::size_t bytes) {
+#if defined(TESVON_LARGE_BLOCKS_ON_HEAP)
+  return ::operator new (bytes, std::align_val_t{kHugePage});
+#else
   // Mapped with a huge page to spare, then trimmed to an aligned start, so
   // that the block is whole huge pages.
   const std::size_t mapped = bytes + kHugePage;
@@ -65,8 +79,15 @@ void* AllocateLargeBlock(std::size_t bytes) {
   ::madvise(block, bytes, MADV_HUGEPAGE);
 #endif
   return block;
+#endif
 }
 
-void FreeLargeBlock(void* block, std::size_t bytes) { ::munmap(block, bytes); }
+void FreeLargeBlock(void* block, [[maybe_unused]] std::size_t bytes) {
+#if defined(TESVON_LARGE_BLOCKS_ON_HEAP)
+  ::operator delete (block, std::align_val_t{kHugePage});
+#else
+  ::munmap(block, bytes);
+#endif
+}
 
 }  // namespace tesvon::platform
