@@ -75,7 +75,9 @@ class RoomSink {
   char* at_;
 };
 
-// The most an entry's fixed texts, band colour and counts take.
+// More than an entry needs besides the escaped room of its two lines: its
+// fixed texts, band colour and counts, the number's two further copies, and
+// the whole-register stores of the last escape.
 constexpr std::size_t kRowFixedRoom = 1024;
 
 template <typename Sink>
@@ -146,8 +148,8 @@ void WriteIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
   const std::int64_t headerLine = store.DocStart[k - 1];
   const std::string_view h = store.LogLines(headerLine);
   const std::string_view s = store.LogLines(headerLine + 1);
-  // Every piece of the log in an entry comes from h or s, the number three
-  // times: escaped, none grows past EscapedRoom of its size.
+  // Apart from the number, the pieces of the log in an entry are distinct
+  // parts of h and s: escaped, they fit EscapedRoom of the two lines.
   const std::size_t room = EscapedRoom(h.size()) + EscapedRoom(s.size()) + kRowFixedRoom;
   if (char* at = page.room(room)) {
     RoomSink sink(at);

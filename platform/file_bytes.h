@@ -32,8 +32,11 @@ class FileBytes {
   std::size_t mappingSize_ = 0;
 };
 
+// The size of a huge page, which large blocks are made of.
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
 // Memory for a block of a large table or a write buffer, `bytes` long (a
-// multiple of 2 MiB), straight from the system: on huge pages where the
+// multiple of kHugePageBytes), straight from the system: on huge pages where the
 // system has them, since a fault per 4 KiB of a table of millions of lines
 // costs more than filling it. Throws std::bad_alloc when the memory cannot be had.
 void* AllocateLargeBlock(std::size_t bytes);
@@ -75,7 +78,6 @@ class LargeTableAllocator {
   }
 
  private:
-  static constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
   static std::size_t WholeHugePages(std::size_t bytes) {
     return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
   }

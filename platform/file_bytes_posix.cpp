@@ -10,7 +10,7 @@ namespace {
 
 // Buffers from this size on are mapped directly and aligned to huge pages.
 constexpr std::size_t kMapThreshold = std::size_t{8} << 20;
-constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+constexpr std::uintptr_t kHugePage = kHugePageBytes;
 
 }  // namespace
 

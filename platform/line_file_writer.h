@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_bytes.h"
+
 namespace tesvon::platform {
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of every
@@ -117,7 +119,7 @@ class LineFileWriter {
   static constexpr std::intptr_t kNoFile = -1;
   // One huge page, which the buffer is taken from: a fresh buffer then costs
   // one fault instead of one per 4 KiB.
-  static constexpr std::size_t kWriteBufferSize = std::size_t{2} << 20;
+  static constexpr std::size_t kWriteBufferSize = kHugePageBytes;
   // Lasting bytes shorter than this are copied: a stretch of its own costs
   // the system more than the copy.
   static constexpr std::size_t kLastingFrom = std::size_t{4} << 10;
