@@ -180,7 +180,8 @@ void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page) {
 std::string WidthRefusedMessage() { return platform::WidthRefusedText(MinLineWidth, MaxLineWidth); }
 
 std::optional<std::int16_t> LineWidthFromText(std::string_view widthText) {
-  const auto width = platform::TextToInt16(widthText);
+  // Typed with the input method on, the width arrives in full-width forms.
+  const auto width = platform::TextToInt16(platform::FoldFullWidthNumber(widthText));
   if (!width || *width < MinLineWidth || *width > MaxLineWidth) return std::nullopt;
   return width;
 }

@@ -25,8 +25,10 @@ inline constexpr std::int64_t MaxLineWidth = 32766;
 // The message for a width the page refuses, naming the two limits above.
 std::string WidthRefusedMessage();
 
-// The characters per line that widthText asks for, or nothing when the page
-// refuses it (no whole number from MinLineWidth to MaxLineWidth).
+// The characters per line that widthText (UTF-8) asks for, or nothing when
+// the page refuses it (no whole number from MinLineWidth to MaxLineWidth).
+// Full-width digits, signs, full stop and ideographic spaces count as their
+// ASCII forms, as a Japanese input method types them.
 std::optional<std::int16_t> LineWidthFromText(std::string_view widthText);
 
 // Writes the page and reports it in one message. widthText is the text of

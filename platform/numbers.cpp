@@ -89,6 +89,34 @@ std::optional<std::int16_t> TextToInt16(std::string_view t) {
   return RoundToInt16(ParseScanned(t));
 }
 
+std::string FoldFullWidthNumber(std::string_view utf8) {
+  std::string folded;
+  folded.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[i + k]); };
+    if (i + 3 <= utf8.size() && byte(0) == 0xEF && byte(1) == 0xBC) {
+      const unsigned char last = byte(2);
+      char ascii = 0;
+      if (last >= 0x90 && last <= 0x99) ascii = static_cast<char>('0' + (last - 0x90));
+      if (last == 0x8B) ascii = '+';
+      if (last == 0x8D) ascii = '-';
+      if (last == 0x8E) ascii = '.';
+      if (ascii != 0) {
+        folded += ascii;
+        i += 3;
+        continue;
+      }
+    }
+    if (i + 3 <= utf8.size() && byte(0) == 0xE3 && byte(1) == 0x80 && byte(2) == 0x80) {
+      folded += ' ';
+      i += 3;
+      continue;
+    }
+    folded += utf8[i++];
+  }
+  return folded;
+}
+
 std::string IntToText(std::int64_t v) {
   char buffer[24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);

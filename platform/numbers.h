@@ -29,6 +29,13 @@ std::optional<std::int16_t> RoundToInt16(double x);
 // besides it, or the value lies outside -32768..32767.
 std::optional<std::int16_t> TextToInt16(std::string_view t);
 
+// `utf8` with the full-width forms a Japanese input method types turned
+// into their ASCII ones, as Unicode's compatibility mapping turns them:
+// digits U+FF10..U+FF19, U+FF0B (+), U+FF0D (-), U+FF0E (.) and the
+// ideographic space U+3000 (a blank). Every other byte stays as it is, so a
+// text that was no number before folding is none after it.
+std::string FoldFullWidthNumber(std::string_view utf8);
+
 // Decimal digits, "-" before a negative value, no blank.
 std::string IntToText(std::int64_t v);
 

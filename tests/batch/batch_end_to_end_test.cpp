@@ -327,7 +327,7 @@ TEST_F(BatchTool, UsageError_ExitsTwoWithReasonAndShortUsageAndTouchesNothing) {
          "an output would replace one of the LOGs: x.log.htm"},
     };
     // Widths the page refuses are refused before anything is read.
-    for (const char* width : {"0", "32767", "abc", "", "-5", "1 2", "１０"}) {
+    for (const char* width : {"0", "32767", "abc", "", "-5", "1 2", "１０個"}) {
       list.push_back({{"--width", width, "--text", "forum.log"}, kWidthRefused});
       list.push_back({{"--asc", "forum.log", std::string("--width=") + width}, kWidthRefused});
     }

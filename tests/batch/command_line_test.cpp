@@ -36,6 +36,8 @@ TEST(ParseCommandLine, ConvertCases) {
       {{"--width", "10", "--width=20", "--asc", "a.log"}, "20", {Ascending}, {"a.log"}},
       {{"--width=20", "--width", " 30 ", "--asc", "a.log"}, " 30 ", {Ascending}, {"a.log"}},
       {{"--width", "32766", "--asc", "a.log"}, "32766", {Ascending}, {"a.log"}},
+      // Typed with the input method on: full-width digits and blanks.
+      {{"--width", "　７２　", "--asc", "a.log"}, "　７２　", {Ascending}, {"a.log"}},
       // A width only matters to a page, but is judged all the same.
       {{"--width", "7", "--text", "a.log"}, "7", {ReverseText}, {"a.log"}},
       // Every spelling of -o and -j; the last one given applies.
@@ -110,6 +112,7 @@ TEST(ParseCommandLine, OtherActions) {
       {{"--width", "0", "--asc", "a.log"}, Action::UsageError, width},
       {{"--width", "32767", "--text", "a.log"}, Action::UsageError, width},
       {{"--width=", "--asc", "a.log"}, Action::UsageError, width},
+      {{"--width", "７２文字", "--asc", "a.log"}, Action::UsageError, width},
       {{"--width", "--asc", "--text", "a.log"}, Action::UsageError, width},
   };
   for (const Case& c : cases) {

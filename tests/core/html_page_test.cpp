@@ -280,8 +280,8 @@ TEST_F(HtmlPageTest, NothingLoadedTouchesNoFile) {
 TEST_F(HtmlPageTest, WidthThatIsNoWholeNumberFromOneTo32766IsRefused) {
   Load(Log({Header("001", "AAA00001", "05/20", "    10", "title"), KeyLine(), "body"}));
   WriteFile(path + ".htm", "earlier page");
-  for (const char* width :
-       {"", "abc", "0", "-5", "32767", "40000", "1.2.3", "5 0", "\xEF\xBC\x95\xEF\xBC\x90"}) {
+  for (const char* width : {"", "abc", "0", "-5", "32767", "40000", "1.2.3", "5 0",
+                            "\xEF\xBC\x95\xEF\xBC\x90\xE5\x86\x86"}) {
     dialogs.Clear();
     EXPECT_EQ(ExportHtml(store, HtmlOrder::Ascending, width, dialogs), ExportOutcome::Failed)
         << width;
@@ -301,6 +301,35 @@ TEST_F(HtmlPageTest, WidthThatIsNoWholeNumberFromOneTo32766IsRefused) {
   }
   // "2.5" rounds to 2: the body line "body" is cut in two.
   EXPECT_NE(Page().find("bo<BR>\r\ndy<BR>\r\n"), std::string::npos);
+}
+
+TEST(LineWidthFromTextTest, FullWidthFormsTypedWithTheInputMethodCountAsAscii) {
+  struct Case {
+    const char* text;
+    std::optional<std::int16_t> width;
+  };
+  const Case cases[] = {
+      {"７２", 72},
+      {"　３０　", 30},
+      {"\t３０\u3000 ", 30},
+      {"＋７", 7},
+      {"２．５", 2},
+      {"3２", 32},
+      {"３２７６６", 32766},
+      // Folded, these are still no whole number from 1 to 32766.
+      {"－５", std::nullopt},
+      {"０", std::nullopt},
+      {"３２７６７", std::nullopt},
+      {"３　０", std::nullopt},
+      {"３，０", std::nullopt},  // a full-width comma is no full stop
+      {"五十", std::nullopt},
+      {"５０円", std::nullopt},
+      {"５０ｘ", std::nullopt},
+      {"\xEF\xBC", std::nullopt},              // the start of a full-width form, cut short
+      {"\xEF\xBC\x95\xBC\x90", std::nullopt},  // a digit, then bytes of a broken one
+      {"\x82\x54\x82\x4F", std::nullopt},      // "５０" in Shift_JIS: the width is UTF-8
+  };
+  for (const Case& c : cases) EXPECT_EQ(LineWidthFromText(c.text), c.width) << c.text;
 }
 
 TEST_F(HtmlPageTest, UnwritablePageIsReportedAndTheOldOneKept) {
