@@ -1,11 +1,21 @@
 #include <QApplication>
+#include <cstdio>
+#include <string>
 
+#include "app/graphical_session.h"
 #include "app/module1.h"
 #include "app/qt_dialogs.h"
 #include "app/qt_translations.h"
 #include "platform/line_file_writer.h"
+#include "platform/user_language.h"
 
 int main(int argc, char* argv[]) {
+  if (!tesvon::app::HasGraphicalSession()) {
+    const std::string message =
+        tesvon::app::NoGraphicalSessionMessage(tesvon::platform::IsJapaneseUser()) + "\n";
+    std::fputs(message.c_str(), stderr);
+    return 1;
+  }
   // A window closed by a signal (a logout, kill, Ctrl+C in its terminal)
   // leaves no half-written page beside the log.
   tesvon::platform::InstallSignalCleanup();
