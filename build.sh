@@ -10,10 +10,16 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(
-  g++ cmake ninja-build pkg-config clang-format
-  libgtest-dev libgmock-dev libbenchmark-dev
+# What building and starting the window needs, and no more: a user who only
+# wants the window is not made to download the test tools.
+RUN_PACKAGES=(
+  g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-translations-l10n libxcb1-dev fonts-noto-cjk
+)
+# Everything the tests, the benchmark, the package and the Windows build use.
+TEST_PACKAGES=(
+  "${RUN_PACKAGES[@]}"
+  clang-format libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   chromium
@@ -21,9 +27,10 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix googletest wine64 zip
 )
 
+# Installs those of the given packages that are missing.
 install_missing() {
   local missing=()
-  for package in "${PACKAGES[@]}"; do
+  for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
       missing+=("$package")
   done
@@ -72,12 +79,14 @@ package() {
 
 case "${1:-}" in
   run)
-    install_missing
-    build release
-    exec build/release/bin/tesvon
+    # The window alone, without the tests and the benchmark that the
+    # release build also makes (and the packages they need).
+    install_missing "${RUN_PACKAGES[@]}"
+    build window
+    exec build/window/bin/tesvon
     ;;
   test)
-    install_missing
+    install_missing "${TEST_PACKAGES[@]}"
     build release
     ctest --preset release
     # The package: unpacked, resolved, linted and run; installed too when CI=true.
@@ -96,17 +105,17 @@ case "${1:-}" in
     stop_wine
     ;;
   windows)
-    install_missing
+    install_missing "${TEST_PACKAGES[@]}"
     build windows
     windows_zip
     ;;
   bench)
-    install_missing
+    install_missing "${TEST_PACKAGES[@]}"
     build release
     build/release/bin/tesvon_bench "${@:2}"
     ;;
   package)
-    install_missing
+    install_missing "${TEST_PACKAGES[@]}"
     build release
     package
     ;;
