@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 # wants the window is not made to download the test tools.
 RUN_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-translations-l10n libxcb1-dev fonts-noto-cjk
+  qt6-base-dev qt6-translations-l10n libxcb1-dev fonts-noto-cjk libacl1-dev
 )
 # Everything the tests, the benchmark, the package and the Windows build use.
 TEST_PACKAGES=(
@@ -24,7 +24,7 @@ TEST_PACKAGES=(
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   chromium
   dpkg-dev file lintian desktop-file-utils appstream man-db
-  g++-mingw-w64-x86-64-posix googletest wine64 zip
+  g++-mingw-w64-x86-64-posix googletest wine64 zip nsis fonts-wine xclip
 )
 
 # Installs those of the given packages that are missing.
