@@ -56,6 +56,7 @@ dpkg-deb -x "$deb" "$root"
 share="$root/usr/share"
 for file in usr/bin/tesvon usr/bin/tesvon-batch \
     usr/share/man/man1/tesvon.1.gz usr/share/man/man1/tesvon-batch.1.gz \
+    usr/share/man/ja/man1/tesvon.1.gz usr/share/man/ja/man1/tesvon-batch.1.gz \
     "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     usr/share/doc/tesvon/copyright usr/share/doc/tesvon/changelog.gz; do
@@ -146,9 +147,15 @@ out=$(desktop-file-validate "$share/applications/$app_id.desktop" 2>&1) &&
   [ -z "$out" ] || fail "desktop-file-validate: $out"
 appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" >"$work/as.log" 2>&1 ||
   fail "appstreamcli: $(cat "$work/as.log")"
-for page in "$share"/man/man1/*.1.gz; do
+for page in "$share"/man/man1/*.1.gz "$share"/man/ja/man1/*.1.gz; do
   out=$(man --warnings -l "$page" 2>&1 >/dev/null) && [ -z "$out" ] ||
-    fail "man $(basename "$page"): $out"
+    fail "man ${page#"$share"/man/}: $out"
+done
+# man -L ja finds the Japanese pages where the package put them.
+for program in tesvon tesvon-batch; do
+  out=$(MANPATH="$share/man" man -L ja -w "$program" 2>&1) &&
+    [ "$out" = "$share/man/ja/man1/$program.1.gz" ] ||
+    fail "man -L ja $program finds: $out"
 done
 
 if [ "${CI:-}" = true ]; then
