@@ -2,6 +2,11 @@
 // Every text of the batch tool's own: its usage, its help and the reasons it
 // gives for refusing a command line. The messages about logs and files are
 // the core's, the same as the window shows.
+//
+// The texts here are English; what the user reads goes through Tr(), which
+// gives the Japanese of batch/po/ja.po to a Japanese user. Every text shown
+// through Tr() is listed in Translated below, and the tests hold the
+// catalog to that list: a text changed here and not there is found.
 
 #include <string_view>
 
@@ -35,8 +40,8 @@ inline constexpr std::string_view Help =
     "                    and no two LOGs may have the same file name\n"
     "  -j, --jobs N      convert up to N logs at the same time (default 1); the\n"
     "                    output is the same as with -j 1\n"
-    "  --help            show this text\n"
-    "  --version         show the version\n"
+    "  -h, --help        show this text\n"
+    "  -V, --version     show the version\n"
     "  --                every later argument is a LOG\n"
     "\n"
     "Standard output: for every log read, its path, \": \" and the number of\n"
@@ -66,5 +71,11 @@ inline constexpr std::string_view NotFolder = "-o: not a folder: ";
 inline constexpr std::string_view SameName = "-o: two LOGs would write the same files: ";
 inline constexpr std::string_view OutputIsLog = "an output would replace one of the LOGs: ";
 inline constexpr std::string_view And = " and ";
+
+// Every text above that the user reads in their language.
+inline constexpr std::string_view Translated[] = {
+    Synopsis,   TryHelp, Help,     EmptyLogName, NoLog,    NoExport,    AscWithDesc, UnknownOption,
+    NeedsValue, BadJobs, NoFolder, NotFolder,    SameName, OutputIsLog, And,
+};
 
 }  // namespace tesvon::batch::texts

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "batch/batch_texts.h"
+#include "batch/translations.h"
 #include "export/html_page.h"
 
 namespace tesvon::batch {
@@ -100,7 +101,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
     bool missing = false;
     if (arg.empty()) {
       // Most likely an unset shell variable; no file has an empty name.
-      return UsageError(std::string(texts::EmptyLogName));
+      return UsageError(std::string(Tr(texts::EmptyLogName)));
     } else if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       line.logs.emplace_back(arg);
     } else if (arg == "--") {
@@ -111,31 +112,31 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       AddExport(line, Export::Descending);
     } else if (arg == "--text") {
       AddExport(line, Export::ReverseText);
-    } else if (arg == "--help") {
+    } else if (arg == "--help" || arg == "-h") {
       line.action = Action::ShowHelp;
       return line;
-    } else if (arg == "--version") {
+    } else if (arg == "--version" || arg == "-V") {
       line.action = Action::ShowVersion;
       return line;
     } else if (MatchValue(kWidth, args, i, value, missing)) {
-      if (missing) return UsageError(std::string(arg) + std::string(texts::NeedsValue));
+      if (missing) return UsageError(std::string(arg) + std::string(Tr(texts::NeedsValue)));
       line.widthText = value;
     } else if (MatchValue(kOutputDir, args, i, value, missing)) {
-      if (missing) return UsageError(std::string(arg) + std::string(texts::NeedsValue));
+      if (missing) return UsageError(std::string(arg) + std::string(Tr(texts::NeedsValue)));
       line.outputDir = value;
-      if (line.outputDir.empty()) return UsageError(std::string(texts::NoFolder) + "\"\"");
+      if (line.outputDir.empty()) return UsageError(std::string(Tr(texts::NoFolder)) + "\"\"");
     } else if (MatchValue(kJobs, args, i, value, missing)) {
-      if (missing) return UsageError(std::string(arg) + std::string(texts::NeedsValue));
+      if (missing) return UsageError(std::string(arg) + std::string(Tr(texts::NeedsValue)));
       jobsText = value;
       jobsGiven = true;
     } else {
-      return UsageError(std::string(texts::UnknownOption) + std::string(arg));
+      return UsageError(std::string(Tr(texts::UnknownOption)) + std::string(arg));
     }
   }
-  if (line.logs.empty()) return UsageError(std::string(texts::NoLog));
-  if (line.exports.empty()) return UsageError(std::string(texts::NoExport));
+  if (line.logs.empty()) return UsageError(std::string(Tr(texts::NoLog)));
+  if (line.exports.empty()) return UsageError(std::string(Tr(texts::NoExport)));
   if (Has(line, Export::Ascending) && Has(line, Export::Descending))
-    return UsageError(std::string(texts::AscWithDesc));
+    return UsageError(std::string(Tr(texts::AscWithDesc)));
   if (!exporting::LineWidthFromText(line.widthText))
     return UsageError(exporting::WidthRefusedMessage());
   if (jobsGiven) {
@@ -144,7 +145,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
         std::from_chars(jobsText.data(), jobsText.data() + jobsText.size(), jobs);
     if (jobsText.empty() || error != std::errc() || end != jobsText.data() + jobsText.size() ||
         jobs < 1)
-      return UsageError(std::string(texts::BadJobs) + std::string(jobsText));
+      return UsageError(std::string(Tr(texts::BadJobs)) + std::string(jobsText));
     line.jobs = jobs;
   }
   return line;
@@ -154,8 +155,8 @@ std::string CheckOutputs(const CommandLine& line) {
   if (!line.outputDir.empty()) {
     std::error_code error;
     const fs::file_status status = fs::status(line.outputDir, error);
-    if (!fs::exists(status)) return std::string(texts::NoFolder) + line.outputDir;
-    if (!fs::is_directory(status)) return std::string(texts::NotFolder) + line.outputDir;
+    if (!fs::exists(status)) return std::string(Tr(texts::NoFolder)) + line.outputDir;
+    if (!fs::is_directory(status)) return std::string(Tr(texts::NotFolder)) + line.outputDir;
 
     // One file name, one pair of outputs: the second log would overwrite
     // the first one's files.
@@ -164,7 +165,8 @@ std::string CheckOutputs(const CommandLine& line) {
       const std::string name = fs::path(log).filename().string();
       if (name.empty()) continue;  // a folder; its load fails on its own
       const auto [at, added] = byName.emplace(name, &log);
-      if (!added) return std::string(texts::SameName) + *at->second + std::string(texts::And) + log;
+      if (!added)
+        return std::string(Tr(texts::SameName)) + *at->second + std::string(Tr(texts::And)) + log;
     }
   }
 
@@ -173,7 +175,7 @@ std::string CheckOutputs(const CommandLine& line) {
   for (const std::string& log : line.logs) {
     for (const std::string_view suffix : Suffixes(line)) {
       const auto hit = logs.find(Comparable(OutputBase(line, log) + std::string(suffix)));
-      if (hit != logs.end()) return std::string(texts::OutputIsLog) + *hit->second;
+      if (hit != logs.end()) return std::string(Tr(texts::OutputIsLog)) + *hit->second;
     }
   }
   return {};

@@ -12,9 +12,11 @@
 #include "batch/console.h"
 #include "batch/system_console.h"
 #include "batch/terminal.h"
+#include "batch/translations.h"
 #include "platform/line_file_writer.h"
 #include "platform/messages.h"
 #include "platform/project_version.h"
+#include "platform/user_language.h"
 
 namespace {
 
@@ -39,9 +41,9 @@ int UsageError(const std::string& reason) {
   Write(texts::ErrorPrefix, stderr);
   Write(reason, stderr);
   Write("\n", stderr);
-  Write(texts::Synopsis, stderr);
+  Write(Tr(texts::Synopsis), stderr);
   Write("\n", stderr);
-  Write(texts::TryHelp, stderr);
+  Write(Tr(texts::TryHelp), stderr);
   Write("\n", stderr);
   return 2;
 }
@@ -52,15 +54,18 @@ int main(int argc, char** argv) {
   using namespace tesvon::batch;
   // An interrupted run leaves no temporary file beside the logs.
   tesvon::platform::InstallSignalCleanup();
+  // How the tool is used is told in the user's language; what it did to
+  // logs and files is told in the product's Japanese, as the window does.
+  UseJapanese(tesvon::platform::IsJapaneseUser());
   const std::vector<std::string> utf8 = Utf8Arguments(argc, argv);
   const std::vector<std::string_view> args(utf8.begin(), utf8.end());
   const CommandLine line = ParseCommandLine(args);
 
   switch (line.action) {
     case Action::ShowHelp:
-      Write(texts::Synopsis, stdout);
+      Write(Tr(texts::Synopsis), stdout);
       Write("\n", stdout);
-      Write(texts::Help, stdout);
+      Write(Tr(texts::Help), stdout);
       return CloseStandardOutput(0, 0);
     case Action::ShowVersion:
       Write(texts::Program, stdout);

@@ -52,8 +52,8 @@ class BatchTool : public ::testing::Test {
     fs::remove(Path(std::string(name) + ".R"));
   }
 
-  ProgramResult Run(const std::vector<std::string>& args) {
-    ProgramResult result = RunBatch(args, Folder());
+  ProgramResult Run(const std::vector<std::string>& args, const RunOptions& options = {}) {
+    ProgramResult result = RunBatch(args, Folder(), options);
     EXPECT_TRUE(result.exited) << "ended by signal " << result.signal;
     return result;
   }
@@ -362,10 +362,54 @@ TEST_F(BatchTool, HelpAndVersion_PrintAndExitZeroWithoutConverting) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), kSynopsis);
   for (const char* option : {"--asc", "--desc", "--text", "--width TEXT", "-o, --output-dir DIR",
-                             "-j, --jobs N", "--help", "--version"})
+                             "-j, --jobs N", "-h, --help", "-V, --version"})
     EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
   EXPECT_NE(help.out.find("Exit status"), std::string::npos);
   EXPECT_FALSE(FileExists(Path("forum.log.htm")));
+}
+
+TEST_F(BatchTool, HelpAndUsageErrors_InTheUsersLanguage_RunMessagesStayJapanese) {
+  WriteLog("forum.log");
+  RunOptions japanese;
+  japanese.lang = "ja_JP.UTF-8";
+  RunOptions english;
+  english.lang = "C.UTF-8";
+
+  // -h and -V do what --help and --version do.
+  const ProgramResult help = Run({"-h"}, japanese);
+  EXPECT_EQ(help.status, 0);
+  ASSERT_FALSE(help.OutLines().empty());
+  EXPECT_EQ(help.OutLines().front(),
+            "使い方: tesvon-batch [--asc | --desc] [--text] [--width 文字数] [-o フォルダ] [-j N] "
+            "ログ...");
+  EXPECT_NE(help.out.find("\n  -h, --help        この説明を表示します\n"), std::string::npos);
+  EXPECT_NE(help.out.find("終了ステータス"), std::string::npos);
+  EXPECT_EQ(Run({"-h"}, english).out, Run({"--help"}, english).out);
+  EXPECT_EQ(Run({"-h"}, english).OutLines().front(), kSynopsis);
+  EXPECT_EQ(Run({"-V"}, japanese).out, Run({"--version"}, english).out);
+
+  const ProgramResult refusedJa = Run({"--bogus", "forum.log"}, japanese);
+  EXPECT_EQ(refusedJa.status, 2);
+  EXPECT_EQ(refusedJa.ErrLines(),
+            (std::vector<std::string>{"tesvon-batch: 知らないオプションです: --bogus",
+                                      help.OutLines().front(),
+                                      "詳しくは 'tesvon-batch --help' を実行してください。"}));
+  const ProgramResult refusedEn = Run({"--bogus", "forum.log"}, english);
+  EXPECT_EQ(refusedEn.status, 2);
+  EXPECT_EQ(refusedEn.ErrLines(),
+            (std::vector<std::string>{"tesvon-batch: unknown option: --bogus", kSynopsis,
+                                      "Try 'tesvon-batch --help' for more information."}));
+
+  // What the run did is the product's Japanese under every locale.
+  for (const RunOptions& options : {japanese, english}) {
+    const ProgramResult run = Run({"--text", "forum.log", "missing.log"}, options);
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(run.OutLines().size(), 2u);
+    EXPECT_NE(run.OutLines()[0].find("読込ました"), std::string::npos);
+    EXPECT_NE(run.OutLines()[1].find("を作成しました"), std::string::npos);
+    ASSERT_EQ(run.ErrLines().size(), 1u);
+    EXPECT_TRUE(run.ErrLines()[0].starts_with("tesvon-batch: ")) << run.err;
+  }
 }
 
 TEST_F(BatchTool, OutputDir_NamedAfterEachLogTitlesAndMessagesKeepTheLogsPath) {

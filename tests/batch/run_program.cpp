@@ -140,9 +140,16 @@ std::unique_ptr<RunningProgram> StartProgram(const std::string& program,
   // moment that differs from run to run, so with several heaps the limit
   // would fall in a different step now and then (about one run in 25).
   std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry)
-    if (!std::string_view(*entry).starts_with("MALLOC_ARENA_MAX=")) environment.push_back(*entry);
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable = *entry;
+    bool replaced = false;
+    for (std::string_view name :
+         {"MALLOC_ARENA_MAX=", "LANG=", "LC_ALL=", "LC_MESSAGES=", "LANGUAGE="})
+      replaced = replaced || variable.starts_with(name);
+    if (!replaced) environment.push_back(*entry);
+  }
   if (options.addressSpace != 0) environment.push_back("MALLOC_ARENA_MAX=1");
+  environment.push_back("LANG=" + options.lang);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);

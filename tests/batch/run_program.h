@@ -35,6 +35,10 @@ struct RunOptions {
   // A file opened for writing as standard output instead of the pipe that
   // keeps it (ProgramResult::out is then empty); "" for the pipe.
   std::string standardOutput;
+  // The locale the program runs under, as LANG; LC_ALL, LC_MESSAGES and
+  // LANGUAGE are removed, so that what it says does not depend on the
+  // locale of whoever runs the tests.
+  std::string lang = "C.UTF-8";
 };
 
 // A program started by StartProgram, until Wait() has collected it.
