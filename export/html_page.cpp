@@ -106,8 +106,9 @@ class Sections {
     if (failure) std::rethrow_exception(failure);
     if (helperFailure_) std::rethrow_exception(helperFailure_);
     // The first half ends where its size said, or the page is written
-    // again here, whole; it costs time, never a byte.
-    if (!page.adopt(part_)) {
+    // again here, whole; it costs time, never a byte. A page that failed
+    // is not written again: it is given up with its error.
+    if (!page.adopt(part_) && page.error() == 0) {
       page.cutBackTo(start);
       Write(0, n, page, nullptr);
     }

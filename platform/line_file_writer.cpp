@@ -1,5 +1,6 @@
 #include "platform/line_file_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -82,8 +83,11 @@ void LineFileWriter::cutBackTo(std::uint64_t size) {
   // Whatever waits for a gathered write goes out first, so that the bytes
   // kept are the file's and the buffer's only.
   if (!stretches_.empty()) flush();
+  // A failed file takes nothing more, and its size no longer says where its
+  // bytes end: the buffer stays empty and closed to writes.
+  if (file_ == kNoFile || error_ != 0) return;
   if (size >= written_) {
-    used_ = static_cast<std::size_t>(size - written_);
+    used_ = std::min(used_, static_cast<std::size_t>(size - written_));
   } else {
     used_ = 0;
     written_ = size;

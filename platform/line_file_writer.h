@@ -97,6 +97,7 @@ class LineFileWriter {
   bool adopt(LineFileWriter& part);
   // Drops every byte written after the first `size`, so that the writing
   // goes on from there (the file is cut to its end when it is closed).
+  // Does nothing once the file has failed, as the writing will not go on.
   // REQUIRES: size <= size().
   void cutBackTo(std::uint64_t size);
   // The bytes written so far, the buffered ones included; a part counts from
@@ -186,7 +187,9 @@ class LineFileWriter {
   std::size_t queued_ = 0;
   std::uint64_t lasting_ = 0;
   // The buffer's size while a file is open and all is well; 0 otherwise, so
-  // that every write takes the slow path, which checks. (A single counter
+  // that every write takes the slow path, which checks. `used_` never
+  // exceeds it: after a failure both stay 0, and the room check
+  // `capacity_ - used_` cannot wrap. (A single counter
   // changes per write: two adjacent ones get merged into one vector update,
   // which stalls the next write's read of them.)
   std::size_t capacity_ = 0;

@@ -257,6 +257,33 @@ Expected MemoryRefusedWhileWritingThePage(const std::string& path, const std::st
   return e;
 }
 
+Expected PageInTwoHalvesOnAFullDisk(const std::string& path, const std::string& seen) {
+  // Two documents of 40,000 lines: a page large enough to be written in two
+  // halves at once, and far larger than the write buffer. A file size limit
+  // of 64 KiB (with SIGXFSZ ignored, as a full disk refuses writes) makes the
+  // very first write of each output fail. Neither output is written; the
+  // earlier ones stay as they were.
+  std::vector<std::string> lines;
+  for (const char* number : {"001", "002"}) {
+    lines.push_back(HeaderLine(number, " 00100", "大きな文書"));
+    lines.push_back(kSearchKey + number);
+    for (int i = 0; i < 40'000; ++i)
+      lines.push_back(Sjis("本文の行です、") + std::string(40, 'a') + std::to_string(i));
+  }
+  WriteFile(path, CrLf(lines));
+  Expected e;
+  e.status = 1;
+  e.out = {"2 文書　80004　行　読込ました"};
+  const std::string tooLarge =
+      "エラーが発生しました（" + std::string(std::strerror(EFBIG)) + "）。";
+  e.err = {"tesvon-batch: " + seen + ".htmを作成できませんでした。" + tooLarge,
+           "tesvon-batch: " + seen + ".Rを作成できませんでした。" + tooLarge};
+  e.outputsKept = true;
+  e.options.fileSizeLimit = 64 << 10;
+  e.options.ignoreFileSizeSignal = true;
+  return e;
+}
+
 // The names in a folder, sorted.
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
@@ -329,6 +356,7 @@ TEST(HostileInputs, EachGivesItsMessageOrACorrectPageNeverACrash) {
       {"a folder given as LOG", Folder},
       {"a link to /dev/zero, which never ends", EndlessDevice},
       {"a FIFO whose writer never stops", EndlessFifo},
+      {"a page in two halves whose first write the disk refuses", PageInTwoHalvesOnAFullDisk},
   });
 }
 

@@ -163,12 +163,27 @@ std::unique_ptr<RunningProgram> StartProgram(const std::string& program,
     if (none < 0 || stdoutFd < 0 || ::dup2(none, 0) < 0 || ::dup2(stdoutFd, 1) < 0 ||
         ::dup2(err[1], 2) < 0 || ::chdir(workingFolder.c_str()) != 0)
       ::_exit(127);
+    if (options.closeStandardOutput) ::close(1);
+    if (options.closeStandardError) ::close(2);
     if (options.addressSpace != 0) {
       rlimit limit{};
       ::getrlimit(RLIMIT_AS, &limit);
       limit.rlim_cur = options.addressSpace;
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
     }
+    if (options.fileSizeLimit != 0) {
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = options.fileSizeLimit;
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
+    // The program starts with the signals' usual actions, whatever this
+    // process does with them; an ignored one stays ignored across exec.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &action, nullptr);
+    if (options.ignoreFileSizeSignal) action.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &action, nullptr);
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }

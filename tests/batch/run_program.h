@@ -39,6 +39,16 @@ struct RunOptions {
   // LANGUAGE are removed, so that what it says does not depend on the
   // locale of whoever runs the tests.
   std::string lang = "C.UTF-8";
+  // The standard output or standard error left closed, as `>&-` and `2>&-`
+  // leave them.
+  bool closeStandardOutput = false;
+  bool closeStandardError = false;
+  // The largest file the program may write, in bytes (RLIMIT_FSIZE); 0 for
+  // no limit. With `ignoreFileSizeSignal` the program starts with SIGXFSZ
+  // ignored, so that a write past the limit fails with EFBIG instead of
+  // ending it.
+  std::uint64_t fileSizeLimit = 0;
+  bool ignoreFileSizeSignal = false;
 };
 
 // A program started by StartProgram, until Wait() has collected it.

@@ -249,5 +249,51 @@ TEST(LineFileWriterTest, WriteFailingMidwayLeavesTheOldFileAndNoTrace) {
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"kept.R"});
 }
 
+// Runs `body` under a file size limit of `bytes`, with SIGXFSZ ignored, so
+// that a write past the limit fails with EFBIG instead of ending the process.
+template <typename Body>
+void UnderFileSizeLimit(rlim_t bytes, Body body) {
+  struct rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = bytes;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  body();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+}
+
+TEST(LineFileWriterTest, AfterAFailedWriteTheWriterTakesNothingMoreAndCannotOverrun) {
+  // As a large page does when its first half cannot be written: the page
+  // is cut back to where its sections start, which lies past what reached
+  // the file, and its sections are written again. The buffer must stay
+  // closed, whatever the writer is asked to do after the failure.
+  TempDir dir;
+  const std::string path = dir.File("page.htm");
+  WriteFile(path, "old\r\n");
+  LineFileWriter page;
+  ASSERT_TRUE(page.create(path));
+  const std::string head(3 << 20, 'h');
+  bool closed = true;
+  UnderFileSizeLimit(4096, [&] {
+    page.write(head);  // larger than the buffer: written at once, and refused
+    LineFileWriter part;
+    ASSERT_TRUE(part.startPart(page, head.size() + 100));
+    part.writeLine("second half");
+    EXPECT_FALSE(page.adopt(part));
+    page.cutBackTo(head.size());
+    EXPECT_EQ(page.room(16), nullptr);
+    for (int i = 0; i < 200'000; ++i) page.writeLine("a section line that goes nowhere");
+    page.writeLasting(head);
+    EXPECT_EQ(page.room(1), nullptr);
+    closed = page.close();
+  });
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(page.error(), EFBIG);
+  EXPECT_EQ(ReadFile(path), "old\r\n");
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.htm"});
+}
+
 }  // namespace
 }  // namespace tesvon::platform
