@@ -14,7 +14,7 @@
 
 namespace tesvon::platform {
 
-// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of every
+// Makes SIGINT, SIGTERM, SIGHUP, SIGPIPE and SIGXFSZ remove the temporary file of every
 // LineFileWriter in progress, on any thread, and then end the process as the
 // signal would have (the default action, so the exit status shows the
 // signal). A signal ignored when this is called stays ignored. Call it once

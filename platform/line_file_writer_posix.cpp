@@ -58,7 +58,9 @@ std::atomic<int> gEntering{0};
 std::atomic<bool> gEnding{false};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE (a reader that went away, `| head`) and SIGXFSZ (a file size limit
+// reached) end a process as the others do, so they leave no file behind either.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
 
 sigset_t CleanupSignalSet() {
   sigset_t set;

@@ -430,7 +430,9 @@ TEST(HostileInputs, SignalWhileAPageIsWritten_EndsWithItOldPageKeptNoTemporaryFi
   WriteFile(path, bytes);
   const std::string earlierPage = "earlier page\r\n";
 
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  // SIGPIPE: standard output was a pipe whose reader went away (`| head`);
+  // SIGXFSZ: a file size limit reached.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
     SCOPED_TRACE(::strsignal(signal));
     WriteFile(path + ".htm", earlierPage);
     const auto tool = StartBatch({"--asc", "input.log"}, folder);
@@ -450,6 +452,26 @@ TEST(HostileInputs, SignalWhileAPageIsWritten_EndsWithItOldPageKeptNoTemporaryFi
     EXPECT_EQ(ReadFile(path + ".htm"), earlierPage);
     EXPECT_EQ(Entries(folder), (std::vector<std::string>{"input.log", "input.log.htm"}));
   }
+}
+
+TEST(HostileInputs, FileSizeLimitReached_EndsWithSIGXFSZOldPageKeptNoTemporaryFile) {
+  // As `(ulimit -f 2048; tesvon-batch ...)`: the page grows past the limit,
+  // and the system ends the tool with SIGXFSZ in the middle of it.
+  TempDir dir(kAwkwardFolder);
+  const std::string folder = dir.path().string();
+  const std::string path = dir.File("input.log");
+  WriteFile(path, LargeLog());
+  WriteFile(path + ".htm", "earlier page\r\n");
+  RunOptions limited;
+  limited.fileSizeLimit = 1 << 20;
+  limited.timeoutSeconds = 60;
+
+  const ProgramResult result = RunBatch({"--asc", "input.log"}, folder, limited);
+
+  ASSERT_FALSE(result.exited) << "exit status " << result.status << "\n" << result.err;
+  EXPECT_EQ(result.signal, SIGXFSZ);
+  EXPECT_EQ(ReadFile(path + ".htm"), "earlier page\r\n");
+  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"input.log", "input.log.htm"}));
 }
 
 TEST(HostileInputs, PrivatePageReplaced_NeverReadableByOthersAndPrivateAfterwards) {

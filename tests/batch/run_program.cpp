@@ -171,6 +171,10 @@ std::unique_ptr<RunningProgram> StartProgram(const std::string& program,
       limit.rlim_cur = options.addressSpace;
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
     }
+    // No core file from a signal that dumps one (SIGXFSZ): the tests look
+    // at the folders the program ran in.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     if (options.fileSizeLimit != 0) {
       rlimit limit{};
       ::getrlimit(RLIMIT_FSIZE, &limit);

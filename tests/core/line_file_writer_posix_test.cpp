@@ -159,7 +159,9 @@ TEST(LineFileWriterTest, LeftoversOfAKilledRunGoOnlyWhenOldAndTheirProcessIsGone
 // In a child process: writers on several threads, then `signal` sent to the
 // process while every one of them is writing.
 [[noreturn]] void WriteOnThreadsUntilSignalled(const TempDir& dir, int writers, int signal) {
-  ::alarm(20);  // a handler that fails must not hang the test
+  ::alarm(20);                // a handler that fails must not hang the test
+  const rlimit noCore{0, 0};  // SIGXFSZ would dump one
+  ::setrlimit(RLIMIT_CORE, &noCore);
   InstallSignalCleanup();
   std::atomic<int> writing{0};
   std::vector<std::thread> threads;
@@ -182,7 +184,7 @@ TEST(LineFileWriterTest, LeftoversOfAKilledRunGoOnlyWhenOldAndTheirProcessIsGone
 
 TEST(LineFileWriterSignalTest, SignalRemovesEveryTemporaryFileAndEndsTheProcessWithIt) {
   constexpr int kWriters = 4;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
     SCOPED_TRACE(::strsignal(signal));
     TempDir dir;
     std::vector<std::string> names;
