@@ -7,9 +7,13 @@
 #include "app/qt_dialogs.h"
 #include "app/qt_translations.h"
 #include "platform/line_file_writer.h"
+#include "platform/standard_files.h"
 #include "platform/user_language.h"
 
 int main(int argc, char* argv[]) {
+  // Before any file is opened, so that no page can take the place of a
+  // closed standard output or error and receive what is written there.
+  tesvon::platform::OpenMissingStandardFiles();
   if (!tesvon::app::HasGraphicalSession()) {
     const std::string message =
         tesvon::app::NoGraphicalSessionMessage(tesvon::platform::IsJapaneseUser()) + "\n";

@@ -16,6 +16,7 @@
 #include "platform/line_file_writer.h"
 #include "platform/messages.h"
 #include "platform/project_version.h"
+#include "platform/standard_files.h"
 #include "platform/user_language.h"
 
 namespace {
@@ -52,6 +53,13 @@ int UsageError(const std::string& reason) {
 
 int main(int argc, char** argv) {
   using namespace tesvon::batch;
+  // Before any file is opened: an output file must never take the place of
+  // a closed standard output or error, or messages would end up in it. A
+  // standard output that was closed still fails the run, as its results
+  // are lost.
+  const tesvon::platform::MissingStandardFiles missing =
+      tesvon::platform::OpenMissingStandardFiles();
+  const int outLost = missing.output ? EBADF : 0;
   // An interrupted run leaves no temporary file beside the logs.
   tesvon::platform::InstallSignalCleanup();
   // How the tool is used is told in the user's language; what it did to
@@ -66,13 +74,13 @@ int main(int argc, char** argv) {
       Write(Tr(texts::Synopsis), stdout);
       Write("\n", stdout);
       Write(Tr(texts::Help), stdout);
-      return CloseStandardOutput(0, 0);
+      return CloseStandardOutput(0, outLost);
     case Action::ShowVersion:
       Write(texts::Program, stdout);
       Write(" ", stdout);
       Write(tesvon::platform::ProjectVersion, stdout);
       Write("\n", stdout);
-      return CloseStandardOutput(0, 0);
+      return CloseStandardOutput(0, outLost);
     case Action::UsageError:
       return UsageError(line.error);
     case Action::Convert:
@@ -82,5 +90,5 @@ int main(int argc, char** argv) {
 
   Console console(stdout, stderr, line.logs.size() > 1 && IsTerminal(stderr));
   const int status = RunBatch(line, console);
-  return CloseStandardOutput(status, console.OutError());
+  return CloseStandardOutput(status, outLost != 0 ? outLost : console.OutError());
 }

@@ -454,6 +454,66 @@ TEST(HostileInputs, SignalWhileAPageIsWritten_EndsWithItOldPageKeptNoTemporaryFi
   }
 }
 
+TEST(HostileInputs, StandardOutputOrErrorClosed_NoOutputFileTakesItsPlace) {
+  // Run as `>&-` or `2>&-` leave them. With -j 2 and many logs, output
+  // files are open while other logs' lines are printed: one that took
+  // descriptor 1 or 2 would receive those lines and be put in place with
+  // them. A log that cannot be read, early in the list, gives a line for
+  // standard error while later logs are written. Each page is larger than
+  // the write buffer, so that its first bytes are on disk while the rest is
+  // written: a line that went into the file then stays there.
+  TempDir dir(kAwkwardFolder);
+  const std::string folder = dir.path().string();
+  constexpr int kLogs = 12;
+  std::vector<std::string> args = {"-j", "2", "--asc", "--text"};
+  std::vector<SampleLog> logs;
+  std::vector<std::string> out;
+  for (int i = 0; i < kLogs; ++i) {
+    const std::string name = "log" + std::to_string(i) + ".log";
+    logs.push_back(SampleLog::Make(std::to_string(i)));
+    logs.back().documents[1].resize(50'000, std::string(40, 'b'));
+    WriteFile(dir.File(name), logs.back().Bytes());
+    args.push_back(name);
+    const std::string seen = AsSeenFrom(folder, name);
+    out.insert(out.end(), {name + ": 3 文書　50006　行　読込ました", seen + ".htmを作成しました",
+                           seen + ".Rを作成しました"});
+    if (i == 2) args.push_back("missing.log");
+  }
+  const std::string missing = "tesvon-batch: " + AsSeenFrom(folder, "missing.log") +
+                              "を読み込めませんでした。ファイルまたはフォルダが見つかりません。";
+  const std::string outLost =
+      "tesvon-batch: 標準出力に書き込めませんでした。エラーが発生しました（" +
+      std::string(std::strerror(EBADF)) + "）。";
+
+  for (const bool closeOut : {true, false}) {
+    SCOPED_TRACE(closeOut ? "standard output closed" : "standard error closed");
+    RunOptions options;
+    options.closeStandardOutput = closeOut;
+    options.closeStandardError = !closeOut;
+    options.timeoutSeconds = 60;
+    const ProgramResult result = RunBatch(args, folder, options);
+
+    ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+    EXPECT_EQ(result.status, 1);
+    if (closeOut) {
+      // Results that cannot be printed still fail the run.
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.ErrLines(), (std::vector<std::string>{missing, outLost}));
+    } else {
+      EXPECT_EQ(result.OutLines(), out);
+      EXPECT_EQ(result.err, "");
+    }
+    for (int i = 0; i < kLogs; ++i) {
+      const std::string path = dir.File("log" + std::to_string(i) + ".log");
+      const std::string seen = AsSeenFrom(folder, "log" + std::to_string(i) + ".log");
+      ExpectSameBytes(ReadFile(path + ".htm"), logs[i].Page(seen, false, 50), "page");
+      ExpectSameBytes(ReadFile(path + ".R"), logs[i].ReverseText(), "reverse text");
+    }
+    for (const std::string& name : Entries(folder))
+      EXPECT_FALSE(IsTemporary(name)) << "left behind: " << name;
+  }
+}
+
 TEST(HostileInputs, FileSizeLimitReached_EndsWithSIGXFSZOldPageKeptNoTemporaryFile) {
   // As `(ulimit -f 2048; tesvon-batch ...)`: the page grows past the limit,
   // and the system ends the tool with SIGXFSZ in the middle of it.
