@@ -70,6 +70,8 @@ inline constexpr std::string_view NoFolder = "-o: no such folder: ";
 inline constexpr std::string_view NotFolder = "-o: not a folder: ";
 inline constexpr std::string_view SameName = "-o: two LOGs would write the same files: ";
 inline constexpr std::string_view OutputIsLog = "an output would replace one of the LOGs: ";
+inline constexpr std::string_view SameLog = "one file given twice as LOG: ";
+inline constexpr std::string_view SameOutput = "two LOGs would write the same file: ";
 inline constexpr std::string_view And = " and ";
 
 // Every text above that the user reads in their language.

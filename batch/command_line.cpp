@@ -9,6 +9,7 @@
 #include "batch/batch_texts.h"
 #include "batch/translations.h"
 #include "export/html_page.h"
+#include "platform/file_identity.h"
 
 namespace tesvon::batch {
 namespace {
@@ -78,14 +79,6 @@ std::vector<std::string_view> Suffixes(const CommandLine& line) {
   if (Has(line, Export::Ascending) || Has(line, Export::Descending)) suffixes.push_back(".htm");
   if (Has(line, Export::ReverseText)) suffixes.push_back(".R");
   return suffixes;
-}
-
-// The path the system would reach, for telling whether two names are one
-// file; links are not followed (nor are they when the tool writes).
-std::string Comparable(const std::string& path) {
-  std::error_code error;
-  const fs::path absolute = fs::absolute(path, error);
-  return (error ? fs::path(path) : absolute).lexically_normal().string();
 }
 
 }  // namespace
@@ -170,12 +163,31 @@ std::string CheckOutputs(const CommandLine& line) {
     }
   }
 
-  std::map<std::string, const std::string*> logs;
-  for (const std::string& log : line.logs) logs.emplace(Comparable(log), &log);
+  // Files are told apart by what they are, not by how they are spelled:
+  // "a.log", "./a.log", a link and a hard link to it are one file. A name
+  // that does not exist yet is told by its folder, however that is reached.
+  std::map<platform::FileIdentity, const std::string*> logs;
+  for (const std::string& log : line.logs) {
+    const auto identity = platform::FileIdentityOf(log);
+    if (!identity) continue;  // cannot be looked at; its load fails on its own
+    const auto [at, added] = logs.emplace(*identity, &log);
+    if (!added)
+      return std::string(Tr(texts::SameLog)) + *at->second + std::string(Tr(texts::And)) + log;
+  }
+  // An output replaces the file its name holds, even a link: that file must
+  // be no LOG, and no other output.
+  std::map<platform::FileIdentity, std::string> outputs;
   for (const std::string& log : line.logs) {
     for (const std::string_view suffix : Suffixes(line)) {
-      const auto hit = logs.find(Comparable(OutputBase(line, log) + std::string(suffix)));
-      if (hit != logs.end()) return std::string(Tr(texts::OutputIsLog)) + *hit->second;
+      const std::string output = OutputBase(line, log) + std::string(suffix);
+      const auto identity = platform::ReplacedFileIdentityOf(output);
+      if (!identity) continue;  // its folder cannot be looked at; writing it fails on its own
+      if (const auto hit = logs.find(*identity); hit != logs.end())
+        return std::string(Tr(texts::OutputIsLog)) + *hit->second;
+      const auto [at, added] = outputs.emplace(*identity, output);
+      if (!added)
+        return std::string(Tr(texts::SameOutput)) + at->second + std::string(Tr(texts::And)) +
+               output;
     }
   }
   return {};

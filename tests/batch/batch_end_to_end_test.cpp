@@ -284,6 +284,10 @@ TEST_F(BatchTool, UsageError_ExitsTwoWithReasonAndShortUsageAndTouchesNothing) {
   fs::create_directories(Path("out"));
   WriteLog("a/x.log");
   WriteLog("b/x.log");
+  // One log by other names: a hard link, a link, a linked folder.
+  fs::create_hard_link(Path("forum.log"), Path("hard.log"));
+  fs::create_symlink("forum.log", Path("soft.log"));
+  fs::create_directory_symlink("a", Path("linked"));
   struct Case {
     std::vector<std::string> args;
     std::string reason;
@@ -325,6 +329,21 @@ TEST_F(BatchTool, UsageError_ExitsTwoWithReasonAndShortUsageAndTouchesNothing) {
          "an output would replace one of the LOGs: forum.log.R"},
         {{"--asc", "-o", ".", "a/x.log", "x.log.htm"},
          "an output would replace one of the LOGs: x.log.htm"},
+        // Files are told apart by what they are, however they are named.
+        {{"--text", "forum.log", "forum.log"},
+         "one file given twice as LOG: forum.log and forum.log"},
+        {{"--asc", "forum.log", "./forum.log"},
+         "one file given twice as LOG: forum.log and ./forum.log"},
+        {{"--text", "hard.log", "forum.log"},
+         "one file given twice as LOG: hard.log and forum.log"},
+        {{"--text", "forum.log", "soft.log"},
+         "one file given twice as LOG: forum.log and soft.log"},
+        {{"--asc", "linked/x.log", "b/x.log", "a/x.log"},
+         "one file given twice as LOG: linked/x.log and a/x.log"},
+        {{"--asc", "-o", "linked", "forum.log", "a/forum.log.htm"},
+         "an output would replace one of the LOGs: a/forum.log.htm"},
+        {{"--text", "-o", "linked/", "forum.log", "a/../a/forum.log.R"},
+         "an output would replace one of the LOGs: a/../a/forum.log.R"},
     };
     // Widths the page refuses are refused before anything is read.
     for (const char* width : {"0", "32767", "abc", "", "-5", "1 2", "１０個"}) {

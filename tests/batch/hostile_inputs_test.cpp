@@ -284,6 +284,37 @@ Expected PageInTwoHalvesOnAFullDisk(const std::string& path, const std::string& 
   return e;
 }
 
+// What a usage error prints on standard error.
+std::vector<std::string> UsageLines(const std::string& reason) {
+  return {"tesvon-batch: " + reason,
+          "usage: tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] LOG...",
+          "Try 'tesvon-batch --help' for more information."};
+}
+
+Expected OutputThroughALinkedFolderOnALog(const std::string& path, const std::string&) {
+  // "link" is the log's own folder by another name: the page of input.log
+  // would replace the second LOG, input.log.htm.
+  WriteFile(path, SampleLog::Make("A").Bytes());
+  fs::create_directory_symlink(".", Beside(path, "link"));
+  Expected e;
+  e.args = {"-o", "link", "--asc", "input.log", "input.log.htm"};
+  e.status = 2;
+  e.err = UsageLines("an output would replace one of the LOGs: input.log.htm");
+  e.outputsKept = true;
+  return e;
+}
+
+Expected OneLogTwiceThroughAHardLink(const std::string& path, const std::string&) {
+  WriteFile(path, SampleLog::Make("A").Bytes());
+  fs::create_hard_link(path, Beside(path, "same.log"));
+  Expected e;
+  e.args = {"--asc", "--text", "input.log", "same.log"};
+  e.status = 2;
+  e.err = UsageLines("one file given twice as LOG: input.log and same.log");
+  e.outputsKept = true;
+  return e;
+}
+
 // The names in a folder, sorted.
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
@@ -357,6 +388,8 @@ TEST(HostileInputs, EachGivesItsMessageOrACorrectPageNeverACrash) {
       {"a link to /dev/zero, which never ends", EndlessDevice},
       {"a FIFO whose writer never stops", EndlessFifo},
       {"a page in two halves whose first write the disk refuses", PageInTwoHalvesOnAFullDisk},
+      {"an output through a linked folder that falls on a LOG", OutputThroughALinkedFolderOnALog},
+      {"one log given twice, by a hard link", OneLogTwiceThroughAHardLink},
   });
 }
 
