@@ -76,8 +76,9 @@ inline constexpr std::string_view And = " and ";
 
 // Every text above that the user reads in their language.
 inline constexpr std::string_view Translated[] = {
-    Synopsis,   TryHelp, Help,     EmptyLogName, NoLog,    NoExport,    AscWithDesc, UnknownOption,
-    NeedsValue, BadJobs, NoFolder, NotFolder,    SameName, OutputIsLog, And,
+    Synopsis,    TryHelp,       Help,       EmptyLogName, NoLog,    NoExport,
+    AscWithDesc, UnknownOption, NeedsValue, BadJobs,      NoFolder, NotFolder,
+    SameName,    OutputIsLog,   SameLog,    SameOutput,   And,
 };
 
 }  // namespace tesvon::batch::texts
