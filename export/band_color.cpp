@@ -30,7 +30,7 @@ BandScale MakeBandScale(const log::LogStore& store) {
 
 std::string_view BandColor(const log::LogStore& store, const BandScale& scale, std::int64_t k) {
   const std::string_view header = store.LogLines(store.DocStart[k - 1]);
-  return BandColorOf(platform::SliceChars(header, 23, 6), scale);
+  return BandColorOf(platform::SliceChars(header, 23, 6, store.LogEncoding), scale);
 }
 
 std::string_view BandColorOf(std::string_view valueColumns, const BandScale& scale) {

@@ -166,8 +166,12 @@ void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page) {
   page.writeLine("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">");
   page.writeLine("<HTML>");
   page.writeLine("<HEAD>");
+  // A Shift_JIS page says nothing of its encoding, as it never did; the
+  // others say theirs, since browsers of Japanese users guess Shift_JIS.
+  if (const std::string_view charset = platform::CharsetLineIn(store.LogEncoding); !charset.empty())
+    page.writeLine(charset);
   page.write("<TITLE>");
-  WriteHtmlText(page, platform::Utf8ToCp932(store.SourcePath));
+  WriteHtmlText(page, platform::Utf8ToEncoding(store.SourcePath, store.LogEncoding));
   page.writeLine("</TITLE>");
   page.writeLine("</HEAD>");
   page.writeLine(
@@ -175,7 +179,7 @@ void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page) {
       "VLINK=\"#0000FF\"ALINK=\"#808000\">");
   page.writeLine("<HR>");
   page.writeLine("<TABLE BORDER=1>");
-  page.writeLine(platform::PageCaptionLine);
+  page.writeLine(platform::PageCaptionLineIn(store.LogEncoding));
 }
 
 std::string WidthRefusedMessage() { return platform::WidthRefusedText(MinLineWidth, MaxLineWidth); }

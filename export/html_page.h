@@ -2,9 +2,10 @@
 // The HTML page of a loaded log, written to ReadPath + ".htm" and named
 // SourcePath + ".htm" in its message: the head,
 // one index entry per document, "</TABLE>", one section per document in the
-// same order, and the page end. Text is code page 932 with CR LF line ends;
-// log text and the path in the title are written as text, with "&", "<"
-// and ">" as entities and every other byte as it is.
+// same order, and the page end. Text is in the log's encoding (code page
+// 932, UTF-8 or EUC-JP) with CR LF line ends; log text and the path in the
+// title are written as text, with "&", "<" and ">" as entities and every
+// other byte as it is.
 
 #include <cstdint>
 #include <optional>
@@ -42,8 +43,9 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::strin
 ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::string_view widthText,
                          const OutputFile& output, platform::Dialogs& dialogs);
 
-// The nine head lines; the path in the title is converted to code page 932
-// and escaped.
+// The nine head lines, and for a page in UTF-8 or EUC-JP the line that
+// says so right after "<HEAD>"; the path in the title is converted to the
+// log's encoding and escaped.
 void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page);
 
 }  // namespace tesvon::exporting

@@ -13,7 +13,9 @@ namespace {
 
 // The byte offsets of a line's first columns, found in one walk: an entry
 // takes several slices from the start of two lines, and walking the line
-// again for each slice was most of an entry's cost.
+// again for each slice was most of an entry's cost. Columns are characters
+// of the log's encoding.
+template <platform::Encoding kEncoding>
 class Columns {
  public:
   static constexpr int kMax = 30;
@@ -23,7 +25,7 @@ class Columns {
     int position = 0;
     for (; position < kMax && i < line.size(); ++position) {
       starts_[position] = i;
-      i += platform::CharBytesAt(line, i);
+      i += platform::CharBytesAt(line, i, kEncoding);
     }
     known_ = position;
     for (; position <= kMax; ++position) starts_[position] = i;
@@ -80,11 +82,11 @@ class RoomSink {
 // the whole-register stores of the last escape.
 constexpr std::size_t kRowFixedRoom = 1024;
 
-template <typename Sink>
-void AddIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
-                 const BandScale& scale, std::string_view h, std::string_view s, Sink& row) {
-  const Columns header(h);
-  const Columns second(s);
+template <platform::Encoding kEncoding, typename Sink>
+void AddIndexRowIn(const log::LogStore& store, std::int64_t k, HtmlOrder order,
+                   const BandScale& scale, std::string_view h, std::string_view s, Sink& row) {
+  const Columns<kEncoding> header(h);
+  const Columns<kEncoding> second(s);
   const std::string_view band = BandColorOf(header.Slice(23, 6), scale);
   const std::string_view number = header.Slice(1, 3);
 
@@ -123,6 +125,23 @@ void AddIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
     row.Add("</TH>");
   }
   row.Add("</TR>");
+}
+
+// The entry in the log's encoding, looked at once per entry.
+template <typename Sink>
+void AddIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
+                 const BandScale& scale, std::string_view h, std::string_view s, Sink& row) {
+  switch (store.LogEncoding) {
+    case platform::Encoding::Utf8:
+      AddIndexRowIn<platform::Encoding::Utf8>(store, k, order, scale, h, s, row);
+      return;
+    case platform::Encoding::EucJp:
+      AddIndexRowIn<platform::Encoding::EucJp>(store, k, order, scale, h, s, row);
+      return;
+    case platform::Encoding::ShiftJis:
+      break;
+  }
+  AddIndexRowIn<platform::Encoding::ShiftJis>(store, k, order, scale, h, s, row);
 }
 
 }  // namespace

@@ -21,9 +21,9 @@ constexpr std::string_view kBackOpen = "<A HREF = \"#00";
 constexpr std::string_view kBackMiddle = "\">";
 constexpr std::string_view kBackEnd = "</A>\r\n";
 
-template <int (*Select)(std::uint64_t, int)>
+template <int (*Select)(std::uint64_t, int), typename Scanner>
 void WriteBodyLine(std::string_view line, std::int64_t chars, std::int64_t lineWidth,
-                   platform::sjis_blocks::Classifier classify, platform::LineFileWriter& page) {
+                   const Scanner& fresh, platform::LineFileWriter& page) {
   const auto writePiece = [&page](std::string_view piece) {
     // A piece of any usual length is escaped straight into the page's
     // buffer, its line end after it, in one pass over its bytes.
@@ -48,18 +48,38 @@ void WriteBodyLine(std::string_view line, std::int64_t chars, std::int64_t lineW
   }
   // The cut counts the log's own characters; only then is each piece
   // escaped, so that "&lt;" still shows as one character of the piece.
-  platform::ForEachPiece<Select>(line, lineWidth, chars, writePiece, classify);
+  platform::ForEachPieceWith<Select>(fresh, line, lineWidth, chars, writePiece);
 }
 
-// Lines [first, next) of the log as body lines.
+// Lines [first, next) of the log as body lines, cut on the characters of
+// the encoding of `Scanner`.
+template <int (*Select)(std::uint64_t, int), typename Scanner>
+inline void WriteBodyLinesWith(const log::LogStore& store, std::int64_t first, std::int64_t next,
+                               std::int64_t lineWidth, platform::LineFileWriter& page) {
+  // The block classifier is looked up once here rather than for each of the
+  // many lines that are cut.
+  const Scanner fresh;
+  for (std::int64_t i = first; i < next; ++i)
+    WriteBodyLine<Select>(store.LogLines(i), store.LogLines.Chars(i), lineWidth, fresh, page);
+}
+
 template <int (*Select)(std::uint64_t, int) = platform::sjis_blocks::NthBit>
 inline void WriteBodyLines(const log::LogStore& store, std::int64_t first, std::int64_t next,
                            std::int64_t lineWidth, platform::LineFileWriter& page) {
-  // Looked up once here rather than for each of the many lines that are
-  // cut.
-  const platform::sjis_blocks::Classifier classify = platform::sjis_blocks::BestClassifier();
-  for (std::int64_t i = first; i < next; ++i)
-    WriteBodyLine<Select>(store.LogLines(i), store.LogLines.Chars(i), lineWidth, classify, page);
+  switch (store.LogEncoding) {
+    case platform::Encoding::Utf8:
+      WriteBodyLinesWith<Select, platform::utf8_blocks::BlockScanner>(store, first, next, lineWidth,
+                                                                      page);
+      return;
+    case platform::Encoding::EucJp:
+      WriteBodyLinesWith<Select, platform::eucjp_blocks::BlockScanner>(store, first, next,
+                                                                       lineWidth, page);
+      return;
+    case platform::Encoding::ShiftJis:
+      break;
+  }
+  WriteBodyLinesWith<Select, platform::sjis_blocks::BlockScanner>(store, first, next, lineWidth,
+                                                                  page);
 }
 
 #if defined(TESVON_POPCOUNT_BUILD)
@@ -107,7 +127,7 @@ void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t li
   const std::int64_t first = store.DocStart[k - 1];
   const std::int64_t next = store.DocStart[k];
   const std::string_view header = store.LogLines(first);
-  const std::string_view number = platform::SliceChars(header, 1, 3);
+  const std::string_view number = platform::SliceChars(header, 1, 3, store.LogEncoding);
 
   page.write(kOpen);
   WriteHtmlText(page, number);
@@ -120,7 +140,7 @@ void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t li
   page.write(kBackOpen);
   WriteHtmlText(page, number);
   page.write(kBackMiddle);
-  page.write(platform::BackLinkWord);
+  page.write(platform::BackLinkWordIn(store.LogEncoding));
   page.write(kBackEnd);
 }
 
@@ -128,12 +148,12 @@ std::uint64_t DocSectionBytes(const log::LogStore& store, std::int64_t k, std::i
   const std::int64_t first = store.DocStart[k - 1];
   const std::int64_t next = store.DocStart[k];
   const std::string_view header = store.LogLines(first);
-  const std::uint64_t number = HtmlTextBytes(platform::SliceChars(header, 1, 3));
+  const std::uint64_t number = HtmlTextBytes(platform::SliceChars(header, 1, 3, store.LogEncoding));
 
   std::uint64_t bytes = kOpen.size() + number + kAnchorEnd.size() + HtmlTextBytes(header) +
                         kAfterHeader.size() + HtmlTextBytes(store.LogLines(first + 1)) +
                         kAfterKey.size() + kBackOpen.size() + number + kBackMiddle.size() +
-                        platform::BackLinkWord.size() + kBackEnd.size();
+                        platform::BackLinkWordIn(store.LogEncoding).size() + kBackEnd.size();
   if (first + 2 >= next) return bytes;
   // The body lines lie one after the other in the log, with nothing but
   // their line ends between them, which escaping leaves alone: the markup of

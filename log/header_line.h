@@ -8,11 +8,15 @@
 //   7, 8, 9                   UpperSet (an ASCII capital)
 //   19                        "/"
 // and whose next line holds SearchKey somewhere. Each tested column must be
-// a single byte of its set: a double-byte character belongs to no set.
+// a single byte of its set: a character of more bytes belongs to no set.
+// Columns count characters of the log's encoding, and the search key is
+// matched by its bytes in that encoding.
 
 #include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "platform/encoding.h"
 
 namespace tesvon::log {
 
@@ -20,8 +24,17 @@ inline constexpr std::string_view DigitSet = " 0123456789";
 inline constexpr std::string_view UpperSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 inline constexpr std::string_view SlashSet = "/";
 
-// "検索キー：" in code page 932.
+// "検索キー：" in code page 932, in UTF-8 and in EUC-JP.
 inline constexpr std::string_view SearchKey = "\x8C\x9F\x8D\xF5\x83\x4C\x81\x5B\x81\x46";
+inline constexpr std::string_view Utf8SearchKey =
+    "\xE6\xA4\x9C\xE7\xB4\xA2\xE3\x82\xAD\xE3\x83\xBC\xEF\xBC\x9A";
+inline constexpr std::string_view EucJpSearchKey = "\xB8\xA1\xBA\xF7\xA5\xAD\xA1\xBC\xA1\xA7";
+
+constexpr std::string_view SearchKeyIn(platform::Encoding encoding) {
+  return encoding == platform::Encoding::Utf8    ? Utf8SearchKey
+         : encoding == platform::Encoding::EucJp ? EucJpSearchKey
+                                                 : SearchKey;
+}
 
 // A header has more characters than this.
 inline constexpr std::int64_t HeaderShortLimit = 30;
@@ -38,9 +51,11 @@ inline constexpr std::array<std::string_view, 28> HeaderColumns = [] {
 
 // True when the line passes the header column test. Lines of 30 characters
 // or fewer never pass.
-bool IsHeaderCandidate(std::string_view line);
+bool IsHeaderCandidate(std::string_view line,
+                       platform::Encoding encoding = platform::Encoding::ShiftJis);
 // The same for a line whose number of characters, `chars`, is known.
-bool IsHeaderCandidate(std::string_view line, std::int64_t chars);
+bool IsHeaderCandidate(std::string_view line, std::int64_t chars,
+                       platform::Encoding encoding = platform::Encoding::ShiftJis);
 
 // A quick test that settles most lines before IsHeaderCandidate walks them:
 // false when a line of `chars` characters starting with `line` cannot pass

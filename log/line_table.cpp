@@ -8,8 +8,10 @@
 
 namespace tesvon::log {
 
-void LineTable::Reset(std::shared_ptr<const platform::FileBytes> bytes) {
+void LineTable::Reset(std::shared_ptr<const platform::FileBytes> bytes,
+                      platform::Encoding encoding) {
   bytes_ = std::move(bytes);
+  encoding_ = encoding;
   blocks_.clear();
   count_ = 0;
   lastEnd_ = 0;
@@ -48,7 +50,9 @@ void LineTable::AppendAll(LineTable&& later) {
 
 void LineTable::TooLarge() { throw std::bad_alloc(); }
 
-std::int64_t LineTable::CountChars(std::int64_t i) const { return platform::CharCount((*this)(i)); }
+std::int64_t LineTable::CountChars(std::int64_t i) const {
+  return platform::CharCount((*this)(i), encoding_);
+}
 
 void LineTable::BlockDeleter::operator()(std::uint64_t* block) const {
   if (large)

@@ -45,6 +45,10 @@ std::string AbsoluteForm(const std::string& path) {
   return error ? path : platform::Utf8FromPath(absolute);
 }
 
+// The encodings a log may be read in, in the order they are tried.
+constexpr platform::Encoding kEncodingsTried[] = {
+    platform::Encoding::ShiftJis, platform::Encoding::Utf8, platform::Encoding::EucJp};
+
 // Files smaller than this are read in one part: a thread costs more than
 // it saves.
 constexpr std::size_t kSplitFrom = std::size_t{1} << 20;
@@ -68,8 +72,9 @@ struct Candidate {
 // The band number of a header line: columns 24-28, rounded; 0 when they hold
 // no number. Five characters never leave the 64-bit range, so this always
 // rounds.
-std::int64_t BandValue(std::string_view header) {
-  return platform::RoundHalfEven(platform::LeadingNumber(platform::SliceChars(header, 24, 5)))
+std::int64_t BandValue(std::string_view header, platform::Encoding encoding) {
+  return platform::RoundHalfEven(
+             platform::LeadingNumber(platform::SliceChars(header, 24, 5, encoding)))
       .value_or(0);
 }
 
@@ -170,8 +175,10 @@ class CandidateList {
 };
 
 // The lines of one part of the file, and what the document rules need of
-// them: everything else about a line is its character count, summed.
+// them: everything else about a line is its character count, summed. The
+// encoding is chosen before the first line is read.
 struct PartLines {
+  platform::Encoding encoding = platform::Encoding::ShiftJis;
   LineTable lines;
   std::int64_t chars = 0;
   CandidateList candidates;
@@ -208,26 +215,28 @@ class PartScanner {
 
 inline void PartScanner::Read(const std::shared_ptr<const platform::FileBytes>& bytes,
                               std::size_t from, std::size_t to) {
+  const platform::Encoding encoding = part_.encoding;
   if (!started_) {
-    part_.lines.Reset(bytes);
+    part_.lines.Reset(bytes, encoding);
     started_ = true;
   }
+  const std::string_view key = SearchKeyIn(encoding);
   platform::LineFileReader reader;
-  reader.openPart(bytes, from, to);
+  reader.openPart(bytes, from, to, encoding);
   std::int64_t index = index_;
   std::int64_t chars = part_.chars;
   bool waiting = waiting_;
   reader.readAllLines([&](const std::string_view line, const std::int64_t lineChars) {
     part_.lines.Append(line, lineChars);
     if (waiting) {
-      const bool key = platform::FindText(line, SearchKey) > 0;
-      candidate_.next = key ? Candidate::Next::Key : Candidate::Next::NoKey;
+      const bool keyed = platform::FindText(line, key, encoding) > 0;
+      candidate_.next = keyed ? Candidate::Next::Key : Candidate::Next::NoKey;
       candidate_.nextChars = lineChars;
-      if (key) candidate_.band = BandValue(candidateLine_);
+      if (keyed) candidate_.band = BandValue(candidateLine_, encoding);
       part_.candidates.Add(candidate_);
       waiting = false;
     }
-    if (MayBeHeader(line, lineChars) && IsHeaderCandidate(line, lineChars)) {
+    if (MayBeHeader(line, lineChars) && IsHeaderCandidate(line, lineChars, encoding)) {
       waiting = true;
       candidate_ = Candidate{index, chars, Candidate::Next::Unknown, 0, lineChars, 0};
       candidateLine_ = line;
@@ -307,11 +316,22 @@ std::size_t FirstLineStart(const char* data, std::size_t from, std::size_t limit
   return limit + 1;
 }
 
+// The encoding a log most likely is read in, from a stretch of it: the one
+// whose search key comes first in the order the encodings are tried in, or
+// Shift_JIS when none is there.
+platform::Encoding LikelyEncoding(std::string_view stretch) {
+  for (const platform::Encoding encoding : kEncodingsTried)
+    if (platform::HoldsBytes(stretch, SearchKeyIn(encoding))) return encoding;
+  return platform::Encoding::ShiftJis;
+}
+
 // The lines of a large log read on the threads that read its two halves, a
 // stretch at a time, just after each stretch is read: the bytes are still in
 // the cache, and reading and finding lines share the machine's memory better
 // than one after the other. The first part ends, and the second starts,
-// after the first line end in the second half.
+// after the first line end in the second half. Each half reads its lines in
+// the encoding its first stretch suggests; they are of use only when both
+// chose the encoding the log is read in, as they do for any usual log.
 class LinesWhileReading final : public platform::ReadListener {
  public:
   explicit LinesWhileReading(platform::ReadListener* watcher) : watcher_(watcher) {}
@@ -328,17 +348,20 @@ class LinesWhileReading final : public platform::ReadListener {
   }
 
   // After the whole file is read into `bytes`: reads the lines the halves
-  // left and fills the store from both parts. False, with nothing done, when
-  // the halves' work is no use: the file was read in one go, moved to a
-  // larger buffer as it grew, or was cut short before the second part.
-  bool IndexInto(LogStore& store, const std::shared_ptr<const platform::FileBytes>& bytes) {
+  // left and fills the store from both parts, in `encoding`. False, with
+  // nothing done, when the halves' work is no use: the file was read in one
+  // go, moved to a larger buffer as it grew, or was cut short before the
+  // second part, or a half read its lines in another encoding.
+  bool IndexInto(LogStore& store, const std::shared_ptr<const platform::FileBytes>& bytes,
+                 platform::Encoding encoding) {
     for (const Half& half : halves_)
       if (half.failure) std::rethrow_exception(half.failure);
     Half& first = halves_[0];
     Half& second = halves_[1];
     const std::size_t size = bytes->size();
     if (!second.started || first.bytes != bytes || second.bytes != bytes || second.begin > size ||
-        second.done > size)
+        second.done > size || !first.started || first.lines.encoding != encoding ||
+        second.lines.encoding != encoding)
       return false;
     Read(first.scanner, bytes, first.done, second.begin);
     first.scanner.Finish();
@@ -360,13 +383,20 @@ class LinesWhileReading final : public platform::ReadListener {
       std::size_t limit = end;
       if (which == 0) {
         // The second half may be arriving on the other thread, and the walk
-        // over lines looks at whole 64-byte blocks: it stays a block short.
+        // over lines looks at whole 64-byte blocks and a few bytes after
+        // them: it stays a block short.
         const std::size_t aligned = second_ & ~std::size_t{63};
         limit = std::min(end, aligned >= 64 ? aligned - 64 : 0);
+        if (!half.started) {
+          half.started = true;
+          half.lines.encoding = LikelyEncoding({data, std::min(end, second_)});
+          half.done = platform::ByteOrderMarkBytes({data, end}, half.lines.encoding);
+        }
       } else if (!half.started) {
         const std::size_t start = FirstLineStart(data, second_, end);
         if (start > end) return;  // no line end whole yet
         half.started = true;
+        half.lines.encoding = LikelyEncoding({data + start, end - start});
         half.begin = start;
         half.done = start;
       }
@@ -384,7 +414,7 @@ class LinesWhileReading final : public platform::ReadListener {
     PartLines lines;
     PartScanner scanner{lines};
     std::shared_ptr<const platform::FileBytes> bytes;
-    bool started = false;   // the second half: whether its part's start is known
+    bool started = false;   // whether its part's start and encoding are known
     std::size_t begin = 0;  // where its part starts
     std::size_t done = 0;   // where the lines read so far end
     std::exception_ptr failure;
@@ -397,14 +427,17 @@ class LinesWhileReading final : public platform::ReadListener {
 }  // namespace
 
 void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> bytes,
-                std::size_t split) {
+                std::size_t split, platform::Encoding encoding) {
   const std::size_t size = bytes->size();
-  const std::size_t boundary = split > 0 && split < size ? PartBoundary(*bytes, split) : size;
+  const std::size_t begin = platform::ByteOrderMarkBytes({bytes->data(), size}, encoding);
+  const std::size_t boundary = split > begin && split < size ? PartBoundary(*bytes, split) : size;
 
   // Both parts find their line ends, count characters and test for headers
   // at the same time; the second on a thread of its own when one is had.
   PartLines first;
   PartLines second;
+  first.encoding = encoding;
+  second.encoding = encoding;
   std::thread helper;
   std::exception_ptr helperFailure;
   if (boundary < size) {
@@ -422,7 +455,7 @@ void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> byte
   }
   std::exception_ptr failure;
   try {
-    ReadPart(bytes, 0, boundary, first);
+    ReadPart(bytes, begin, boundary, first);
     if (boundary < size && !helper.joinable()) ReadPart(bytes, boundary, size, second);
   } catch (...) {
     failure = std::current_exception();
@@ -437,6 +470,8 @@ void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> byte
 namespace {
 
 void IndexParts(LogStore& store, PartLines& first, PartLines& second) {
+  const platform::Encoding encoding = first.encoding;
+  store.LogEncoding = encoding;
   const std::int64_t firstCount = first.lines.size();
   const std::int64_t total = firstCount + second.lines.size();
   const std::int64_t allChars = first.chars + second.chars;
@@ -469,10 +504,10 @@ void IndexParts(LogStore& store, PartLines& first, PartLines& second) {
     if (c.next == Candidate::Next::Unknown) {
       // The line after it began the other part: looked up here.
       c.nextChars = store.LogLines.Chars(at + 2);
-      if (platform::FindText(store.LogLines(at + 2), SearchKey) > 0) {
+      if (platform::FindText(store.LogLines(at + 2), SearchKeyIn(encoding), encoding) > 0) {
         c.next = Candidate::Next::Key;
         c.chars = store.LogLines.Chars(at + 1);
-        c.band = BandValue(store.LogLines(at + 1));
+        c.band = BandValue(store.LogLines(at + 1), encoding);
       }
     }
     if (c.next == Candidate::Next::Key) {
@@ -513,6 +548,45 @@ void IndexParts(LogStore& store, PartLines& first, PartLines& second) {
 
 }  // namespace
 
+namespace {
+
+// A store of the log's lines read in `encoding`: from the lines the halves
+// found while the log was read, when they are of use, else read now.
+LogStore IndexIn(const std::shared_ptr<const platform::FileBytes>& bytes,
+                 platform::Encoding encoding, std::unique_ptr<LinesWhileReading>& early) {
+  LogStore store;
+  if (early && early->IndexInto(store, bytes, encoding)) {
+    early.reset();
+    return store;
+  }
+  // A second core, when there is one, reads the second half of a large log.
+  const bool split = bytes->size() >= kSplitFrom && std::thread::hardware_concurrency() > 1;
+  IndexLines(store, bytes, split ? bytes->size() / 2 : 0, encoding);
+  return store;
+}
+
+// The store of a log in the encoding it is read in: the first of the
+// encodings tried in which it holds a document, else Shift_JIS. An encoding
+// whose search key the bytes lack holds no document and is not read: a
+// Shift_JIS log costs one search that ends at its first document, a UTF-8
+// one a search of its bytes for the Shift_JIS key.
+LogStore IndexLog(const std::shared_ptr<const platform::FileBytes>& bytes,
+                  std::unique_ptr<LinesWhileReading>& early) {
+  const std::string_view all(bytes->data(), bytes->size());
+  for (const platform::Encoding encoding : kEncodingsTried) {
+    if (!platform::HoldsBytes(all, SearchKeyIn(encoding))) continue;
+    LogStore store = IndexIn(bytes, encoding, early);
+    if (store.DocCount > 0) return store;
+    // Dropped before the next encoding is read: a log with no document in
+    // any of them is read once more at the end, rather than holding two
+    // tables of its lines at once.
+  }
+  // No document anywhere: the lines as Shift_JIS, as ever.
+  return IndexIn(bytes, platform::Encoding::ShiftJis, early);
+}
+
+}  // namespace
+
 bool LoadLogFile(LogStore& store, const std::string& path, platform::Dialogs& dialogs,
                  platform::ReadListener* watcher) {
   const std::string shown = AbsoluteForm(path);
@@ -524,18 +598,11 @@ bool LoadLogFile(LogStore& store, const std::string& path, platform::Dialogs& di
       error = reader.error();
     } else {
       try {
-        LogStore fresh;
-        fresh.SourcePath = shown;
-        fresh.ReadPath = path;
         const std::shared_ptr<const platform::FileBytes> bytes = reader.buffer();
         reader.close();
-        if (!early->IndexInto(fresh, bytes)) {
-          early.reset();
-          // A second core, when there is one, reads the second half of a
-          // large log.
-          const bool split = bytes->size() >= kSplitFrom && std::thread::hardware_concurrency() > 1;
-          IndexLines(fresh, bytes, split ? bytes->size() / 2 : 0);
-        }
+        LogStore fresh = IndexLog(bytes, early);
+        fresh.SourcePath = shown;
+        fresh.ReadPath = path;
         store = std::move(fresh);
       } catch (const std::bad_alloc&) {
         error = ENOMEM;

@@ -32,7 +32,10 @@ void LoadLog(LogStore& store, platform::Dialogs& dialogs);
 void ReportUnreadable(const std::string& path, int error, platform::Dialogs& dialogs);
 
 // Loads `path` into a fresh store and swaps it in, then shows the summary
-// LoadSummaryText. The file is opened by `path`
+// LoadSummaryText. The log is read as Shift_JIS when it holds a document
+// under the Shift_JIS rules, else as UTF-8 when it holds one under the
+// UTF-8 rules, else as EUC-JP when it holds one under those, else as
+// Shift_JIS; the store keeps the encoding. The file is opened by `path`
 // as given (ReadPath); SourcePath and the messages name its absolute form
 // (`path` itself when the current folder is gone). When the file cannot be
 // read, is no regular file, or memory runs out while it is loaded, the store
@@ -43,11 +46,12 @@ void ReportUnreadable(const std::string& path, int error, platform::Dialogs& dia
 bool LoadLogFile(LogStore& store, const std::string& path, platform::Dialogs& dialogs,
                  platform::ReadListener* watcher = nullptr);
 
-// Fills a fresh store's lines and document index from a file's bytes.
+// Fills a fresh store's lines and document index from a file's bytes read
+// in `encoding` (a UTF-8 byte order mark at the start belongs to no line).
 // With `split` inside the file, the lines are read in two parts at once,
 // the second starting after the first line end from `split` on; the store
 // is the same for every split. 0 reads the file in one part.
 void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> bytes,
-                std::size_t split);
+                std::size_t split, platform::Encoding encoding = platform::Encoding::ShiftJis);
 
 }  // namespace tesvon::log

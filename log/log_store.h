@@ -9,6 +9,8 @@
 //   DocLineCount[k], DocCharCount[k]   tallies of document k; slot 0 holds
 //                    the preamble (the lines before the first document).
 //   DocBandValue[k]  number read from columns 24-28 of document k's header.
+//   LogEncoding      the encoding the log is read in, whose characters every
+//                    count and column counts and in which the page is written.
 // The tables start with DocSlotMax + 1 slots and grow when a log has more
 // documents, so no document is ever dropped. Counts are 64-bit: nothing a
 // large log holds can overflow them.
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "log/line_table.h"
+#include "platform/encoding.h"
 #include "platform/file_bytes.h"
 
 namespace tesvon::log {
@@ -39,6 +42,7 @@ struct LogStore {
   // names are too long for the system.
   std::string ReadPath;
   LineTable LogLines;
+  platform::Encoding LogEncoding = platform::Encoding::ShiftJis;
   std::int64_t LineTotal = 0;
   std::int64_t DocCount = 0;
   DocTable DocStart;

@@ -12,7 +12,7 @@ namespace tesvon::platform {
 // kPadding zero bytes follow the content, so block scans may read past it.
 class FileBytes {
  public:
-  static constexpr std::size_t kPadding = 64;
+  static constexpr std::size_t kPadding = 128;
 
   // Throws std::bad_alloc when the memory cannot be had.
   explicit FileBytes(std::size_t capacity);

@@ -1,5 +1,7 @@
 #include "platform/line_file_reader.h"
 
+#include "platform/messages.h"
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -63,10 +65,11 @@ int LineFileReader::ReadHalf(std::intptr_t file, const std::shared_ptr<FileBytes
 }
 
 void LineFileReader::openPart(std::shared_ptr<const FileBytes> bytes, std::size_t begin,
-                              std::size_t end) {
+                              std::size_t end, Encoding encoding) {
   close();
   error_ = 0;
   bytes_ = std::move(bytes);
+  encoding_ = encoding;
   Start(begin, end);
 }
 
@@ -76,14 +79,29 @@ void LineFileReader::Start(std::size_t begin, std::size_t end) {
   lastChars_ = 0;
   // The scan starts at the block that holds `begin`, with no character
   // carried in. The bytes before `begin` in that block may be taken apart
-  // wrongly, but the line end just before `begin` can neither lead nor trail
-  // a double-byte character, so from `begin` on every boundary is right.
+  // wrongly, but the line end just before `begin` is part of no character
+  // in any encoding, and neither is a UTF-8 byte order mark a part of one
+  // after it, so from `begin` on every boundary is right.
   block_ = begin & ~std::size_t{63};
-  scanner_ = sjis_blocks::BlockScanner();
+  sjisScanner_ = sjis_blocks::BlockScanner();
+  utf8Scanner_ = utf8_blocks::BlockScanner();
+  eucJpScanner_ = eucjp_blocks::BlockScanner();
   if (begin < end) LoadBlock();
 }
 
 void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity, ReadListener* listener) {
+  // A UTF-16 file is refused on its first two bytes, before a buffer for
+  // the whole of it is sought.
+  unsigned char mark[2] = {};
+  std::size_t marked = 0;
+  if ((error_ = ReadRangeAt(file, reinterpret_cast<char*>(mark), 2, 0, marked)) != 0) return;
+  if (marked == 2 &&
+      ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF))) {
+    error_ = Utf16File;
+    return;
+  }
+  // A read at an offset may have moved the file's position on some systems.
+  if ((error_ = SeekTo(file, 0)) != 0) return;
   auto bytes = std::make_shared<FileBytes>(capacity);
   // The size the system gave, one byte less than the capacity.
   const std::size_t expected = capacity - 1;
@@ -136,8 +154,20 @@ void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity, ReadListe
 }
 
 void LineFileReader::LoadBlock() {
+  // Blocks are read with the bytes after them that their characters depend
+  // on: the padding after the content holds them at the end.
   const auto* p = reinterpret_cast<const unsigned char*>(bytes_->data_) + block_;
-  ends_ = scanner_.Scan(p, starts_).ends;
+  switch (encoding_) {
+    case Encoding::Utf8:
+      ends_ = utf8Scanner_.Scan(p, starts_).ends;
+      break;
+    case Encoding::EucJp:
+      ends_ = eucJpScanner_.Scan(p, starts_).ends;
+      break;
+    case Encoding::ShiftJis:
+      ends_ = sjisScanner_.Scan(p, starts_).ends;
+      break;
+  }
   const std::size_t left = bytes_->size_ - block_;
   if (left < 64) {
     // The padding after the content is no part of any line.
@@ -187,6 +217,7 @@ std::string_view LineFileReader::readLine() {
 
 void LineFileReader::close() {
   bytes_.reset();
+  encoding_ = Encoding::ShiftJis;
   pos_ = 0;
   end_ = 0;
 }

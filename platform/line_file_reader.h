@@ -13,8 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/encoding.h"
+#include "platform/eucjp_blocks.h"
 #include "platform/file_bytes.h"
 #include "platform/sjis_blocks.h"
+#include "platform/utf8_blocks.h"
 
 namespace tesvon::platform {
 
@@ -40,18 +43,23 @@ class ReadListener {
 
 // Reads a regular file in one go (in one read of its size, or in growing
 // blocks when the system reports no size) and splits it into lines on
-// demand, counting each line's characters on the way.
+// demand, counting each line's characters on the way in the encoding the
+// lines are read in (Shift_JIS after open).
 class LineFileReader {
  public:
   // Returns false and sets error() when the file cannot be opened or read:
   // an errno value (missing, a folder, no permission, no memory for it, a
-  // read error midway) or NotRegularFile (a FIFO, a device, a socket: what
-  // may never end is not read at all).
+  // read error midway), NotRegularFile (a FIFO, a device, a socket: what
+  // may never end is not read at all) or Utf16File (the file begins with a
+  // UTF-16 byte order mark; nothing after it is read).
   bool open(const std::string& path, ReadListener* listener = nullptr);
-  // Reads the lines of bytes [begin, end) of a file already read, so that
-  // two readers can split one file's lines between them. REQUIRES: begin
-  // and end are 0, the file's size, or just after a line end.
-  void openPart(std::shared_ptr<const FileBytes> bytes, std::size_t begin, std::size_t end);
+  // Reads the lines of bytes [begin, end) of a file already read, in
+  // `encoding`, so that two readers can split one file's lines between
+  // them. REQUIRES: begin and end are 0, the file's size, or just after a
+  // line end; or begin is just after a UTF-8 byte order mark at the file's
+  // start, for UTF-8.
+  void openPart(std::shared_ptr<const FileBytes> bytes, std::size_t begin, std::size_t end,
+                Encoding encoding = Encoding::ShiftJis);
   bool atEnd() const { return !bytes_ || pos_ >= end_; }
   // The next line without its line end; empty text once no line remains.
   // The view stays valid while buffer() is held.
@@ -65,6 +73,7 @@ class LineFileReader {
   template <typename Line>
   void readAllLines(Line&& line);
   void close();
+  Encoding encoding() const { return encoding_; }
 
   int error() const { return error_; }
   std::shared_ptr<const FileBytes> buffer() const { return bytes_; }
@@ -97,6 +106,9 @@ class LineFileReader {
   void Start() { Start(0, bytes_->size_); }
   void Start(std::size_t begin, std::size_t end);
   void LoadBlock();
+  // readAllLines with the scanner of the encoding.
+  template <typename Scanner, typename Line>
+  void ReadAllLinesWith(Scanner& kept, Line&& line);
   // Where the next line starts after the line end at base[end]: a CR LF is
   // one line end unless the part ends between its two bytes.
   static std::size_t AfterLineEnd(const char* base, std::size_t end, std::size_t partEnd) {
@@ -114,16 +126,36 @@ class LineFileReader {
   int error_ = 0;
   // The 64-byte block being scanned: its offset, and the line ends and
   // character starts in it. Blocks are scanned once each, in order, since a
-  // character may begin in one block and end in the next.
+  // character may begin in one block and end in the next; the scanner is
+  // the one of the encoding.
   std::size_t block_ = 0;
   std::uint64_t ends_ = 0;
   std::uint64_t starts_ = 0;
-  sjis_blocks::BlockScanner scanner_;
+  Encoding encoding_ = Encoding::ShiftJis;
+  sjis_blocks::BlockScanner sjisScanner_;
+  utf8_blocks::BlockScanner utf8Scanner_;
+  eucjp_blocks::BlockScanner eucJpScanner_;
 };
 
 template <typename Line>
 void LineFileReader::readAllLines(Line&& line) {
   if (atEnd()) return;
+  // The encoding is looked at once, not for each block.
+  switch (encoding_) {
+    case Encoding::Utf8:
+      ReadAllLinesWith(utf8Scanner_, line);
+      return;
+    case Encoding::EucJp:
+      ReadAllLinesWith(eucJpScanner_, line);
+      return;
+    case Encoding::ShiftJis:
+      break;
+  }
+  ReadAllLinesWith(sjisScanner_, line);
+}
+
+template <typename Scanner, typename Line>
+void LineFileReader::ReadAllLinesWith(Scanner& kept, Line&& line) {
   const char* base = bytes_->data_;
   const auto* ubase = reinterpret_cast<const unsigned char*>(base);
   // A part ends just after a line end, so no line runs past it.
@@ -134,7 +166,7 @@ void LineFileReader::readAllLines(Line&& line) {
   std::size_t block = block_;
   std::uint64_t ends = ends_;
   std::uint64_t starts = starts_;
-  sjis_blocks::BlockScanner scanner = scanner_;
+  Scanner scanner = kept;
   const auto load = [&] {
     ends = scanner.Scan(ubase + block, starts).ends;
     if (fileSize - block < 64) {
@@ -182,7 +214,7 @@ void LineFileReader::readAllLines(Line&& line) {
   block_ = block;
   ends_ = ends;
   starts_ = starts;
-  scanner_ = scanner;
+  kept = scanner;
   pos_ = size;
   lastChars_ = 0;
 }

@@ -52,6 +52,8 @@ std::string DescribeError(int error) {
       return "メモリが足りません。";
     case NotRegularFile:
       return "通常のファイルではありません（パイプやデバイスは読み込めません）。";
+    case Utf16File:
+      return "UTF-16 で保存されたファイルです。Shift_JIS か UTF-8 で保存し直してください。";
     default:
       return std::string("エラーが発生しました（") + std::strerror(error) + "）。";
   }

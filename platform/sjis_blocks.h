@@ -138,6 +138,10 @@ __attribute__((target("bmi2"))) inline int NthBitPdep(std::uint64_t x, int n) {
 // positions).
 class BlockScanner {
  public:
+  // Bytes read after a block: none, since a character's end never depends
+  // on the bytes after it.
+  static constexpr std::size_t kLookahead = 0;
+
   explicit BlockScanner(Classifier classify = BestClassifier()) : classify_(classify) {}
 
   // The masks of the 64 bytes at p, and in `starts` the bytes that start a

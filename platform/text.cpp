@@ -4,6 +4,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/cp932_system.h"
 #include "platform/sjis_blocks.h"
 
@@ -40,43 +44,86 @@ std::size_t Utf8CharLength(std::string_view t) {
 
 }  // namespace
 
-using sjis_blocks::BlockScanner;
 using sjis_blocks::CountBits;
 using sjis_blocks::NthBit;
+
+namespace {
 
 // Below a block's length, stepping from character to character costs less
 // than classifying a padded copy of the bytes.
 constexpr std::size_t kShortText = 64;
 
-std::int64_t CharCount(std::string_view t) {
+// The character rules of one encoding: its block scanner and its step from
+// one character to the next.
+struct ShiftJisRules {
+  using Scanner = sjis_blocks::BlockScanner;
+  static std::size_t Step(std::string_view t, std::size_t i) { return CharBytesAt(t, i); }
+};
+struct Utf8Rules {
+  using Scanner = utf8_blocks::BlockScanner;
+  static std::size_t Step(std::string_view t, std::size_t i) {
+    return utf8_blocks::CharBytesAt(t, i);
+  }
+};
+struct EucJpRules {
+  using Scanner = eucjp_blocks::BlockScanner;
+  static std::size_t Step(std::string_view t, std::size_t i) {
+    return eucjp_blocks::CharBytesAt(t, i);
+  }
+};
+
+// Calls work(Rules{}) with the rules of `encoding`.
+template <typename Work>
+decltype(auto) WithRules(Encoding encoding, Work work) {
+  switch (encoding) {
+    case Encoding::Utf8:
+      return work(Utf8Rules{});
+    case Encoding::EucJp:
+      return work(EucJpRules{});
+    case Encoding::ShiftJis:
+      break;
+  }
+  return work(ShiftJisRules{});
+}
+
+// The character starts of the block at p + i of a text of `size` bytes: a
+// block is read together with the bytes after it that its characters depend
+// on, and near the end from a padded copy.
+template <typename Scanner>
+std::uint64_t StartsAt(Scanner& scanner, const unsigned char* p, std::size_t i, std::size_t size) {
+  constexpr std::size_t kWhole = 64 + Scanner::kLookahead;
+  return i + kWhole <= size ? scanner.CharStarts(p + i)
+                            : scanner.TailCharStarts(p + i, std::min(size - i, kWhole));
+}
+
+template <typename Rules>
+std::int64_t CountIn(std::string_view t) {
   const auto* p = reinterpret_cast<const unsigned char*>(t.data());
   const std::size_t n = t.size();
   if (n < kShortText) {
     std::int64_t count = 0;
-    for (std::size_t i = 0; i < n; i += CharBytesAt(t, i)) ++count;
+    for (std::size_t i = 0; i < n; i += Rules::Step(t, i)) ++count;
     return count;
   }
-  BlockScanner scanner;
+  typename Rules::Scanner scanner;
   std::int64_t count = 0;
-  std::size_t i = 0;
-  for (; i + 64 <= n; i += 64) count += CountBits(scanner.CharStarts(p + i));
-  if (i < n) count += CountBits(scanner.TailCharStarts(p + i, n - i));
+  for (std::size_t i = 0; i < n; i += 64) count += CountBits(StartsAt(scanner, p, i, n));
   return count;
 }
 
-std::size_t SkipChars(std::string_view t, std::int64_t n) {
+template <typename Rules>
+std::size_t SkipIn(std::string_view t, std::int64_t n) {
   if (n <= 0) return 0;
   const auto* p = reinterpret_cast<const unsigned char*>(t.data());
   const std::size_t size = t.size();
   if (size < kShortText || n < 8) {
     std::size_t i = 0;
-    for (; n > 0 && i < size; --n) i += CharBytesAt(t, i);
+    for (; n > 0 && i < size; --n) i += Rules::Step(t, i);
     return i;
   }
-  BlockScanner scanner;
+  typename Rules::Scanner scanner;
   for (std::size_t i = 0; i < size; i += 64) {
-    const std::uint64_t starts =
-        i + 64 <= size ? scanner.CharStarts(p + i) : scanner.TailCharStarts(p + i, size - i);
+    const std::uint64_t starts = StartsAt(scanner, p, i, size);
     const int here = CountBits(starts);
     if (n >= here) {
       n -= here;
@@ -88,48 +135,94 @@ std::size_t SkipChars(std::string_view t, std::int64_t n) {
   return size;
 }
 
-std::string_view SliceChars(std::string_view t, std::int64_t start, std::int64_t n) {
-  if (start < 1 || n <= 0) return {};
-  const std::size_t begin = SkipChars(t, start - 1);
-  const std::string_view rest = t.substr(begin);
-  return rest.substr(0, SkipChars(rest, n));
-}
-
-std::string_view LeftChars(std::string_view t, std::int64_t n) { return SliceChars(t, 1, n); }
-
-std::int64_t FindText(std::string_view t, std::string_view key) {
+template <typename Rules>
+std::int64_t FindIn(std::string_view t, std::string_view key) {
   if (key.empty() || key.size() > t.size()) return 0;
   const std::size_t last = t.size() - key.size();
   std::size_t i = 0;
   std::int64_t position = 1;
   while (i <= last) {
     if (t[i] == key[0] && std::memcmp(t.data() + i, key.data(), key.size()) == 0) {
-      // The match must also end on a boundary of t, or it would take half of
-      // a double-byte character.
+      // The match must also end on a boundary of t, or it would take part
+      // of a character.
       const std::size_t end = i + key.size();
       std::size_t j = i;
-      while (j < end) j += CharBytesAt(t, j);
+      while (j < end) j += Rules::Step(t, j);
       if (j == end) return position;
     }
-    i += CharBytesAt(t, i);
+    i += Rules::Step(t, i);
     ++position;
   }
   return 0;
 }
 
-std::string Utf8ToCp932(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
+}  // namespace
+
+bool HoldsBytes(std::string_view t, std::string_view bytes) {
+  if (bytes.empty()) return true;
+  if (bytes.size() > t.size()) return false;
+  const std::size_t n = bytes.size();
+  const std::size_t last = t.size() - n;  // the last place a match may start
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen places at a time are kept only where both the first and the
+  // last byte match, which in text of another encoding is almost nowhere.
+  const __m128i first = _mm_set1_epi8(bytes.front());
+  const __m128i lastByte = _mm_set1_epi8(bytes.back());
+  for (; i + 16 <= last + 1; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + i + n - 1));
+    auto hits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastByte))));
+    for (; hits != 0; hits &= hits - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(hits));
+      if (std::memcmp(t.data() + at, bytes.data(), n) == 0) return true;
+    }
+  }
+#endif
+  for (; i <= last; ++i)
+    if (t[i] == bytes.front() && std::memcmp(t.data() + i, bytes.data(), n) == 0) return true;
+  return false;
+}
+
+std::int64_t CharCount(std::string_view t, Encoding encoding) {
+  return WithRules(encoding, [&](auto rules) { return CountIn<decltype(rules)>(t); });
+}
+
+std::size_t SkipChars(std::string_view t, std::int64_t n, Encoding encoding) {
+  return WithRules(encoding, [&](auto rules) { return SkipIn<decltype(rules)>(t, n); });
+}
+
+std::string_view SliceChars(std::string_view t, std::int64_t start, std::int64_t n,
+                            Encoding encoding) {
+  if (start < 1 || n <= 0) return {};
+  const std::size_t begin = SkipChars(t, start - 1, encoding);
+  const std::string_view rest = t.substr(begin);
+  return rest.substr(0, SkipChars(rest, n, encoding));
+}
+
+std::string_view LeftChars(std::string_view t, std::int64_t n, Encoding encoding) {
+  return SliceChars(t, 1, n, encoding);
+}
+
+std::int64_t FindText(std::string_view t, std::string_view key, Encoding encoding) {
+  return WithRules(encoding, [&](auto rules) { return FindIn<decltype(rules)>(t, key); });
+}
+
+namespace {
+
+// Calls run(text) for each longest run of well-formed characters of `utf8`
+// and bad() for what breaks a run, in order.
+template <typename Run, typename Bad>
+void ForEachWellFormedRun(std::string_view utf8, Run run, Bad bad) {
   std::size_t i = 0;
   while (i < utf8.size()) {
-    // The longest run of well-formed characters goes to the system's
-    // converter in one call; what breaks the run becomes one "?".
-    const std::size_t run = i;
+    const std::size_t from = i;
     std::size_t length = 0;
     while (i < utf8.size() && (length = Utf8CharLength(utf8.substr(i))) != 0) i += length;
-    if (i > run) AppendCp932(utf8.substr(run, i - run), out);
+    if (i > from) run(utf8.substr(from, i - from));
     if (i == utf8.size()) break;
-    out += '?';
+    bad();
     // A sequence ends early at the first byte that cannot continue it, so a
     // broken sequence never swallows the ASCII after it.
     const std::size_t want = Utf8SequenceLength(static_cast<unsigned char>(utf8[i]));
@@ -139,7 +232,80 @@ std::string Utf8ToCp932(std::string_view utf8) {
       ++skip;
     i += skip;
   }
+}
+
+// The JIS X 0208 row (1-94) of a Shift_JIS double-byte character whose
+// first byte is `lead`, and its cell (1-94) from the second byte `trail`.
+int JisRow(unsigned char lead, unsigned char trail) {
+  const int first = lead <= 0x9F ? (lead - 0x81) * 2 + 1 : (lead - 0xC1) * 2 + 1;
+  return trail >= 0x9F ? first + 1 : first;
+}
+int JisCell(unsigned char trail) {
+  if (trail >= 0x9F) return trail - 0x9E;
+  return trail - 0x40 + 1 - (trail >= 0x80 ? 1 : 0);
+}
+
+}  // namespace
+
+std::string Utf8ToCp932(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  // Each run goes to the system's converter in one call.
+  ForEachWellFormedRun(
+      utf8, [&](std::string_view run) { AppendCp932(run, out); }, [&] { out += '?'; });
   return out;
+}
+
+std::string WellFormedUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  ForEachWellFormedRun(
+      utf8, [&](std::string_view run) { out += run; }, [&] { out += '?'; });
+  return out;
+}
+
+std::string Utf8ToEucJp(std::string_view utf8) {
+  // Through code page 932, whose characters in rows 1-8 and 16-84 of JIS X
+  // 0208 are those of EUC-JP's two-byte set, at the same row and cell;
+  // its own rows (NEC's and IBM's) have no place in EUC-JP. Code page 932
+  // maps a few characters to other code points than JIS does (the wave
+  // dash, the full-width tilde...), as browsers read EUC-JP too.
+  const std::string cp932 = Utf8ToCp932(utf8);
+  std::string out;
+  out.reserve(cp932.size() + cp932.size() / 2);
+  for (std::size_t i = 0; i < cp932.size(); i += CharBytesAt(cp932, i)) {
+    const auto b = static_cast<unsigned char>(cp932[i]);
+    if (CharBytesAt(cp932, i) == 2) {
+      const auto trail = static_cast<unsigned char>(cp932[i + 1]);
+      const int row = JisRow(b, trail);
+      if ((row >= 1 && row <= 8) || (row >= 16 && row <= 84)) {
+        out += static_cast<char>(0xA0 + row);
+        out += static_cast<char>(0xA0 + JisCell(trail));
+      } else {
+        out += '?';
+      }
+    } else if (b >= 0xA1 && b <= 0xDF) {
+      out += '\x8E';
+      out += static_cast<char>(b);
+    } else if (b < 0x80) {
+      out += static_cast<char>(b);
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+std::string Utf8ToEncoding(std::string_view utf8, Encoding encoding) {
+  switch (encoding) {
+    case Encoding::Utf8:
+      return WellFormedUtf8(utf8);
+    case Encoding::EucJp:
+      return Utf8ToEucJp(utf8);
+    case Encoding::ShiftJis:
+      break;
+  }
+  return Utf8ToCp932(utf8);
 }
 
 }  // namespace tesvon::platform

@@ -1,21 +1,30 @@
 #pragma once
-// Character operations on Shift_JIS (code page 932) byte strings.
+// Character operations on byte strings in a log's encoding: Shift_JIS
+// (code page 932), UTF-8 or EUC-JP.
 //
 // Log text is never decoded: it stays the file's own bytes, so that every
-// byte, including ones code page 932 cannot decode, reaches the outputs
-// unchanged. Characters are counted on Shift_JIS boundaries:
+// byte, including ones the encoding cannot decode, reaches the outputs
+// unchanged. Characters are counted on the encoding's boundaries; in
+// Shift_JIS:
 //   - a lead byte (0x81-0x9F, 0xE0-0xFC) followed by a trail byte
 //     (0x40-0x7E, 0x80-0xFC) is one character of two bytes;
 //   - every other byte is one character by itself (ASCII, half-width
 //     katakana, a lead byte at the end or before a non-trail byte, ...).
+// UTF-8 and EUC-JP: platform/utf8_blocks.h and platform/eucjp_blocks.h. In
+// every encoding a byte that starts no valid character is one character.
 // Positions are 1-based character positions. Every operation accepts any
-// bytes and never reads outside the given view.
+// bytes and never reads outside the given view. The encoding is Shift_JIS
+// where none is given.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/encoding.h"
+#include "platform/eucjp_blocks.h"
 #include "platform/sjis_blocks.h"
+#include "platform/utf8_blocks.h"
 
 namespace tesvon::platform {
 
@@ -35,12 +44,25 @@ inline std::size_t CharBytesAt(std::string_view t, std::size_t i) {
              : 1;
 }
 
+// The same in `encoding`.
+inline std::size_t CharBytesAt(std::string_view t, std::size_t i, Encoding encoding) {
+  switch (encoding) {
+    case Encoding::Utf8:
+      return utf8_blocks::CharBytesAt(t, i);
+    case Encoding::EucJp:
+      return eucjp_blocks::CharBytesAt(t, i);
+    case Encoding::ShiftJis:
+      break;
+  }
+  return CharBytesAt(t, i);
+}
+
 // Number of characters of t; 0 for empty text.
-std::int64_t CharCount(std::string_view t);
+std::int64_t CharCount(std::string_view t, Encoding encoding = Encoding::ShiftJis);
 
 // Byte offset of the start of character `n` (0-based count of characters to
 // skip) or t.size() when t has n characters or fewer.
-std::size_t SkipChars(std::string_view t, std::int64_t n);
+std::size_t SkipChars(std::string_view t, std::int64_t n, Encoding encoding = Encoding::ShiftJis);
 
 // Calls piece(bytes) for consecutive pieces of t of n characters each (the
 // last one shorter), in order, in one walk over t. Joined, the pieces give t
@@ -51,32 +73,61 @@ std::size_t SkipChars(std::string_view t, std::int64_t n);
 template <int (*Select)(std::uint64_t, int) = sjis_blocks::NthBit, typename Piece>
 void ForEachPiece(std::string_view t, std::int64_t n, std::int64_t chars, Piece piece,
                   sjis_blocks::Classifier classify = sjis_blocks::BestClassifier());
+// The same with the block scanner of an encoding (sjis_blocks::BlockScanner,
+// utf8_blocks::BlockScanner or eucjp_blocks::BlockScanner), fresh.
+template <int (*Select)(std::uint64_t, int), typename Scanner, typename Piece>
+void ForEachPieceWith(Scanner scanner, std::string_view t, std::int64_t n, std::int64_t chars,
+                      Piece piece);
 
 // At most n characters of t from position start (>= 1) on; empty when start
 // lies beyond the end or n <= 0. The result views t's bytes.
-std::string_view SliceChars(std::string_view t, std::int64_t start, std::int64_t n);
+std::string_view SliceChars(std::string_view t, std::int64_t start, std::int64_t n,
+                            Encoding encoding = Encoding::ShiftJis);
 
 // The first n characters of t, or all of t when it is shorter.
-std::string_view LeftChars(std::string_view t, std::int64_t n);
+std::string_view LeftChars(std::string_view t, std::int64_t n,
+                           Encoding encoding = Encoding::ShiftJis);
 
 // 1-based character position of the first occurrence of key in t, or 0.
 // A match starts and ends on character boundaries of t: the trail byte of a
 // double-byte character is never the start of a match, even when it has the
 // value of an ASCII character such as "\" or "[". An empty key gives 0.
-std::int64_t FindText(std::string_view t, std::string_view key);
+std::int64_t FindText(std::string_view t, std::string_view key,
+                      Encoding encoding = Encoding::ShiftJis);
+
+// Whether `bytes` occur anywhere in t, on character boundaries or not; an
+// empty `bytes` always does. Fast on long texts without them.
+bool HoldsBytes(std::string_view t, std::string_view bytes);
 
 // Converts UTF-8 text known only at run time (paths) to code page 932 with
 // glibc's iconv; the program's own texts are byte constants instead. A character code page 932
 // cannot hold, and every byte that is not valid UTF-8, becomes "?".
 std::string Utf8ToCp932(std::string_view utf8);
+// The same to EUC-JP: what code page 932 holds in the rows of JIS X 0208
+// and as half-width katakana; "?" for everything else.
+std::string Utf8ToEucJp(std::string_view utf8);
+// UTF-8 text whose every byte that is not part of a well-formed sequence
+// has become "?".
+std::string WellFormedUtf8(std::string_view utf8);
+// Utf8ToCp932, WellFormedUtf8 or Utf8ToEucJp, for text to be written in
+// `encoding`.
+std::string Utf8ToEncoding(std::string_view utf8, Encoding encoding);
 
 // The definition of ForEachPiece, which callers instantiate.
 template <int (*Select)(std::uint64_t, int), typename Piece>
 void ForEachPiece(std::string_view t, std::int64_t n, std::int64_t chars, Piece piece,
                   sjis_blocks::Classifier classify) {
+  ForEachPieceWith<Select>(sjis_blocks::BlockScanner(classify), t, n, chars, piece);
+}
+
+template <int (*Select)(std::uint64_t, int), typename Scanner, typename Piece>
+void ForEachPieceWith(Scanner scanner, std::string_view t, std::int64_t n, std::int64_t chars,
+                      Piece piece) {
   const auto* p = reinterpret_cast<const unsigned char*>(t.data());
   const std::size_t size = t.size();
-  sjis_blocks::BlockScanner scanner(classify);
+  // A block is read together with the bytes after it that its characters
+  // depend on; near the end they are copied, padded, instead.
+  constexpr std::size_t kWhole = 64 + Scanner::kLookahead;
   std::size_t pieceStart = 0;
   // Characters still to pass before the current piece is full.
   std::int64_t left = n;
@@ -84,8 +135,9 @@ void ForEachPiece(std::string_view t, std::int64_t n, std::int64_t chars, Piece 
   // fit one piece, the rest is the last piece, and its bytes need no walk.
   std::int64_t rest = chars;
   for (std::size_t block = 0; block < size && rest > n; block += 64) {
-    std::uint64_t starts = block + 64 <= size ? scanner.CharStarts(p + block)
-                                              : scanner.TailCharStarts(p + block, size - block);
+    std::uint64_t starts = block + kWhole <= size
+                               ? scanner.CharStarts(p + block)
+                               : scanner.TailCharStarts(p + block, std::min(size - block, kWhole));
     int here = sjis_blocks::CountBits(starts);
     // A piece ends where character n + 1 of it would start.
     while (here > left) {

@@ -137,14 +137,29 @@ Expected CandidatesWithoutKey(const std::string& path, const std::string& seen) 
 }
 
 Expected Utf8Log(const std::string& path, const std::string& seen) {
-  // The same shape as a log, but the search key is in UTF-8, so no header
-  // is followed by a key line that counts.
-  WriteFile(path,
-            "ログの前書き\r\n"
-            "001   ABC 1234 567/89  00120 最初の話題\r\n"
-            "  12/03 検索キー：はじめ\r\n"
-            "本文\r\n");
-  return NoDocuments(seen, "0 文書　4　行　読込ました");
+  // A log saved again by an editor in UTF-8: read as UTF-8, its columns
+  // counted in UTF-8 characters, its page written in UTF-8 and saying so.
+  const std::string header = "001   ABC 1234 567/89  00120 最初の話題";
+  const std::string key = "  12/03 検索キー：はじめ";
+  WriteFile(path, CrLf({"ログの前書き", header, key, "本文 <b>"}));
+  return Converted(
+      seen, "1 文書　4　行　読込ました", CrLf({header, key, "本文 <b>"}),
+      [=](const std::string& page) {
+        const std::string head =
+            CrLf({"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">", "<HTML>", "<HEAD>",
+                  "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">",
+                  "<TITLE>" + AsPageText(seen) + "</TITLE>", "</HEAD>"});
+        EXPECT_TRUE(page.starts_with(head)) << page;
+        EXPECT_NE(page.find("<CAPTION>　タイトル一覧  </CAPTION>\r\n"), std::string::npos);
+        // Columns 7-14 of the key line: eight characters, not bytes.
+        EXPECT_NE(page.find("<TH ALIGN=LEFT>最初の話題</TH></TR>\r\n"
+                            "<TR><TH></TH><TH>3 検索キー：は</TH></TR>\r\n"),
+                  std::string::npos);
+        EXPECT_TRUE(page.ends_with("<H4><A NAME = \"001\">" + header + "</A><BR>" + key +
+                                   "</H4>\r\n本文 &lt;b&gt;<BR>\r\n"
+                                   "<A HREF = \"#00001\">戻る</A>\r\n</BODY>\r\n</HTML>\r\n"))
+            << page;
+      });
 }
 
 Expected LastLineIsCandidate(const std::string& path, const std::string& seen) {
@@ -224,6 +239,25 @@ Expected EndlessFifo(const std::string& path, const std::string& seen) {
 // The path of another file in the folder of `seen`.
 std::string Beside(const std::string& seen, const std::string& name) {
   return seen.substr(0, seen.rfind('/') + 1) + name;
+}
+
+Expected Utf16LogThenAnother(const std::string& path, const std::string& seen) {
+  // "001" and a line end in UTF-16 little-endian after its mark: refused
+  // with the reason, and the next log is converted as usual.
+  WriteFile(path, std::string("\xFF\xFE"
+                              "0\0"
+                              "0\0"
+                              "1\0"
+                              "\r\0\n\0",
+                              10));
+  WriteFile(path.substr(0, path.rfind('/') + 1) + "second.log", SampleLog::Make("B").Bytes());
+  Expected e = NotLoaded(
+      seen, "UTF-16 で保存されたファイルです。Shift_JIS か UTF-8 で保存し直してください。");
+  e.args = {"--asc", "--text", "input.log", "second.log"};
+  const std::string second = Beside(seen, "second.log");
+  e.out = {"3 文書　10　行　読込ました", second + ".htmを作成しました",
+           second + ".Rを作成しました"};
+  return e;
 }
 
 Expected MemoryRefusedWhileLoading(const std::string& path, const std::string& seen) {
@@ -381,7 +415,8 @@ TEST(HostileInputs, EachGivesItsMessageOrACorrectPageNeverACrash) {
       {"a file of NUL bytes", NulBytes},
       {"one line of 50 MB", OneLineOf50MB},
       {"100,000 header candidates without a key line", CandidatesWithoutKey},
-      {"a log in UTF-8 instead of Shift_JIS", Utf8Log},
+      {"a log in UTF-8", Utf8Log},
+      {"a log in UTF-16, then a good one", Utf16LogThenAnother},
       {"a log whose last line is a header candidate", LastLineIsCandidate},
       {"a download cut off inside a character", TruncatedInsideCharacter},
       {"a folder given as LOG", Folder},
