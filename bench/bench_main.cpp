@@ -1,6 +1,8 @@
 // tesvon_bench: how long loading and exporting a large log takes, next to
 // the time the system needs just to copy the same file, and how much memory
-// a load needs next to the file's size. The whole job of the batch tool,
+// a load needs next to the file's size. The same log saved again as UTF-8
+// and as EUC-JP is loaded and exported too, its times next to the Shift_JIS
+// log's. The whole job of the batch tool,
 // `tesvon-batch --asc --text LOG`, is also timed as a process, the same way
 // as the copy.
 //
@@ -52,6 +54,8 @@ constexpr double kReverseTarget = 3.0;
 constexpr double kMemoryTarget = 1.5;
 constexpr double kGrowthTarget = 5.5;
 constexpr double kBatchTarget = 5.0;
+// A copy of the log saved in UTF-8 or EUC-JP, against the Shift_JIS log.
+constexpr double kOtherEncodingTarget = 1.5;
 
 // Remembers the last message so a run can tell success from failure without
 // anyone clicking.
@@ -198,11 +202,19 @@ Peaks MeasurePeaks(const std::string& path) {
   return {start * 1024.0, loaded * 1024.0, all * 1024.0};
 }
 
+// The same log saved again in another encoding.
+struct SavedAgain {
+  const char* name = "";
+  std::uint64_t bytes = 0;
+  double load = 0, htmlAsc = 0, reverse = 0;
+};
+
 struct Result {
   std::uint64_t target = 0;
   tesvon::bench::GeneratedLog log;
   double generate = 0, copy = 0, load = 0, htmlAsc = 0, htmlDesc = 0, reverse = 0, batch = 0;
   Peaks peaks;
+  std::vector<SavedAgain> others;
 };
 
 std::optional<std::uint64_t> ParseSize(std::string_view text) {
@@ -299,7 +311,48 @@ Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed, in
   r.peaks = MeasurePeaks(logPath);
   Settle({htmPath, revPath});
   MeasureBatch(logPath, r.peaks);
-  Settle({htmPath, revPath, logPath});
+  Settle({htmPath, revPath});
+
+  // The same log saved again as UTF-8 and as EUC-JP: loaded, its page and
+  // its reverse text written, as the Shift_JIS log was.
+  for (const auto encoding : {platform::Encoding::Utf8, platform::Encoding::EucJp}) {
+    SavedAgain other;
+    other.name = encoding == platform::Encoding::Utf8 ? "UTF-8" : "EUC-JP";
+    const std::string otherPath = (dir / ("forum-" + std::string(other.name) + ".log")).string();
+    if (!tesvon::bench::SaveAs(logPath, otherPath, encoding, other.bytes))
+      Fail("cannot write " + otherPath + ": " + std::strerror(errno));
+    Warm(otherPath);
+    other.load = 1e300;
+    for (int i = 0; i < repeat; ++i) {
+      auto fresh = std::make_unique<log::LogStore>();
+      Settle({});
+      other.load = std::min(other.load, Seconds([&] {
+                              if (!log::LoadLogFile(*fresh, otherPath, dialogs)) Fail(dialogs.last);
+                            }));
+    }
+    log::LogStore saved;
+    if (!log::LoadLogFile(saved, otherPath, dialogs)) Fail(dialogs.last);
+    if (saved.LogEncoding != encoding || saved.DocCount != r.log.documents ||
+        saved.LineTotal != r.log.lines)
+      Fail(std::string("the loader read the ") + other.name +
+           " copy otherwise: " + std::to_string(saved.DocCount) + " documents in " +
+           std::to_string(saved.LineTotal) + " lines");
+    const std::string otherHtm = otherPath + ".htm";
+    const std::string otherRev = otherPath + ".R";
+    other.htmlAsc = BestOf(repeat, {otherHtm}, [&] {
+      if (exporting::ExportHtml(saved, exporting::HtmlOrder::Ascending, "50", dialogs) !=
+          exporting::ExportOutcome::Written)
+        Fail(dialogs.last);
+    });
+    other.reverse = BestOf(repeat, {otherRev}, [&] {
+      if (exporting::ExportReverseText(saved, dialogs) != exporting::ExportOutcome::Written)
+        Fail(dialogs.last);
+    });
+    saved = log::LogStore();
+    Settle({otherHtm, otherRev, otherPath});
+    r.others.push_back(other);
+  }
+  Settle({logPath});
   return r;
 }
 
@@ -332,6 +385,18 @@ void PrintResult(const Result& r) {
   memory("peak RSS, load+exports", r.peaks.allBytes, true);
   memory("peak RSS, tesvon-batch", r.peaks.batchBytes, true);
   std::printf("  %-26s %9ld\n", "page faults, tesvon-batch", r.peaks.batchFaults);
+  for (const SavedAgain& other : r.others) {
+    std::printf("  saved again as %-11s %9s %9s %8s   (%llu bytes, %.2fx)\n", other.name, "seconds",
+                "x SJIS", "target", static_cast<unsigned long long>(other.bytes),
+                static_cast<double>(other.bytes) / size);
+    auto vs = [&](const char* name, double t, double sjis) {
+      std::printf("  %-26s %9.3f %9.2f %6s%.1f  %s\n", name, t, t / sjis,
+                  "<= ", kOtherEncodingTarget, Verdict(t / sjis, kOtherEncodingTarget));
+    };
+    vs("load (LoadLogFile)", other.load, r.load);
+    vs("HTML page, ascending", other.htmlAsc, r.htmlAsc);
+    vs("reverse text", other.reverse, r.reverse);
+  }
   std::fflush(stdout);
 }
 

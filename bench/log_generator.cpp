@@ -1,6 +1,7 @@
 #include "bench/log_generator.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <unistd.h>
 
 #include <array>
@@ -229,6 +230,45 @@ bool GenerateLog(const std::string& path, std::uint64_t targetBytes, std::uint64
   if (::close(fd) != 0 && ok) return false;
   errno = savedErrno;
   result.bytes = out.Written();
+  return ok;
+}
+
+bool SaveAs(const std::string& from, const std::string& to, platform::Encoding encoding,
+            std::uint64_t& bytes) {
+  const char* name = encoding == platform::Encoding::Utf8 ? "UTF-8" : "EUC-JP-MS";
+  const iconv_t cd = iconv_open(name, "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = in >= 0 && out >= 0;
+  Writer writer(out);
+  std::vector<char> input(std::size_t{1} << 20);
+  std::vector<char> output(input.size() * 2 + 16);
+  std::size_t kept = 0;  // bytes of a character cut by the last read
+  while (ok) {
+    const ssize_t n = ::read(in, input.data() + kept, input.size() - kept);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0 && kept == 0;
+      break;
+    }
+    char* src = input.data();
+    std::size_t left = kept + static_cast<std::size_t>(n);
+    char* dst = output.data();
+    std::size_t room = output.size();
+    if (iconv(cd, &src, &left, &dst, &room) == static_cast<std::size_t>(-1) && errno != EINVAL) {
+      ok = false;
+      break;
+    }
+    writer.Add({output.data(), output.size() - room});
+    ok = writer.Flush();
+    std::memmove(input.data(), src, left);
+    kept = left;
+  }
+  if (ok) bytes = writer.Written();
+  if (in >= 0) ::close(in);
+  if (out >= 0 && ::close(out) != 0) ok = false;
+  iconv_close(cd);
   return ok;
 }
 

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/encoding.h"
+
 namespace tesvon::bench {
 
 struct GeneratedLog {
@@ -24,5 +26,12 @@ struct GeneratedLog {
 // cannot be written.
 bool GenerateLog(const std::string& path, std::uint64_t targetBytes, std::uint64_t seed,
                  GeneratedLog& result);
+
+// Writes the generated log at `from` to `to` saved again in UTF-8 or EUC-JP
+// (the code page 932 form of EUC-JP, which has NEC's row 13), as an editor
+// would, and sets `bytes` to its size. Returns false, with errno set, when
+// it cannot.
+bool SaveAs(const std::string& from, const std::string& to, platform::Encoding encoding,
+            std::uint64_t& bytes);
 
 }  // namespace tesvon::bench

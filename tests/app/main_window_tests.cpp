@@ -362,6 +362,40 @@ class MainWindowTest : public QObject {
     QCOMPARE(Q(m_dialogs->OnlyMessage()), Q(m_logPath + ".Rを作成しました"));
   }
 
+  void utf8Log_loadsAsItsShiftJisOriginalDoes_andItsPageIsUtf8() {
+    // The same log saved again by an editor in UTF-8.
+    std::string utf8;
+    for (const char* line : kLogLines) utf8 += std::string(line) + "\r\n";
+    const std::string utf8Path = m_dir->File("会議室 UTF-8.txt");
+    tesvon::testing::WriteFile(utf8Path, utf8);
+    m_dialogs->openAnswers.push_back(m_logPath);
+    m_dialogs->openAnswers.push_back(utf8Path);
+    trigger("mnuFileOpen");
+    trigger("mnuFileOpen");
+    QCOMPARE(m_dialogs->messages.size(), size_t{2});
+    QCOMPARE(Q(m_dialogs->messages[1].text), Q(m_dialogs->messages[0].text));
+    QCOMPARE(Q(m_dialogs->messages[1].text), U("2 文書　7　行　読込ました"));
+    QCOMPARE(m_store->SourcePath, utf8Path);
+
+    // Typed 10: the body line of 25 characters (75 bytes) is cut into 10,
+    // 10 and 5 characters.
+    QLineEdit* text1 = child<QLineEdit>("Text1");
+    text1->setFocus();
+    text1->selectAll();
+    QTest::keyClicks(text1, QStringLiteral("10"));
+    m_dialogs->Clear();
+    click("Command5");
+    QCOMPARE(Q(m_dialogs->OnlyMessage()), Q(utf8Path + ".htmを作成しました"));
+    const std::string page = ReadFile(utf8Path + ".htm");
+    QVERIFY(page.find("<HEAD>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+                      "charset=UTF-8\">\r\n<TITLE>") != std::string::npos);
+    QVERIFY(page.find("<CAPTION>　タイトル一覧  </CAPTION>") != std::string::npos);
+    QVERIFY(
+        page.find("あいうえおかきくけこ<BR>\r\nさしすせそたちつてと<BR>\r\nなにぬねの<BR>\r\n") !=
+        std::string::npos);
+    QVERIFY(page.find("\">戻る</A>") != std::string::npos);
+  }
+
   void command1_writesTheReverseText() {
     loadTheLog();
     click("Command1");

@@ -8,6 +8,10 @@
 #     (markup in the log would otherwise swallow them);
 #   - no script or event handler from the log ran.
 # Both orders are checked; a screenshot of the file-order page is kept.
+# The same log saved again as UTF-8 and as EUC-JP is converted too, and its
+# page, which names its encoding, must also show the Japanese as it is: the
+# search key, the title word, and the line of 60 full-width characters cut
+# into lines of 50 and 10.
 #   page_in_chromium.sh <tesvon-batch> <work folder> <screenshot folder>
 set -uo pipefail
 
@@ -19,6 +23,7 @@ documents=36
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 command -v chromium >/dev/null || fail "chromium is not installed"
+command -v iconv >/dev/null || fail "iconv is not installed"
 [ -x "$batch" ] || fail "no program at $batch"
 rm -rf "$work" && mkdir -p "$work" "$shots" || fail "cannot create $work"
 
@@ -49,13 +54,16 @@ log="$work/markup & <tags>.log"
 } >"$log" || fail "cannot write the log"
 
 # The checking script runs once the page and its images have loaded. It is
-# put before the page, so that nothing the page holds can swallow it; its
-# verdict goes into an element of its own.
-checker=$(cat <<JS
+# put before anything the log holds, so that nothing the page holds can
+# swallow it; its verdict goes into an element of its own. checker JAPANESE:
+# with 1, the Japanese text is checked too.
+checker() {
+  cat <<JS
 <script>
 window.addEventListener("load", function () {
   var problems = [];
   var N = $documents;
+  var JAPANESE = $1;
   function pad(k) { return ("00" + k).slice(-3); }
   function target(link) {
     var name = decodeURIComponent(link.getAttribute("href").slice(1));
@@ -91,6 +99,20 @@ window.addEventListener("load", function () {
     var last = "last line of document " + n + ": x<y && y>z </H4>";
     if (text.indexOf(last) < 0) problems.push("last line of " + n + " not shown");
   }
+  if (JAPANESE) {
+    // 検索キー：, 話題 and 山, as the page's own encoding must give them.
+    var key = "\u691c\u7d22\u30ad\u30fc\uff1a", topic = "\u8a71\u984c";
+    var fifty = "\u5c71".repeat(50), ten = "\u5c71".repeat(10);
+    var shown = document.body.innerText.split("\n"), cuts = 0, keys = 0, topics = 0;
+    for (var j = 0; j < shown.length; j++) {
+      if (shown[j] === fifty && shown[j + 1] === ten) cuts++;
+      if (shown[j].indexOf(key + " <i>key</i> & words") >= 0) keys++;
+      if (shown[j].indexOf("</u> " + topic) >= 0) topics++;
+    }
+    if (cuts !== N) problems.push(cuts + " full-width lines cut into 50 and 10, expected " + N);
+    if (keys < N) problems.push(keys + " search keys shown, expected at least " + N);
+    if (topics < N) problems.push(topics + " title words shown, expected at least " + N);
+  }
   if (window.tesvonLogScript !== undefined)
     problems.push("a script from the log ran: " + window.tesvonLogScript);
   var verdict = document.createElement("pre");
@@ -100,7 +122,7 @@ window.addEventListener("load", function () {
 });
 </script>
 JS
-)
+}
 
 chromium_run() {
   local profile
@@ -119,7 +141,7 @@ for order in asc desc; do
     fail "tesvon-batch --$order failed: $(cat "$work/batch.out")"
   [ -s "$log.htm" ] || fail "no page written for --$order"
   checked="$work/checked-$order.html"
-  { printf '%s\r\n' "$checker"; cat "$log.htm"; } >"$checked"
+  { printf '%s\r\n' "$(checker 0)"; cat "$log.htm"; } >"$checked"
   chromium_run --dump-dom "file://$checked" >"$work/dom-$order.html"
   verdict=$(grep -oE 'VERDICT (PASS|FAIL [^<]*) END' "$work/dom-$order.html" | tail -1)
   if [ "$verdict" != "VERDICT PASS END" ]; then
@@ -132,6 +154,31 @@ for order in asc desc; do
     cp "$log.htm" "$work/page.htm"
     chromium_run --screenshot="$shots/page-in-chromium.png" --window-size=1000,1200 \
       "file://$work/page.htm" >/dev/null
+  fi
+done
+# The same log saved again by an editor in UTF-8 and in EUC-JP. The checking
+# script goes right after the page's line that names its encoding, which
+# must stay near the top for the browser to honour it.
+for encoding in UTF-8 EUC-JP; do
+  other="$work/markup & <tags> $encoding.log"
+  iconv -f CP932 -t "$encoding" "$log" >"$other" || fail "iconv to $encoding failed"
+  rm -f "$other.htm"
+  "$batch" --asc "$other" >"$work/batch.out" 2>&1 ||
+    fail "tesvon-batch on the $encoding log failed: $(cat "$work/batch.out")"
+  grep -q ": $documents 文書" "$work/batch.out" ||
+    fail "the $encoding log did not load its $documents documents: $(cat "$work/batch.out")"
+  charset=$(sed -n '4p' "$other.htm" | tr -d '\r')
+  [ "$charset" = "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=$encoding\">" ] ||
+    fail "the $encoding page does not name its encoding on its fourth line: $charset"
+  checked="$work/checked-$encoding.html"
+  { head -n 4 "$other.htm"; printf '%s\r\n' "$(checker 1)"; tail -n +5 "$other.htm"; } >"$checked"
+  chromium_run --dump-dom "file://$checked" >"$work/dom-$encoding.html"
+  verdict=$(grep -oE 'VERDICT (PASS|FAIL [^<]*) END' "$work/dom-$encoding.html" | tail -1)
+  if [ "$verdict" != "VERDICT PASS END" ]; then
+    echo "FAIL ($encoding): ${verdict:-no verdict; see $work/chromium.log}" >&2
+    status=1
+  else
+    echo "$encoding: every link leads to its target, the Japanese shown as written"
   fi
 done
 exit $status
