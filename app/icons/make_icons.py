@@ -11,6 +11,9 @@ tesvon_<size>.png for 16, 24, 32, 48, 64, 128 and 256 pixels and
 tesvon.svg, all installed into the hicolor icon theme and carried by the
 window's icon.
 
+Also writes tesvon.ico, the Windows programs' icon: every size in one
+file, each as 32-bit colour with alpha, the 256 pixel one as PNG.
+
 Run it from this folder after changing the drawing; commit its output."""
 
 import struct
@@ -249,12 +252,59 @@ def png_rgba(rows):
             chunk(b"IDAT", zlib.compress(data, 9)) + chunk(b"IEND", b""))
 
 
+def rgba_of(px):
+    """Rows of RGBA bytes of a drawing in the 16 colours."""
+    rows = []
+    for row in px:
+        out = bytearray()
+        for key in row:
+            colour = PALETTE[key]
+            out += bytes.fromhex(colour[1:]) + b"\xff" if colour else bytes(4)
+        rows.append(bytes(out))
+    return rows
+
+
+def ico(images):
+    """An icon file of (size, RGBA rows) pairs. Sizes below 256 are stored as
+    device-independent bitmaps, which every version of Windows reads; 256 as
+    PNG, as Windows expects of that size."""
+    entries, data = [], []
+    offset = 6 + 16 * len(images)
+    for size, rows in images:
+        if size >= 256:
+            body = png_rgba(rows)
+        else:
+            # Bottom-up BGRA, then the 1-bit mask (rows padded to 32 bits),
+            # opaque everywhere: the alpha channel carries the transparency.
+            header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0,
+                                 0, 0, 0, 0, 0)
+            pixels = b"".join(
+                b"".join(bytes((r[i + 2], r[i + 1], r[i], r[i + 3]))
+                         for i in range(0, len(r), 4))
+                for r in reversed(rows))
+            mask = bytes(((size + 31) // 32) * 4 * size)
+            body = header + pixels + mask
+        side = size if size < 256 else 0
+        entries.append(struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32,
+                                   len(body), offset))
+        data.append(body)
+        offset += len(body)
+    return struct.pack("<HHH", 0, 1, len(images)) + b"".join(entries + data)
+
+
 PIXEL_DRAWN = {16: draw16, 24: draw24, 32: draw32}
+images = []
 for size in SIZES:
     with open(f"tesvon_{size}.png", "wb") as out:
         if size in PIXEL_DRAWN:
-            out.write(png(PIXEL_DRAWN[size]()))
+            px = PIXEL_DRAWN[size]()
+            out.write(png(px))
+            images.append((size, rgba_of(px)))
         else:
-            out.write(png_rgba(smooth(size)))
+            rows = smooth(size)
+            out.write(png_rgba(rows))
+            images.append((size, rows))
+with open("tesvon.ico", "wb") as out:
+    out.write(ico(images))
 with open("tesvon.svg", "w", encoding="ascii") as out:
     out.write(svg())

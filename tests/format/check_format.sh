@@ -10,7 +10,7 @@ cd "$root" || exit 2
 
 # Every folder that holds the project's own C++; build trees and the fuzz
 # corpus (arbitrary bytes) are not sources.
-mapfile -d '' files < <(find platform log export app batch bench fuzz tests \
+mapfile -d '' files < <(find platform log export app batch win32 bench fuzz tests \
   -path fuzz/corpus -prune -o -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.h.in' \) \
   -print0 | sort -z)
 if [ ${#files[@]} -eq 0 ]; then

@@ -2,8 +2,9 @@
 # check_layers.sh <source root>: fails when an include crosses the layers.
 #   - The core is platform, then log, then export; a file may include
 #     headers of its own layer and of the layers below it, never above.
-#   - batch and app sit on the core and never include each other; bench and
-#     fuzz use the core only; tests may include anything.
+#   - batch, app and win32 (the window on Windows) sit on the core and
+#     never include each other; bench and fuzz use the core only; tests may
+#     include anything.
 #   - Only app/ and the window tests in tests/app/ include Qt.
 #   - Project headers are named from the top folder ("platform/text.h");
 #     a bare or relative name is a second spelling of the include root.
@@ -20,6 +21,7 @@ allowed_for() {
     export) echo "platform log export" ;;
     batch) echo "platform log export batch" ;;
     app) echo "platform log export app" ;;
+    win32) echo "platform log export win32" ;;
     bench) echo "platform log export bench" ;;
     fuzz) echo "platform log export fuzz" ;;
     tests) echo "platform log export batch app bench tests" ;;
@@ -33,7 +35,7 @@ report() {
   failures=$((failures + 1))
 }
 
-for folder in platform log export batch app bench fuzz tests; do
+for folder in platform log export batch app win32 bench fuzz tests; do
   [ -d "$folder" ] || continue
   allowed=" $(allowed_for "$folder") "
   while IFS= read -r hit; do
