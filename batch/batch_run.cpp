@@ -18,6 +18,7 @@
 #include "log/log_loader.h"
 #include "log/log_store.h"
 #include "platform/messages.h"
+#include "platform/utf8_paths.h"
 
 namespace tesvon::batch {
 namespace {
@@ -32,8 +33,8 @@ std::string_view Suffix(Export which) { return which == Export::ReverseText ? ".
 // The full path the user knows a file by; links are kept as they are.
 std::string Shown(const std::string& path) {
   std::error_code error;
-  const fs::path absolute = fs::absolute(path, error);
-  return error ? path : absolute.string();
+  const fs::path absolute = fs::absolute(platform::PathFromUtf8(path), error);
+  return error ? path : platform::Utf8FromPath(absolute);
 }
 
 exporting::ExportOutcome RunExport(Export which, const log::LogStore& store,
@@ -125,7 +126,7 @@ int RunBatch(const CommandLine& line, Console& console) {
   std::uintmax_t largest = 0;
   for (std::size_t i = 0; i < total; ++i) {
     std::error_code error;
-    const std::uintmax_t size = fs::file_size(line.logs[i], error);
+    const std::uintmax_t size = fs::file_size(platform::PathFromUtf8(line.logs[i]), error);
     if (!error) sizes[i] = size;
     largest = std::max(largest, sizes[i]);
   }

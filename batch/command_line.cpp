@@ -10,6 +10,7 @@
 #include "batch/translations.h"
 #include "export/html_page.h"
 #include "platform/file_identity.h"
+#include "platform/utf8_paths.h"
 
 namespace tesvon::batch {
 namespace {
@@ -147,7 +148,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
 std::string CheckOutputs(const CommandLine& line) {
   if (!line.outputDir.empty()) {
     std::error_code error;
-    const fs::file_status status = fs::status(line.outputDir, error);
+    const fs::file_status status = fs::status(platform::PathFromUtf8(line.outputDir), error);
     if (!fs::exists(status)) return std::string(Tr(texts::NoFolder)) + line.outputDir;
     if (!fs::is_directory(status)) return std::string(Tr(texts::NotFolder)) + line.outputDir;
 
@@ -155,7 +156,7 @@ std::string CheckOutputs(const CommandLine& line) {
     // the first one's files.
     std::map<std::string, const std::string*> byName;
     for (const std::string& log : line.logs) {
-      const std::string name = fs::path(log).filename().string();
+      const std::string name = platform::Utf8FromPath(platform::PathFromUtf8(log).filename());
       if (name.empty()) continue;  // a folder; its load fails on its own
       const auto [at, added] = byName.emplace(name, &log);
       if (!added)
@@ -195,7 +196,8 @@ std::string CheckOutputs(const CommandLine& line) {
 
 std::string OutputBase(const CommandLine& line, const std::string& log) {
   if (line.outputDir.empty()) return log;
-  return (fs::path(line.outputDir) / fs::path(log).filename()).string();
+  return platform::Utf8FromPath(platform::PathFromUtf8(line.outputDir) /
+                                platform::PathFromUtf8(log).filename());
 }
 
 }  // namespace tesvon::batch

@@ -72,10 +72,17 @@ japanese="過去ログ 1999年.txt"
 cp "$work/logs/sample.log" "$work/logs/$japanese"
 lacking="café ☃ 😀"
 
+# Output folders for -o: a Japanese name with a blank, and one with an emoji,
+# which lies outside code page 932 and outside UTF-16's first plane.
+outJapanese="出力 フォルダ"
+outEmoji="絵文字 😀"
+
 # Each system converts copies of the logs in a folder of its own: the pages
 # in descending order with width 7 (kept as .desc.htm), then the ascending
-# pages with the default width and the reverse texts.
+# pages with the default width and the reverse texts; then the Japanese log
+# and another with a Japanese name into each -o folder.
 logs=(sample.log many.log "$japanese")
+japanese2="二つ目のログ.log"
 convert() {
   local system=$1
   shift
@@ -83,11 +90,15 @@ convert() {
   mkdir -p "$folder/$lacking"
   cp "$work/logs/"* "$folder/"
   cp "$work/logs/sample.log" "$folder/$lacking/"
+  mkdir -p "$folder/$outJapanese" "$folder/$outEmoji"
+  cp "$work/logs/many.log" "$folder/$japanese2"
   (
     cd "$folder"
     "$@" --width 7 --desc "${logs[@]}" >/dev/null
     for log in "${logs[@]}"; do mv "$log.htm" "$log.desc.htm"; done
     "$@" --asc --text "${logs[@]}" "$lacking/sample.log" >"$folder/out.txt"
+    "$@" -o "$outJapanese" --asc --text "$japanese" "$japanese2" >"$folder/out-o.txt"
+    "$@" --output-dir "$outEmoji" --width 12 --desc --text "$japanese" "$japanese2" >>"$folder/out-o.txt"
   ) || fail "$system: tesvon-batch failed"
 }
 convert linux "$linux"
@@ -95,7 +106,8 @@ convert windows "$runner" "$windows"
 
 # The page without its title line (the fourth).
 untitled() { sed 4d "$1"; }
-for log in "${logs[@]}" "$lacking/sample.log"; do
+for log in "${logs[@]}" "$lacking/sample.log" "$outJapanese/$japanese" "$outJapanese/$japanese2" \
+  "$outEmoji/$japanese" "$outEmoji/$japanese2"; do
   cmp -s "$work/linux/$log.R" "$work/windows/$log.R" || fail "$log.R differs"
   for page in "$log.htm" "$log.desc.htm"; do
     [ -f "$work/linux/$page" ] || continue
@@ -117,6 +129,16 @@ expected=$(title "$(windowsPath "$work/windows/caf? ? ?/sample.log")" | iconv -f
 
 # Messages redirected to a file are UTF-8 and name the Japanese log whole.
 grep -qF "$japanese.R" "$work/windows/out.txt" || fail "messages do not name $japanese"
+# Through -o each message names the output in its folder, whole; the page's
+# title still names the log where it lies.
+for out in "$outJapanese/$japanese.htm" "$outJapanese/$japanese2.R" "$outEmoji/$japanese.htm" \
+  "$outEmoji/$japanese2.R"; do
+  grep -qF "$(windowsPath "$work/windows/$out")を作成しました" "$work/windows/out-o.txt" ||
+    fail "messages do not name $out: $(cat "$work/windows/out-o.txt")"
+done
+expected=$(title "$(windowsPath "$work/windows/$japanese")" | iconv -f UTF-8 -t CP932)
+[ "$(sed -n 4p "$work/windows/$outEmoji/$japanese.htm")" = "$expected" ] ||
+  fail "title of $japanese written through -o"
 
 if ((failures > 0)); then
   echo "$failures difference(s); the outputs are in $work" >&2
