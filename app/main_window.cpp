@@ -8,23 +8,22 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <algorithm>
 #include <limits>
-#include <string>
+#include <vector>
 
 #include "app/override_cursor.h"
-#include "export/html_page.h"
-#include "export/reverse_text.h"
-#include "log/log_loader.h"
 #include "log/log_store.h"
-#include "platform/dialogs.h"
-#include "platform/version.h"
 
 namespace tesvon::app {
 namespace {
 
-// The layout is designed in twips; 15 of them make a pixel at 96 dpi.
-constexpr QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / 15, top / 15, width / 15, height / 15);
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Name(std::string_view name) {
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 // Every size the icon is drawn in, so that no desktop has to scale one.
@@ -35,116 +34,127 @@ QIcon ProgramIcon() {
   return icon;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect geometry) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  button->setObjectName(QLatin1String(name));
-  button->setGeometry(geometry);
-  // Outside a dialog Qt buttons ignore Enter; here Enter presses the
-  // focused button, as Space does.
-  button->setAutoDefault(true);
-  return button;
+Qt::Alignment Alignment(ui::TextAlign align) {
+  switch (align) {
+    case ui::TextAlign::Left:
+      return Qt::AlignLeft | Qt::AlignVCenter;
+    case ui::TextAlign::Right:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case ui::TextAlign::Center:
+      break;
+  }
+  return Qt::AlignCenter;
+}
+
+QWidget* MakeControl(const ui::Control& control, QWidget* parent) {
+  const QString caption = FromUtf8(control.caption);
+  QWidget* widget = nullptr;
+  switch (control.kind) {
+    case ui::ControlKind::CommandButton: {
+      auto* button = new QPushButton(caption, parent);
+      // Outside a dialog Qt buttons ignore Enter; here Enter presses the
+      // focused button, as Space does.
+      button->setAutoDefault(true);
+      widget = button;
+      break;
+    }
+    case ui::ControlKind::Label: {
+      auto* label = new QLabel(caption, parent);
+      label->setAlignment(Alignment(control.align));
+      widget = label;
+      break;
+    }
+    case ui::ControlKind::TextBox: {
+      auto* edit = new QLineEdit(caption, parent);
+      edit->setAlignment(Alignment(control.align));
+      edit->setMaxLength(std::numeric_limits<int>::max());
+      widget = edit;
+      break;
+    }
+  }
+  widget->setObjectName(Name(control.name));
+  widget->setGeometry(PixelRect(control.bounds));
+  if (control.tabIndex == ui::NoTabStop) widget->setFocusPolicy(Qt::NoFocus);
+  return widget;
 }
 
 }  // namespace
 
-MainWindow::MainWindow(log::LogStore& store, platform::Dialogs& dialogs, QWidget* parent)
+MainWindow::MainWindow(log::LogStore& store, ui::Dialogs& dialogs, const ui::Form& form,
+                       QWidget* parent)
     : QMainWindow(parent), m_store(store), m_dialogs(dialogs) {
-  setObjectName(QStringLiteral("frmMain"));
-  setWindowTitle(QString::fromUtf8(WindowCaption));
+  setObjectName(Name(form.name));
+  setWindowTitle(FromUtf8(form.caption));
   setWindowIcon(ProgramIcon());
-  setupControls();
-  setupMenus();
-  resize(ClientSize.width(), ClientSize.height() + menuBar()->sizeHint().height());
-  m_command1->setFocus();
+  setupControls(form);
+  setupMenus(form);
+  const QSize client = PixelSize(form.client);
+  resize(client.width(), client.height() + menuBar()->sizeHint().height());
 }
 
-void MainWindow::setupControls() {
+void MainWindow::setupControls(const ui::Form& form) {
   // No layout: the controls keep their places whatever the window's size,
   // and a smaller window simply hides what no longer fits.
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
   setCentralWidget(client);
 
-  // Created in tab order, so Tab walks Command1, Command4, Command5, Text1.
-  m_command1 = MakeButton(client, "Command1", "降順テキスト作成", Twips(120, 0, 3255, 375));
-  m_command4 = MakeButton(client, "Command4", "降順ＨＴＭＬ作成", Twips(120, 480, 3255, 375));
-  m_command5 = MakeButton(client, "Command5", "昇順HTML作成", Twips(120, 960, 3255, 375));
-
-  m_label1 = new QLabel(QString::fromUtf8("１行の文字数を指定"), client);
-  m_label1->setObjectName(QStringLiteral("Label1"));
-  m_label1->setGeometry(Twips(120, 1440, 1695, 255));
-  m_label1->setAlignment(Qt::AlignCenter);
-  m_label1->setFocusPolicy(Qt::NoFocus);
-
-  m_text1 = new QLineEdit(QStringLiteral("50"), client);
-  m_text1->setObjectName(QStringLiteral("Text1"));
-  m_text1->setGeometry(Twips(2040, 1440, 1335, 375));
-  m_text1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  m_text1->setMaxLength(std::numeric_limits<int>::max());
-
-  setTabOrder(m_command1, m_command4);
-  setTabOrder(m_command4, m_command5);
-  setTabOrder(m_command5, m_text1);
-
-  connect(m_command1, &QPushButton::clicked, this, &MainWindow::exportReverseText);
-  connect(m_command4, &QPushButton::clicked, this,
-          [this] { exportHtml(exporting::HtmlOrder::Descending); });
-  connect(m_command5, &QPushButton::clicked, this,
-          [this] { exportHtml(exporting::HtmlOrder::Ascending); });
+  std::vector<std::pair<int, QWidget*>> tabOrder;
+  for (const ui::Control& control : form.controls) {
+    QWidget* widget = MakeControl(control, client);
+    if (control.tabIndex != ui::NoTabStop) tabOrder.emplace_back(control.tabIndex, widget);
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+      connect(button, &QPushButton::clicked, this,
+              [this, command = control.click] { run(command); });
+  }
+  std::sort(tabOrder.begin(), tabOrder.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < tabOrder.size(); ++i)
+    setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+  if (!tabOrder.empty()) tabOrder.front().second->setFocus();
 }
 
-void MainWindow::setupMenus() {
-  auto addEntry = [](QMenu* menu, const char* name, const char* caption) {
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
-    action->setObjectName(QLatin1String(name));
-    return action;
-  };
-  auto addSeparator = [](QMenu* menu, const char* name) {
-    menu->addSeparator()->setObjectName(QLatin1String(name));
-  };
-
-  QMenu* mnuFile = menuBar()->addMenu(QString::fromUtf8("ﾌｧｲﾙ(&F)"));
-  mnuFile->setObjectName(QStringLiteral("mnuFile"));
-  QAction* mnuFileOpen = addEntry(mnuFile, "mnuFileOpen", "ＢＢＳテキストを開く(&O)");
-  mnuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  // Anywhere in the window, whichever control has the focus.
-  mnuFileOpen->setShortcutContext(Qt::WindowShortcut);
-  addSeparator(mnuFile, "mnuFileBar1");
-  QAction* mnuFileExit = addEntry(mnuFile, "mnuFileExit", "終了(&X)");
-
-  QMenu* mnuHelp = menuBar()->addMenu(QString::fromUtf8("ﾍﾙﾌﾟ(&H)"));
-  mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-  QAction* mnuHelpContents = addEntry(mnuHelp, "mnuHelpContents", "説明(&C)");
-  addSeparator(mnuHelp, "mnuHelpBar1");
-  QAction* mnuHelpAbout = addEntry(mnuHelp, "mnuHelpAbout", "ﾊﾞｰｼﾞｮﾝ情報(&A)Tesvon...");
-
-  connect(mnuFileOpen, &QAction::triggered, this, &MainWindow::openLog);
-  connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
-  connect(mnuHelpContents, &QAction::triggered, this, &MainWindow::showHelpContents);
-  connect(mnuHelpAbout, &QAction::triggered, this, &MainWindow::showVersion);
+void MainWindow::setupMenus(const ui::Form& form) {
+  for (const ui::Menu& menu : form.menus) {
+    QMenu* qmenu = menuBar()->addMenu(FromUtf8(menu.caption));
+    qmenu->setObjectName(Name(menu.name));
+    for (const ui::MenuEntry& entry : menu.entries) {
+      if (entry.IsSeparator()) {
+        qmenu->addSeparator()->setObjectName(Name(entry.name));
+        continue;
+      }
+      QAction* action = qmenu->addAction(FromUtf8(entry.caption));
+      action->setObjectName(Name(entry.name));
+      if (entry.shortcut != ui::NoShortcut) {
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(entry.shortcut.key)));
+        // Anywhere in the window, whichever control has the focus.
+        action->setShortcutContext(Qt::WindowShortcut);
+      }
+      connect(action, &QAction::triggered, this, [this, command = entry.command] { run(command); });
+    }
+  }
 }
 
-void MainWindow::openLog() {
-  const OverrideCursor busy(Qt::WaitCursor);
-  log::LoadLog(m_store, m_dialogs);
+void MainWindow::run(ui::Command command) {
+  if (ui::IsWork(command)) {
+    const OverrideCursor busy(Qt::WaitCursor);
+    ui::Run(command, m_store, m_dialogs, *this);
+  } else {
+    ui::Run(command, m_store, m_dialogs, *this);
+  }
 }
 
-void MainWindow::exportReverseText() {
-  const OverrideCursor busy(Qt::WaitCursor);
-  exporting::ExportReverseText(m_store, m_dialogs);
+std::string MainWindow::ControlText(std::string_view control) const {
+  const QWidget* widget = findChild<QWidget*>(Name(control));
+  if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text().toStdString();
+  if (const auto* label = qobject_cast<const QLabel*>(widget)) return label->text().toStdString();
+  if (const auto* button = qobject_cast<const QPushButton*>(widget))
+    return button->text().toStdString();
+  return {};
 }
 
-void MainWindow::exportHtml(exporting::HtmlOrder order) {
-  // Read at the moment of the click: the field is the width's only home.
-  const std::string widthText = m_text1->text().toStdString();
-  const OverrideCursor busy(Qt::WaitCursor);
-  exporting::ExportHtml(m_store, order, widthText, m_dialogs);
-}
+std::string MainWindow::Caption() const { return windowTitle().toStdString(); }
 
-void MainWindow::showHelpContents() {
-  m_dialogs.ShowMessage(HelpText, platform::MessageIcon::Information, windowTitle().toStdString());
-}
-
-void MainWindow::showVersion() { m_dialogs.ShowMessage(platform::VersionText); }
+void MainWindow::Close() { close(); }
 
 }  // namespace tesvon::app

@@ -1,62 +1,57 @@
 #pragma once
-// `frmMain`: the program's one window. Three command buttons start the
-// exports, the number field `Text1` holds the characters per line of the
-// HTML page, and the menu bar opens a log, ends the program and answers the
-// help and version commands.
+// `frmMain`, the program's one window, built from the form's tables
+// (ui/form.h): every control and menu entry, its caption, place, tab order,
+// shortcut and command come from there, and a click runs the command through
+// ui::Run. What is Qt's own stays here: twips turned into pixels, the busy
+// cursor, Enter pressing the focused button.
 //
 // Each command runs to its end before the next event is handled and talks to
 // the user only through the Dialogs it was given.
 
 #include <QMainWindow>
 #include <QSize>
+#include <string>
+#include <string_view>
 
-#include "export/html_order.h"
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "ui/commands.h"
+#include "ui/form.h"
 
 namespace tesvon::log {
 struct LogStore;
 }
-namespace tesvon::platform {
-class Dialogs;
-}
 
 namespace tesvon::app {
 
-inline constexpr char WindowCaption[] = "トルメア";
-inline constexpr char HelpText[] =
-    "ﾍﾙﾌﾟの目次を表示できません。 "
-    "このﾌﾟﾛｼﾞｪｸﾄに関連付けられたﾍﾙﾌﾟが存在しません。";
+// Twips as pixels: 15 twips make a pixel at 96 dots per inch, the screens
+// the form was designed on.
+constexpr int TwipsToPixels(int twips) { return twips / 15; }
+constexpr QRect PixelRect(const ui::TwipRect& twips) {
+  return QRect(TwipsToPixels(twips.left), TwipsToPixels(twips.top), TwipsToPixels(twips.width),
+               TwipsToPixels(twips.height));
+}
+constexpr QSize PixelSize(const ui::TwipSize& twips) {
+  return QSize(TwipsToPixels(twips.width), TwipsToPixels(twips.height));
+}
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private ui::Window {
   Q_OBJECT
 
  public:
-  // The area below the menu bar at start, in pixels.
-  static constexpr QSize ClientSize{231, 118};
-
   // REQUIRES: `store` and `dialogs` outlive the window.
-  MainWindow(log::LogStore& store, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+  MainWindow(log::LogStore& store, ui::Dialogs& dialogs, const ui::Form& form = ui::frmMain,
+             QWidget* parent = nullptr);
 
  private:
-  void setupControls();
-  void setupMenus();
+  void setupControls(const ui::Form& form);
+  void setupMenus(const ui::Form& form);
+  void run(ui::Command command);
 
-  void openLog();
-  void exportReverseText();
-  void exportHtml(exporting::HtmlOrder order);
-  void showHelpContents();
-  void showVersion();
+  std::string ControlText(std::string_view control) const override;
+  std::string Caption() const override;
+  void Close() override;
 
   log::LogStore& m_store;
-  platform::Dialogs& m_dialogs;
-  QPushButton* m_command1 = nullptr;
-  QPushButton* m_command4 = nullptr;
-  QPushButton* m_command5 = nullptr;
-  QLabel* m_label1 = nullptr;
-  QLineEdit* m_text1 = nullptr;
+  ui::Dialogs& m_dialogs;
 };
 
 }  // namespace tesvon::app

@@ -2,7 +2,7 @@
 
 namespace tesvon::app {
 
-Module1::Module1(platform::Dialogs& dialogs) : m_dialogs(dialogs) {}
+Module1::Module1(ui::Dialogs& dialogs) : m_dialogs(dialogs) {}
 
 Module1::~Module1() = default;
 

@@ -7,7 +7,7 @@
 #include "app/main_window.h"
 #include "log/log_store.h"
 
-namespace tesvon::platform {
+namespace tesvon::ui {
 class Dialogs;
 }
 
@@ -16,7 +16,7 @@ namespace tesvon::app {
 class Module1 {
  public:
   // REQUIRES: `dialogs` outlives this module.
-  explicit Module1(platform::Dialogs& dialogs);
+  explicit Module1(ui::Dialogs& dialogs);
   ~Module1();
   Module1(const Module1&) = delete;
   Module1& operator=(const Module1&) = delete;
@@ -30,7 +30,7 @@ class Module1 {
   log::LogStore& Store() { return m_store; }
 
  private:
-  platform::Dialogs& m_dialogs;
+  ui::Dialogs& m_dialogs;
   log::LogStore m_store;
   std::unique_ptr<MainWindow> m_frmMain;
 };

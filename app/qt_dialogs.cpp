@@ -15,13 +15,13 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QMessageBox::Icon BoxIcon(platform::MessageIcon icon) {
+QMessageBox::Icon BoxIcon(ui::MessageIcon icon) {
   switch (icon) {
-    case platform::MessageIcon::Information:
+    case ui::MessageIcon::Information:
       return QMessageBox::Information;
-    case platform::MessageIcon::Critical:
+    case ui::MessageIcon::Critical:
       return QMessageBox::Critical;
-    case platform::MessageIcon::None:
+    case ui::MessageIcon::None:
       break;
   }
   return QMessageBox::NoIcon;
@@ -84,8 +84,7 @@ std::string QtDialogs::ChooseOpenFile(std::string_view filter, std::string_view 
   return QFile::encodeName(chosen.front()).toStdString();
 }
 
-void QtDialogs::DoShowMessage(std::string_view text, platform::MessageIcon icon,
-                              std::string_view title) {
+void QtDialogs::DoShowMessage(std::string_view text, ui::MessageIcon icon, std::string_view title) {
   QMessageBox box(BoxIcon(icon), FromUtf8(title), FromUtf8(text), QMessageBox::Ok, m_owner);
   // Messages carry paths and log text, which may hold "<" or "&": never
   // let them be read as markup.

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dialogs.h"
+#include "ui/dialogs.h"
 
 class QFileDialog;
 class QWidget;
@@ -26,7 +26,7 @@ QStringList QtNameFilters(std::string_view filter);
 // when that still exists, else the user's home folder.
 QString StartFolder(std::string_view initialFolder, const QString& lastFolder);
 
-class QtDialogs : public platform::Dialogs {
+class QtDialogs : public ui::Dialogs {
  public:
   // The window the dialogs belong to; until it is set they have no parent.
   // The open dialog `dlgCommonDialog` is created as a child of this window.
@@ -35,8 +35,7 @@ class QtDialogs : public platform::Dialogs {
   std::string ChooseOpenFile(std::string_view filter, std::string_view initialFolder) override;
 
  protected:
-  void DoShowMessage(std::string_view text, platform::MessageIcon icon,
-                     std::string_view title) override;
+  void DoShowMessage(std::string_view text, ui::MessageIcon icon, std::string_view title) override;
 
  private:
   QFileDialog& commonDialog();

@@ -17,8 +17,9 @@
 #include "export/reverse_text.h"
 #include "log/log_loader.h"
 #include "log/log_store.h"
-#include "platform/messages.h"
 #include "platform/utf8_paths.h"
+#include "ui/commands.h"
+#include "ui/messages.h"
 
 namespace tesvon::batch {
 namespace {
@@ -39,19 +40,16 @@ std::string Shown(const std::string& path) {
 
 exporting::ExportOutcome RunExport(Export which, const log::LogStore& store,
                                    const std::string& widthText,
-                                   const exporting::OutputFile& output,
-                                   platform::Dialogs& dialogs) {
+                                   const exporting::OutputFile& output, ui::Dialogs& dialogs) {
   switch (which) {
     case Export::Ascending:
-      return exporting::ExportHtml(store, exporting::HtmlOrder::Ascending, widthText, output,
-                                   dialogs);
+      return ui::ExportHtml(store, exporting::HtmlOrder::Ascending, widthText, output, dialogs);
     case Export::Descending:
-      return exporting::ExportHtml(store, exporting::HtmlOrder::Descending, widthText, output,
-                                   dialogs);
+      return ui::ExportHtml(store, exporting::HtmlOrder::Descending, widthText, output, dialogs);
     case Export::ReverseText:
-      return exporting::ExportReverseText(store, output, dialogs);
+      return ui::ExportReverseText(store, output, dialogs);
   }
-  return exporting::ExportOutcome::Failed;
+  return {};
 }
 
 // One export into its own messages; nothing escapes it, as it may run on a
@@ -71,7 +69,7 @@ void RunExportInto(Export which, const log::LogStore& store, const CommandLine& 
         exporting::ExportOutcome::Written)
       messages.MarkFailed();
   } catch (const std::bad_alloc&) {
-    messages.AddFailure(output.shown + ": " + platform::DescribeError(ENOMEM));
+    messages.AddFailure(output.shown + ": " + ui::DescribeError(ENOMEM));
   }
 }
 
@@ -83,10 +81,10 @@ LogMessages ConvertLog(const CommandLine& line, const std::string& log) {
     log::LogStore store;
     messages.SetResultPrefix(log + ": ");
     // Opened by the name as given; the loader names it by its absolute form.
-    if (!log::LoadLogFile(store, log, messages)) return messages;
+    if (!ui::LoadLogFile(store, log, messages)) return messages;
     messages.SetResultPrefix({});
     if (store.LineTotal == 0) {
-      messages.AddFailure(log + ": " + std::string(platform::NothingLoadedText));
+      messages.AddFailure(log + ": " + std::string(ui::NothingLoadedText));
       return messages;
     }
 
@@ -109,7 +107,7 @@ LogMessages ConvertLog(const CommandLine& line, const std::string& log) {
     for (std::thread& thread : threads) thread.join();
     for (LogMessages& part : perExport) messages.Append(std::move(part));
   } catch (const std::bad_alloc&) {
-    messages.AddFailure(log + ": " + platform::DescribeError(ENOMEM));
+    messages.AddFailure(log + ": " + ui::DescribeError(ENOMEM));
   } catch (const std::exception& e) {
     // Nothing the core throws on purpose; said rather than ending the run.
     messages.AddFailure(log + ": " + e.what());

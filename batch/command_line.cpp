@@ -11,6 +11,7 @@
 #include "export/html_page.h"
 #include "platform/file_identity.h"
 #include "platform/utf8_paths.h"
+#include "ui/messages.h"
 
 namespace tesvon::batch {
 namespace {
@@ -131,8 +132,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   if (line.exports.empty()) return UsageError(std::string(Tr(texts::NoExport)));
   if (Has(line, Export::Ascending) && Has(line, Export::Descending))
     return UsageError(std::string(Tr(texts::AscWithDesc)));
-  if (!exporting::LineWidthFromText(line.widthText))
-    return UsageError(exporting::WidthRefusedMessage());
+  if (!exporting::LineWidthFromText(line.widthText)) return UsageError(ui::WidthRefusedText());
   if (jobsGiven) {
     int jobs = 0;
     const auto [end, error] =

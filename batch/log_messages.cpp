@@ -20,9 +20,9 @@ void LogMessages::Append(LogMessages&& other) {
 
 std::string LogMessages::ChooseOpenFile(std::string_view, std::string_view) { return {}; }
 
-void LogMessages::DoShowMessage(std::string_view text, platform::MessageIcon icon,
+void LogMessages::DoShowMessage(std::string_view text, ui::MessageIcon icon,
                                 std::string_view /*title*/) {
-  if (icon == platform::MessageIcon::Critical)
+  if (icon == ui::MessageIcon::Critical)
     AddFailure(text);
   else
     lines_.push_back({Stream::Out, resultPrefix_ + std::string(text)});

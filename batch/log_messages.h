@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace tesvon::batch {
 
@@ -22,7 +22,7 @@ struct MessageLine {
   bool operator==(const MessageLine&) const = default;
 };
 
-class LogMessages : public platform::Dialogs {
+class LogMessages : public ui::Dialogs {
  public:
   // Put before every result from now on (the log's path and ": " while it
   // loads, so that the summary says which log it counts).
@@ -41,8 +41,7 @@ class LogMessages : public platform::Dialogs {
   std::string ChooseOpenFile(std::string_view filter, std::string_view initialFolder) override;
 
  protected:
-  void DoShowMessage(std::string_view text, platform::MessageIcon icon,
-                     std::string_view title) override;
+  void DoShowMessage(std::string_view text, ui::MessageIcon icon, std::string_view title) override;
 
  private:
   std::vector<MessageLine> lines_;

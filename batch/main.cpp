@@ -14,10 +14,10 @@
 #include "batch/terminal.h"
 #include "batch/translations.h"
 #include "platform/line_file_writer.h"
-#include "platform/messages.h"
 #include "platform/project_version.h"
 #include "platform/standard_files.h"
 #include "platform/user_language.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ int CloseStandardOutput(int status, int earlierError) {
   if (error == 0) return status;
   Write(texts::ErrorPrefix, stderr);
   Write(texts::StdoutFailed, stderr);
-  Write(tesvon::platform::DescribeError(error), stderr);
+  Write(tesvon::ui::DescribeError(error), stderr);
   Write("\n", stderr);
   return status == 0 ? 1 : status;
 }

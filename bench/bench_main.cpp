@@ -41,7 +41,7 @@
 #include "export/html_page.h"
 #include "export/reverse_text.h"
 #include "log/log_loader.h"
-#include "platform/dialogs.h"
+#include "ui/commands.h"
 
 namespace fs = std::filesystem;
 using namespace tesvon;
@@ -59,13 +59,13 @@ constexpr double kOtherEncodingTarget = 1.5;
 
 // Remembers the last message so a run can tell success from failure without
 // anyone clicking.
-class QuietDialogs : public platform::Dialogs {
+class QuietDialogs : public ui::Dialogs {
  public:
   std::string last;
   std::string ChooseOpenFile(std::string_view, std::string_view) override { return {}; }
 
  protected:
-  void DoShowMessage(std::string_view text, platform::MessageIcon, std::string_view) override {
+  void DoShowMessage(std::string_view text, ui::MessageIcon, std::string_view) override {
     last = std::string(text);
   }
 };
@@ -136,11 +136,11 @@ int PeakChild(const std::string& path) {
   QuietDialogs dialogs;
   const std::int64_t start = HighWaterKiB();
   log::LogStore store;
-  if (!log::LoadLogFile(store, path, dialogs)) Fail(dialogs.last);
+  if (!ui::LoadLogFile(store, path, dialogs)) Fail(dialogs.last);
   const std::int64_t loaded = HighWaterKiB();
-  exporting::ExportHtml(store, exporting::HtmlOrder::Ascending, "50", dialogs);
-  exporting::ExportHtml(store, exporting::HtmlOrder::Descending, "50", dialogs);
-  exporting::ExportReverseText(store, dialogs);
+  ui::ExportHtml(store, exporting::HtmlOrder::Ascending, "50", dialogs);
+  ui::ExportHtml(store, exporting::HtmlOrder::Descending, "50", dialogs);
+  ui::ExportReverseText(store, dialogs);
   const std::int64_t all = HighWaterKiB();
   std::printf("%lld %lld %lld\n", static_cast<long long>(start), static_cast<long long>(loaded),
               static_cast<long long>(all));
@@ -275,12 +275,12 @@ Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed, in
     auto fresh = std::make_unique<log::LogStore>();
     Settle({});
     r.load = std::min(r.load, Seconds([&] {
-                        if (!log::LoadLogFile(*fresh, logPath, dialogs)) Fail(dialogs.last);
+                        if (!ui::LoadLogFile(*fresh, logPath, dialogs)) Fail(dialogs.last);
                       }));
   }
 
   log::LogStore store;
-  if (!log::LoadLogFile(store, logPath, dialogs)) Fail(dialogs.last);
+  if (!ui::LoadLogFile(store, logPath, dialogs)) Fail(dialogs.last);
   if (store.DocCount != r.log.documents || store.LineTotal != r.log.lines)
     Fail("the loader disagrees with the generator: " + std::to_string(store.DocCount) +
          " documents in " + std::to_string(store.LineTotal) + " lines, generated " +
@@ -288,14 +288,14 @@ Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed, in
 
   auto html = [&](exporting::HtmlOrder order) {
     return BestOf(repeat, {htmPath}, [&] {
-      if (exporting::ExportHtml(store, order, "50", dialogs) != exporting::ExportOutcome::Written)
+      if (ui::ExportHtml(store, order, "50", dialogs) != exporting::ExportOutcome::Written)
         Fail(dialogs.last);
     });
   };
   r.htmlAsc = html(exporting::HtmlOrder::Ascending);
   r.htmlDesc = html(exporting::HtmlOrder::Descending);
   r.reverse = BestOf(repeat, {revPath}, [&] {
-    if (exporting::ExportReverseText(store, dialogs) != exporting::ExportOutcome::Written)
+    if (ui::ExportReverseText(store, dialogs) != exporting::ExportOutcome::Written)
       Fail(dialogs.last);
   });
   store = log::LogStore();
@@ -327,11 +327,11 @@ Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed, in
       auto fresh = std::make_unique<log::LogStore>();
       Settle({});
       other.load = std::min(other.load, Seconds([&] {
-                              if (!log::LoadLogFile(*fresh, otherPath, dialogs)) Fail(dialogs.last);
+                              if (!ui::LoadLogFile(*fresh, otherPath, dialogs)) Fail(dialogs.last);
                             }));
     }
     log::LogStore saved;
-    if (!log::LoadLogFile(saved, otherPath, dialogs)) Fail(dialogs.last);
+    if (!ui::LoadLogFile(saved, otherPath, dialogs)) Fail(dialogs.last);
     if (saved.LogEncoding != encoding || saved.DocCount != r.log.documents ||
         saved.LineTotal != r.log.lines)
       Fail(std::string("the loader read the ") + other.name +
@@ -340,12 +340,12 @@ Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed, in
     const std::string otherHtm = otherPath + ".htm";
     const std::string otherRev = otherPath + ".R";
     other.htmlAsc = BestOf(repeat, {otherHtm}, [&] {
-      if (exporting::ExportHtml(saved, exporting::HtmlOrder::Ascending, "50", dialogs) !=
+      if (ui::ExportHtml(saved, exporting::HtmlOrder::Ascending, "50", dialogs) !=
           exporting::ExportOutcome::Written)
         Fail(dialogs.last);
     });
     other.reverse = BestOf(repeat, {otherRev}, [&] {
-      if (exporting::ExportReverseText(saved, dialogs) != exporting::ExportOutcome::Written)
+      if (ui::ExportReverseText(saved, dialogs) != exporting::ExportOutcome::Written)
         Fail(dialogs.last);
     });
     saved = log::LogStore();

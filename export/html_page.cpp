@@ -9,8 +9,8 @@
 
 #include "export/html_text.h"
 #include "export/index_rows.h"
+#include "export/page_words.h"
 #include "export/sections.h"
-#include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
 
@@ -168,7 +168,7 @@ void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page) {
   page.writeLine("<HEAD>");
   // A Shift_JIS page says nothing of its encoding, as it never did; the
   // others say theirs, since browsers of Japanese users guess Shift_JIS.
-  if (const std::string_view charset = platform::CharsetLineIn(store.LogEncoding); !charset.empty())
+  if (const std::string_view charset = CharsetLineIn(store.LogEncoding); !charset.empty())
     page.writeLine(charset);
   page.write("<TITLE>");
   WriteHtmlText(page, platform::Utf8ToEncoding(store.SourcePath, store.LogEncoding));
@@ -179,10 +179,8 @@ void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page) {
       "VLINK=\"#0000FF\"ALINK=\"#808000\">");
   page.writeLine("<HR>");
   page.writeLine("<TABLE BORDER=1>");
-  page.writeLine(platform::PageCaptionLineIn(store.LogEncoding));
+  page.writeLine(PageCaptionLineIn(store.LogEncoding));
 }
-
-std::string WidthRefusedMessage() { return platform::WidthRefusedText(MinLineWidth, MaxLineWidth); }
 
 std::optional<std::int16_t> LineWidthFromText(std::string_view widthText) {
   // Typed with the input method on, the width arrives in full-width forms.
@@ -191,25 +189,21 @@ std::optional<std::int16_t> LineWidthFromText(std::string_view widthText) {
   return width;
 }
 
-ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::string_view widthText,
-                         platform::Dialogs& dialogs) {
+ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::string_view widthText) {
   return ExportHtml(store, order, widthText,
-                    OutputFile{store.ReadPath + ".htm", store.SourcePath + ".htm"}, dialogs);
+                    OutputFile{store.ReadPath + ".htm", store.SourcePath + ".htm"});
 }
 
 ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::string_view widthText,
-                         const OutputFile& output, platform::Dialogs& dialogs) {
-  if (store.LineTotal == 0) return ReportNothingLoaded(dialogs);
+                         const OutputFile& output) {
+  if (store.LineTotal == 0) return ExportOutcome{ExportOutcome::NothingLoaded, {}, 0};
 
   // Checked before the page is opened, so a bad width never leaves a
   // half-written page behind.
   const auto width = LineWidthFromText(widthText);
-  if (!width) {
-    dialogs.ShowMessage(WidthRefusedMessage(), platform::MessageIcon::Critical);
-    return ExportOutcome::Failed;
-  }
+  if (!width) return ExportOutcome{ExportOutcome::WidthRefused, {}, 0};
 
-  return WriteOutput(output.path, output.shown, dialogs, [&](platform::LineFileWriter& page) {
+  return WriteOutput(output, [&](platform::LineFileWriter& page) {
     // Started first: the size of the first half of a large page's sections
     // is worked out while the head and the index are written.
     Sections sections(store, order, *width);

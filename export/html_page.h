@@ -1,6 +1,6 @@
 #pragma once
 // The HTML page of a loaded log, written to ReadPath + ".htm" and named
-// SourcePath + ".htm" in its message: the head,
+// SourcePath + ".htm" in its outcome: the head,
 // one index entry per document, "</TABLE>", one section per document in the
 // same order, and the page end. Text is in the log's encoding (code page
 // 932, UTF-8 or EUC-JP) with CR LF line ends; log text and the path in the
@@ -13,9 +13,8 @@
 #include <string_view>
 
 #include "export/html_order.h"
-#include "export/report.h"
+#include "export/output_file.h"
 #include "log/log_store.h"
-#include "platform/dialogs.h"
 #include "platform/line_file_writer.h"
 
 namespace tesvon::exporting {
@@ -23,25 +22,21 @@ namespace tesvon::exporting {
 inline constexpr std::int64_t MinLineWidth = 1;
 inline constexpr std::int64_t MaxLineWidth = 32766;
 
-// The message for a width the page refuses, naming the two limits above.
-std::string WidthRefusedMessage();
-
 // The characters per line that widthText (UTF-8) asks for, or nothing when
 // the page refuses it (no whole number from MinLineWidth to MaxLineWidth).
 // Full-width digits, signs, full stop and ideographic spaces count as their
 // ASCII forms, as a Japanese input method types them.
 std::optional<std::int16_t> LineWidthFromText(std::string_view widthText);
 
-// Writes the page and reports it in one message. widthText is the text of
-// the number field, read once per export: a text that is no whole number
-// from 1 to 32766 is refused before any file is opened. The store is only
-// read.
-ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::string_view widthText,
-                         platform::Dialogs& dialogs);
+// Writes the page beside the log. widthText is the text of the number
+// field, read once per export: a text that is no whole number from 1 to
+// 32766 is refused (WidthRefused) before any file is opened. With no log
+// loaded the outcome is NothingLoaded. The store is only read.
+ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::string_view widthText);
 // The same, written to `output` instead of beside the log; the page's title
 // still names the log.
 ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::string_view widthText,
-                         const OutputFile& output, platform::Dialogs& dialogs);
+                         const OutputFile& output);
 
 // The nine head lines, and for a page in UTF-8 or EUC-JP the line that
 // says so right after "<HEAD>"; the path in the title is converted to the

@@ -1,41 +1,50 @@
 #pragma once
-// What both exports share: their outcome, and how they tell the user.
+// What both exports share: where they write, how a file is written and put
+// in place, and the outcome they return. Nothing here shows anything:
+// putting an outcome into words is the caller's.
 
 #include <functional>
 #include <string>
-#include <string_view>
 
-#include "platform/dialogs.h"
 #include "platform/line_file_writer.h"
 
 namespace tesvon::exporting {
 
-enum class ExportOutcome {
-  Written,        // the file is in place and reported
-  NothingLoaded,  // no log (or an empty one) is loaded; nothing was touched
-  Failed,         // refused or not writable; an earlier file is unchanged
+// What an export did, and the file it concerns.
+struct ExportOutcome {
+  enum Result {
+    Written,        // the file is in place
+    NothingLoaded,  // no log (or an empty one) is loaded; nothing was touched
+    WidthRefused,   // the width text is no width the page accepts; nothing was touched
+    NotWritten,     // the file could not be made or written; an earlier one is unchanged
+  };
+
+  Result result = NothingLoaded;
+  // The output's name as the user knows it (OutputFile::shown); empty for
+  // NothingLoaded and WidthRefused.
+  std::string shown;
+  // For NotWritten: why, as an errno value.
+  int error = 0;
+
+  friend bool operator==(const ExportOutcome& outcome, Result result) {
+    return outcome.result == result;
+  }
 };
 
-// Shows NothingLoadedText.
-ExportOutcome ReportNothingLoaded(platform::Dialogs& dialogs);
-
-// Where an export writes: the file made at `path`, and the name `shown` in
-// its message. Beside the log these are ReadPath and SourcePath plus the
+// Where an export writes: the file made at `path`, and the name `shown` its
+// outcome gives. Beside the log these are ReadPath and SourcePath plus the
 // suffix; the batch tool may put them in a folder of the user's choice.
 struct OutputFile {
   std::string path;
   std::string shown;
 };
 
-// Writes one output file and reports it in one message: creates the file at
-// `path` (as the log was given, plus the suffix), lets `write` fill it, puts
-// it in place and shows WrittenText(shown). When the file cannot be
-// made or written, or `write` runs out of memory (std::bad_alloc), what was
-// begun is removed, an earlier file of that name stays as it was, and the
-// message (NotWrittenText) names `shown` and the reason. `shown` is the path the user knows
-// the output by: the log's absolute path plus the suffix.
-ExportOutcome WriteOutput(const std::string& path, const std::string& shown,
-                          platform::Dialogs& dialogs,
+// Writes one output file: creates it at `output.path`, lets `write` fill it
+// and puts it in place. When the file cannot be made or written, or `write`
+// runs out of memory (std::bad_alloc), what was begun is removed and an
+// earlier file of that name stays as it was; the outcome is NotWritten with
+// the reason.
+ExportOutcome WriteOutput(const OutputFile& output,
                           const std::function<void(platform::LineFileWriter&)>& write);
 
 }  // namespace tesvon::exporting

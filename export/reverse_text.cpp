@@ -31,16 +31,14 @@ void AddRuns(const log::LogStore& store, std::int64_t first, std::int64_t next,
 
 }  // namespace
 
-ExportOutcome ExportReverseText(const log::LogStore& store, platform::Dialogs& dialogs) {
-  return ExportReverseText(store, OutputFile{store.ReadPath + ".R", store.SourcePath + ".R"},
-                           dialogs);
+ExportOutcome ExportReverseText(const log::LogStore& store) {
+  return ExportReverseText(store, OutputFile{store.ReadPath + ".R", store.SourcePath + ".R"});
 }
 
-ExportOutcome ExportReverseText(const log::LogStore& store, const OutputFile& output,
-                                platform::Dialogs& dialogs) {
-  if (store.LineTotal == 0) return ReportNothingLoaded(dialogs);
+ExportOutcome ExportReverseText(const log::LogStore& store, const OutputFile& output) {
+  if (store.LineTotal == 0) return ExportOutcome{ExportOutcome::NothingLoaded, {}, 0};
 
-  return WriteOutput(output.path, output.shown, dialogs, [&](platform::LineFileWriter& file) {
+  return WriteOutput(output, [&](platform::LineFileWriter& file) {
     // The stretches of a batch of documents are found walking the line table
     // forward, which the CPU fetches ahead of the walk; walked last document
     // first, it waits for memory at every document.

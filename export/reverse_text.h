@@ -1,18 +1,17 @@
 #pragma once
 // The reverse text file, ReadPath + ".R" (named SourcePath + ".R" in its
-// message): the documents' lines, last
+// outcome): the documents' lines, last
 // document first, each document's lines in file order, each line exactly as
 // loaded and ended with CR LF. The preamble is left out; nothing is added.
 
-#include "export/report.h"
+#include "export/output_file.h"
 #include "log/log_store.h"
-#include "platform/dialogs.h"
 
 namespace tesvon::exporting {
 
-ExportOutcome ExportReverseText(const log::LogStore& store, platform::Dialogs& dialogs);
+// With no log loaded the outcome is NothingLoaded. The store is only read.
+ExportOutcome ExportReverseText(const log::LogStore& store);
 // The same, written to `output` instead of beside the log.
-ExportOutcome ExportReverseText(const log::LogStore& store, const OutputFile& output,
-                                platform::Dialogs& dialogs);
+ExportOutcome ExportReverseText(const log::LogStore& store, const OutputFile& output);
 
 }  // namespace tesvon::exporting

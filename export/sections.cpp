@@ -4,7 +4,7 @@
 #include <string>
 
 #include "export/html_text.h"
-#include "platform/messages.h"
+#include "export/page_words.h"
 #include "platform/sjis_blocks.h"
 #include "platform/text.h"
 
@@ -140,7 +140,7 @@ void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t li
   page.write(kBackOpen);
   WriteHtmlText(page, number);
   page.write(kBackMiddle);
-  page.write(platform::BackLinkWordIn(store.LogEncoding));
+  page.write(BackLinkWordIn(store.LogEncoding));
   page.write(kBackEnd);
 }
 
@@ -153,7 +153,7 @@ std::uint64_t DocSectionBytes(const log::LogStore& store, std::int64_t k, std::i
   std::uint64_t bytes = kOpen.size() + number + kAnchorEnd.size() + HtmlTextBytes(header) +
                         kAfterHeader.size() + HtmlTextBytes(store.LogLines(first + 1)) +
                         kAfterKey.size() + kBackOpen.size() + number + kBackMiddle.size() +
-                        platform::BackLinkWordIn(store.LogEncoding).size() + kBackEnd.size();
+                        BackLinkWordIn(store.LogEncoding).size() + kBackEnd.size();
   if (first + 2 >= next) return bytes;
   // The body lines lie one after the other in the log, with nothing but
   // their line ends between them, which escaping leaves alone: the markup of

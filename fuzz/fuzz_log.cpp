@@ -22,10 +22,10 @@
 #include "export/reverse_text.h"
 #include "log/header_line.h"
 #include "log/log_loader.h"
-#include "platform/dialogs.h"
 #include "platform/line_file_reader.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
+#include "ui/commands.h"
 
 namespace {
 
@@ -36,15 +36,13 @@ using namespace tesvon;
     if (!(condition)) __builtin_trap(); \
   } while (0)
 
-class CountingDialogs : public platform::Dialogs {
+class CountingDialogs : public ui::Dialogs {
  public:
   int messages = 0;
   std::string ChooseOpenFile(std::string_view, std::string_view) override { return {}; }
 
  protected:
-  void DoShowMessage(std::string_view, platform::MessageIcon, std::string_view) override {
-    ++messages;
-  }
+  void DoShowMessage(std::string_view, ui::MessageIcon, std::string_view) override { ++messages; }
 };
 
 // A folder in memory when there is one, so that a run is not bound by disk.
@@ -367,7 +365,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CountingDialogs dialogs;
   log::LogStore store;
-  CHECK(log::LoadLogFile(store, path, dialogs));
+  CHECK(ui::LoadLogFile(store, path, dialogs));
   CHECK(dialogs.messages == 1);
   CHECK(store.SourcePath == path);
   const std::vector<std::string_view> lines = SplitLines(bytes);
@@ -393,10 +391,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto expected =
       loaded ? exporting::ExportOutcome::Written : exporting::ExportOutcome::NothingLoaded;
   for (const auto order : {exporting::HtmlOrder::Ascending, exporting::HtmlOrder::Descending}) {
-    CHECK(exporting::ExportHtml(store, order, widthText, dialogs) == expected);
+    CHECK(ui::ExportHtml(store, order, widthText, dialogs) == expected);
     if (loaded) CheckPageSections(store, ReadWhole(pagePath), order, width);
   }
-  CHECK(exporting::ExportReverseText(store, dialogs) == expected);
+  CHECK(ui::ExportReverseText(store, dialogs) == expected);
   if (loaded)
     CHECK(ReadWhole(reversePath) == ExpectedReverseText(store));
   else

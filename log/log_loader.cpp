@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/sjis_blocks.h"
 #include "platform/text.h"
@@ -22,16 +21,6 @@ std::string_view ReadNextLine(LogStore& store, platform::LineFileReader& reader)
   store.LogLines.Append(line, reader.lastLineChars());
   ++store.LineTotal;
   return line;
-}
-
-void LoadLog(LogStore& store, platform::Dialogs& dialogs) {
-  const std::string path = dialogs.ChooseOpenFile(platform::OpenFilter, OpenFolder);
-  if (path.empty()) return;
-  LoadLogFile(store, path, dialogs);
-}
-
-void ReportUnreadable(const std::string& path, int error, platform::Dialogs& dialogs) {
-  dialogs.ShowMessage(platform::UnreadableText(path, error), platform::MessageIcon::Critical);
 }
 
 namespace {
@@ -587,35 +576,34 @@ LogStore IndexLog(const std::shared_ptr<const platform::FileBytes>& bytes,
 
 }  // namespace
 
-bool LoadLogFile(LogStore& store, const std::string& path, platform::Dialogs& dialogs,
-                 platform::ReadListener* watcher) {
-  const std::string shown = AbsoluteForm(path);
-  int error = 0;
+LoadOutcome LoadLogFile(LogStore& store, const std::string& path, platform::ReadListener* watcher) {
+  LoadOutcome outcome;
+  outcome.path = AbsoluteForm(path);
   {
     platform::LineFileReader reader;
     auto early = std::make_unique<LinesWhileReading>(watcher);
     if (!reader.open(path, early.get())) {
-      error = reader.error();
+      outcome.error = reader.error();
     } else {
       try {
         const std::shared_ptr<const platform::FileBytes> bytes = reader.buffer();
         reader.close();
         LogStore fresh = IndexLog(bytes, early);
-        fresh.SourcePath = shown;
+        fresh.SourcePath = outcome.path;
         fresh.ReadPath = path;
         store = std::move(fresh);
       } catch (const std::bad_alloc&) {
-        error = ENOMEM;
+        outcome.error = ENOMEM;
       }
     }
-    // The new log's bytes and tables are freed here, before any message.
+    // The new log's bytes and tables are freed here, before the caller
+    // shows anything that may wait for the user.
   }
-  if (error != 0) {
-    ReportUnreadable(shown, error, dialogs);
-    return false;
+  if (outcome.error == 0) {
+    outcome.documents = store.DocCount;
+    outcome.lines = store.LineTotal;
   }
-  dialogs.ShowMessage(platform::LoadSummaryText(store.DocCount, store.LineTotal));
-  return true;
+  return outcome;
 }
 
 }  // namespace tesvon::log

@@ -7,44 +7,47 @@
 // candidate is never tested itself and never tallied.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "log/header_line.h"
 #include "log/log_store.h"
-#include "platform/dialogs.h"
 #include "platform/line_file_reader.h"
 
 namespace tesvon::log {
-
-inline constexpr std::string_view OpenFolder = "a:\\home\\";
 
 // Adds the reader's next line to the store as line LineTotal + 1 and
 // returns it. REQUIRES: store.LogLines was Reset with reader.buffer().
 std::string_view ReadNextLine(LogStore& store, platform::LineFileReader& reader);
 
-// The open command: asks for a file, then loads it as LoadLogFile does.
-// A cancelled dialog changes nothing and shows nothing.
-void LoadLog(LogStore& store, platform::Dialogs& dialogs);
+// What a load did: the log's path as the user knows it (its absolute form)
+// and, when it was read, how many documents and lines it holds; when it was
+// not, why (an errno value or platform::NotRegularFile). Shows nothing:
+// putting an outcome into words is the caller's.
+struct LoadOutcome {
+  std::string path;
+  int error = 0;
+  std::int64_t documents = 0;
+  std::int64_t lines = 0;
 
-// Shows UnreadableText for `path` and `error` (an errno value) as a failure.
-void ReportUnreadable(const std::string& path, int error, platform::Dialogs& dialogs);
+  explicit operator bool() const { return error == 0; }
+};
 
-// Loads `path` into a fresh store and swaps it in, then shows the summary
-// LoadSummaryText. The log is read as Shift_JIS when it holds a document
-// under the Shift_JIS rules, else as UTF-8 when it holds one under the
-// UTF-8 rules, else as EUC-JP when it holds one under those, else as
-// Shift_JIS; the store keeps the encoding. The file is opened by `path`
-// as given (ReadPath); SourcePath and the messages name its absolute form
-// (`path` itself when the current folder is gone). When the file cannot be
-// read, is no regular file, or memory runs out while it is loaded, the store
-// keeps the previous log whole (its paths included), one message names the
-// file and the reason, and the result is false. A `watcher` is told about
-// the reading of a large log too, after the loader has done its own work on
+// Loads `path` into a fresh store and swaps it in. The log is read as
+// Shift_JIS when it holds a document under the Shift_JIS rules, else as
+// UTF-8 when it holds one under the UTF-8 rules, else as EUC-JP when it
+// holds one under those, else as Shift_JIS; the store keeps the encoding.
+// The file is opened by `path` as given (ReadPath); SourcePath and the
+// outcome name its absolute form (`path` itself when the current folder is
+// gone). When the file cannot be read, is no regular file, or memory runs
+// out while it is loaded, the store keeps the previous log whole (its paths
+// included) and the outcome names the reason. A `watcher` is told about the
+// reading of a large log too, after the loader has done its own work on
 // each stretch: for tests that change the file while it is read.
-bool LoadLogFile(LogStore& store, const std::string& path, platform::Dialogs& dialogs,
-                 platform::ReadListener* watcher = nullptr);
+LoadOutcome LoadLogFile(LogStore& store, const std::string& path,
+                        platform::ReadListener* watcher = nullptr);
 
 // Fills a fresh store's lines and document index from a file's bytes read
 // in `encoding` (a UTF-8 byte order mark at the start belongs to no line).

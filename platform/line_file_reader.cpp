@@ -1,6 +1,6 @@
 #include "platform/line_file_reader.h"
 
-#include "platform/messages.h"
+#include "platform/file_errors.h"
 
 #include <algorithm>
 #include <bit>

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <new>
 
+#include "platform/file_errors.h"
 #include "platform/line_file_reader.h"
-#include "platform/messages.h"
 
 namespace tesvon::platform {
 

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <new>
 
+#include "platform/file_errors.h"
 #include "platform/line_file_reader.h"
-#include "platform/messages.h"
 #include "platform/windows_system.h"
 
 namespace tesvon::platform {

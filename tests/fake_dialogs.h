@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace tesvon::testing {
 
-class FakeDialogs : public platform::Dialogs {
+class FakeDialogs : public ui::Dialogs {
  public:
   struct Message {
     std::string text;
-    platform::MessageIcon icon;
+    ui::MessageIcon icon;
     std::string title;
   };
   struct OpenCall {
@@ -53,8 +53,7 @@ class FakeDialogs : public platform::Dialogs {
   }
 
  protected:
-  void DoShowMessage(std::string_view text, platform::MessageIcon icon,
-                     std::string_view title) override {
+  void DoShowMessage(std::string_view text, ui::MessageIcon icon, std::string_view title) override {
     messages.push_back({std::string(text), icon, std::string(title)});
   }
 };

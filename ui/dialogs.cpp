@@ -1,7 +1,7 @@
-#include "platform/dialogs.h"
+#include "ui/dialogs.h"
 
-namespace tesvon::platform {
+namespace tesvon::ui {
 
 Dialogs::~Dialogs() = default;
 
-}  // namespace tesvon::platform
+}  // namespace tesvon::ui

@@ -1,6 +1,6 @@
 #pragma once
-// The seam through which the core talks to the user. The window supplies
-// modal Qt dialogs; tests and the batch tool supply their own.
+// The seam through which the program talks to the user. The window supplies
+// modal dialogs of its toolkit; tests and the batch tool supply their own.
 //
 // Every text crossing this seam is UTF-8 (paths included, as the file system
 // gives them); only file contents are in code page 932.
@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/messages.h"
+#include "ui/messages.h"
 
-namespace tesvon::platform {
+namespace tesvon::ui {
 
 enum class MessageIcon {
   None,
@@ -39,4 +39,4 @@ class Dialogs {
   virtual void DoShowMessage(std::string_view text, MessageIcon icon, std::string_view title) = 0;
 };
 
-}  // namespace tesvon::platform
+}  // namespace tesvon::ui

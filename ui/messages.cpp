@@ -1,14 +1,17 @@
-#include "platform/messages.h"
+#include "ui/messages.h"
 
 #include <cerrno>
 #include <cstring>
 
+#include "export/html_page.h"
+#include "platform/file_errors.h"
 #include "platform/numbers.h"
 
-namespace tesvon::platform {
+namespace tesvon::ui {
 
 std::string LoadSummaryText(std::int64_t documents, std::int64_t lines) {
-  return IntToText(documents) + " 文書　" + IntToText(lines) + "　行　読込ました";
+  return platform::IntToText(documents) + " 文書　" + platform::IntToText(lines) +
+         "　行　読込ました";
 }
 
 std::string UnreadableText(std::string_view path, int error) {
@@ -22,8 +25,12 @@ std::string NotWrittenText(std::string_view path, int error) {
 }
 
 std::string WidthRefusedText(std::int64_t minimum, std::int64_t maximum) {
-  return "１行の文字数には " + IntToText(minimum) + " から " + IntToText(maximum) +
-         " までの整数を指定してください。";
+  return "１行の文字数には " + platform::IntToText(minimum) + " から " +
+         platform::IntToText(maximum) + " までの整数を指定してください。";
+}
+
+std::string WidthRefusedText() {
+  return WidthRefusedText(exporting::MinLineWidth, exporting::MaxLineWidth);
 }
 
 std::string DescribeError(int error) {
@@ -50,13 +57,13 @@ std::string DescribeError(int error) {
       return "ファイル名が長すぎます。";
     case ENOMEM:
       return "メモリが足りません。";
-    case NotRegularFile:
+    case platform::NotRegularFile:
       return "通常のファイルではありません（パイプやデバイスは読み込めません）。";
-    case Utf16File:
+    case platform::Utf16File:
       return "UTF-16 で保存されたファイルです。Shift_JIS か UTF-8 で保存し直してください。";
     default:
       return std::string("エラーが発生しました（") + std::strerror(error) + "）。";
   }
 }
 
-}  // namespace tesvon::platform
+}  // namespace tesvon::ui

@@ -28,11 +28,11 @@
 using tesvon::app::MainWindow;
 using tesvon::app::Module1;
 using tesvon::log::LogStore;
-using tesvon::platform::MessageIcon;
 using tesvon::testing::FakeDialogs;
 using tesvon::testing::ReadFile;
 using tesvon::testing::Sjis;
 using tesvon::testing::TempDir;
+using tesvon::ui::MessageIcon;
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "tests/test_files.h"
 
 using tesvon::app::QtDialogs;
-using tesvon::platform::MessageIcon;
 using tesvon::testing::TempDir;
 using tesvon::testing::WhenShown;
+using tesvon::ui::MessageIcon;
 
 namespace {
 

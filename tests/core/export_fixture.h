@@ -10,16 +10,18 @@
 #include "tests/core/log_fixtures.h"
 #include "tests/fake_dialogs.h"
 #include "tests/test_files.h"
+#include "ui/commands.h"
 
 namespace tesvon::testing {
 
 class ExportTest : public ::testing::Test {
  protected:
-  // Loads the bytes as <folder>/<name> and forgets the load's message.
+  // Loads the bytes as <folder>/<name>, starting the record of messages
+  // afresh.
   void Load(const std::string& bytes, const std::string& name = "forum.txt") {
     path = dir.File(name);
     WriteFile(path, bytes);
-    ASSERT_TRUE(log::LoadLogFile(store, path, dialogs));
+    ASSERT_TRUE(log::LoadLogFile(store, path));
     dialogs.Clear();
   }
 

@@ -17,7 +17,6 @@
 namespace tesvon::exporting {
 namespace {
 
-using platform::MessageIcon;
 using testing::FsPath;
 using testing::Header;
 using testing::KeyLine;
@@ -25,6 +24,7 @@ using testing::Log;
 using testing::ReadFile;
 using testing::Sjis;
 using testing::WriteFile;
+using ui::MessageIcon;
 
 using Lines = std::vector<std::string>;
 
@@ -178,7 +178,7 @@ Lines Head(const std::string& title) {
 
 TEST_F(HtmlPageTest, LogWithoutDocumentsGivesTheTwelveLinePage) {
   Load(Log({"ただの", "テキスト"}));
-  EXPECT_EQ(ExportHtml(store, HtmlOrder::Ascending, "50", dialogs), ExportOutcome::Written);
+  EXPECT_EQ(ui::ExportHtml(store, HtmlOrder::Ascending, "50", dialogs), ExportOutcome::Written);
   // The temporary folder's "&" shows as text in the title.
   std::string title = Sjis(path);
   title.replace(title.find('&'), 1, "&amp;");
@@ -233,11 +233,11 @@ TEST_F(HtmlPageTest, WholePageInBothOrders) {
   const Lines tableEnd = {"</TABLE>"};
   const Lines pageEnd = {"</BODY>", "</HTML>"};
 
-  ASSERT_EQ(ExportHtml(store, HtmlOrder::Ascending, "3", dialogs), ExportOutcome::Written);
+  ASSERT_EQ(ui::ExportHtml(store, HtmlOrder::Ascending, "3", dialogs), ExportOutcome::Written);
   EXPECT_EQ(SplitLines(Page()),
             build({head, entry1, entry2, tableEnd, section1, section2, pageEnd}));
 
-  ASSERT_EQ(ExportHtml(store, HtmlOrder::Descending, " 3 ", dialogs), ExportOutcome::Written);
+  ASSERT_EQ(ui::ExportHtml(store, HtmlOrder::Descending, " 3 ", dialogs), ExportOutcome::Written);
   EXPECT_EQ(SplitLines(Page()),
             build({head, entry2, entry1, tableEnd, section2, section1, pageEnd}));
   ASSERT_EQ(dialogs.messages.size(), 2u);
@@ -255,7 +255,7 @@ TEST_F(HtmlPageTest, TitleHoldsThePathInCodePage932AsText) {
   const std::string shown = "a&amp;b&lt;i&gt;c";
 #endif
   Load(Log({"x"}), name + " 山 \xF0\x9F\x98\x80.txt");
-  ASSERT_EQ(ExportHtml(store, HtmlOrder::Ascending, "50", dialogs), ExportOutcome::Written);
+  ASSERT_EQ(ui::ExportHtml(store, HtmlOrder::Ascending, "50", dialogs), ExportOutcome::Written);
   const Lines lines = SplitLines(Page());
   // The title shows the folder, whose name holds "&", and the file's name
   // as text.
@@ -266,13 +266,15 @@ TEST_F(HtmlPageTest, TitleHoldsThePathInCodePage932AsText) {
 }
 
 TEST_F(HtmlPageTest, NothingLoadedTouchesNoFile) {
-  EXPECT_EQ(ExportHtml(store, HtmlOrder::Ascending, "50", dialogs), ExportOutcome::NothingLoaded);
+  EXPECT_EQ(ui::ExportHtml(store, HtmlOrder::Ascending, "50", dialogs),
+            ExportOutcome::NothingLoaded);
   EXPECT_EQ(dialogs.OnlyMessage(), "ファイルが読み込まれていません。");
 
   // An empty file loads, and counts as nothing loaded.
   Load("", "empty.txt");
   WriteFile(path + ".htm", "earlier page");
-  EXPECT_EQ(ExportHtml(store, HtmlOrder::Descending, "50", dialogs), ExportOutcome::NothingLoaded);
+  EXPECT_EQ(ui::ExportHtml(store, HtmlOrder::Descending, "50", dialogs),
+            ExportOutcome::NothingLoaded);
   EXPECT_EQ(dialogs.OnlyMessage(), "ファイルが読み込まれていません。");
   EXPECT_EQ(Page(), "earlier page");
 }
@@ -283,7 +285,8 @@ TEST_F(HtmlPageTest, WidthThatIsNoWholeNumberFromOneTo32766IsRefused) {
   for (const char* width : {"", "abc", "0", "-5", "32767", "40000", "1.2.3", "5 0",
                             "\xEF\xBC\x95\xEF\xBC\x90\xE5\x86\x86"}) {
     dialogs.Clear();
-    EXPECT_EQ(ExportHtml(store, HtmlOrder::Ascending, width, dialogs), ExportOutcome::Failed)
+    EXPECT_EQ(ui::ExportHtml(store, HtmlOrder::Ascending, width, dialogs),
+              ExportOutcome::WidthRefused)
         << width;
     ASSERT_EQ(dialogs.messages.size(), 1u) << width;
     EXPECT_EQ(dialogs.messages[0].text,
@@ -296,7 +299,7 @@ TEST_F(HtmlPageTest, WidthThatIsNoWholeNumberFromOneTo32766IsRefused) {
             2);
   for (const char* width : {"32766", "1", " 7 ", "2.5"}) {
     dialogs.Clear();
-    EXPECT_EQ(ExportHtml(store, HtmlOrder::Ascending, width, dialogs), ExportOutcome::Written)
+    EXPECT_EQ(ui::ExportHtml(store, HtmlOrder::Ascending, width, dialogs), ExportOutcome::Written)
         << width;
   }
   // "2.5" rounds to 2: the body line "body" is cut in two.
@@ -336,7 +339,7 @@ TEST_F(HtmlPageTest, UnwritablePageIsReportedAndTheOldOneKept) {
   Load(Log({"x"}));
   // A folder holds the page's name.
   std::filesystem::create_directory(FsPath(path + ".htm"));
-  EXPECT_EQ(ExportHtml(store, HtmlOrder::Ascending, "50", dialogs), ExportOutcome::Failed);
+  EXPECT_EQ(ui::ExportHtml(store, HtmlOrder::Ascending, "50", dialogs), ExportOutcome::NotWritten);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text,
             path + ".htmを作成できませんでした。指定した名前はフォルダです。");
@@ -349,7 +352,7 @@ TEST_F(HtmlPageTest, UnwritablePageIsReportedAndTheOldOneKept) {
   std::filesystem::remove(FsPath(path));
   std::filesystem::remove(dir.path());
   dialogs.Clear();
-  EXPECT_EQ(ExportHtml(store, HtmlOrder::Ascending, "50", dialogs), ExportOutcome::Failed);
+  EXPECT_EQ(ui::ExportHtml(store, HtmlOrder::Ascending, "50", dialogs), ExportOutcome::NotWritten);
   EXPECT_EQ(dialogs.OnlyMessage(),
             path + ".htmを作成できませんでした。ファイルまたはフォルダが見つかりません。");
   std::filesystem::create_directory(dir.path());
@@ -375,18 +378,18 @@ TEST_F(HtmlPageTest, OutOfMemoryLeavesTheOldPageAndNoTemporaryFile) {
     for (int i = 0; i < kMiB; ++i) out << piece;
     out << "\r\nbody\r\n";
   }
-  ASSERT_TRUE(log::LoadLogFile(store, path, dialogs));
+  ASSERT_TRUE(log::LoadLogFile(store, path));
   dialogs.Clear();
   WriteFile(path + ".htm", "earlier page");
   ExportOutcome page;
   ExportOutcome text;
   {
     const testing::AddressSpaceLimit limit(8 << 20);
-    page = ExportHtml(store, HtmlOrder::Descending, "50", dialogs);
+    page = ui::ExportHtml(store, HtmlOrder::Descending, "50", dialogs);
     // The store is whole: the reverse text, which copies no line, is written.
-    text = ExportReverseText(store, dialogs);
+    text = ui::ExportReverseText(store, dialogs);
   }
-  EXPECT_EQ(page, ExportOutcome::Failed);
+  EXPECT_EQ(page, ExportOutcome::NotWritten);
   EXPECT_EQ(text, ExportOutcome::Written);
   ASSERT_EQ(dialogs.messages.size(), 2u);
   EXPECT_EQ(dialogs.messages[0].text, path + ".htmを作成できませんでした。メモリが足りません。");
@@ -440,7 +443,7 @@ TEST_F(HtmlPageTest, ALargePageWrittenInTwoHalvesIsThePageWrittenInOne) {
     expected.writeLine("</HTML>");
     ASSERT_TRUE(expected.close());
 
-    ASSERT_EQ(ExportHtml(store, order, "7", dialogs), ExportOutcome::Written);
+    ASSERT_EQ(ui::ExportHtml(store, order, "7", dialogs), ExportOutcome::Written);
     const std::string page = Page();
     const std::string want = ReadFile(expectedPath);
     EXPECT_EQ(page.size(), want.size());

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
+#include "platform/file_errors.h"
 #include "tests/test_files.h"
+#include "ui/messages.h"
 
 namespace tesvon::platform {
 namespace {
@@ -60,7 +61,7 @@ TEST(LineFileReaderTest, RefusesWhatIsNoRegularFileWithoutWaitingForIt) {
     EXPECT_TRUE(reader.atEnd());
   }
   ::close(sock);
-  EXPECT_EQ(DescribeError(NotRegularFile),
+  EXPECT_EQ(ui::DescribeError(NotRegularFile),
             "通常のファイルではありません（パイプやデバイスは読み込めません）。");
 }
 

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/messages.h"
 #include "platform/text.h"
 #include "tests/test_files.h"
 

@@ -11,9 +11,11 @@
 #include "export/html_page.h"
 #include "export/html_text.h"
 #include "export/reverse_text.h"
-#include "platform/messages.h"
+#include "platform/file_errors.h"
 #include "platform/text.h"
 #include "tests/core/export_fixture.h"
+#include "ui/commands.h"
+#include "ui/messages.h"
 
 namespace tesvon::log {
 namespace {
@@ -61,7 +63,7 @@ Loaded LoadBytes(const testing::TempDir& dir, const std::string& bytes,
   WriteFile(path, bytes);
   testing::FakeDialogs dialogs;
   Loaded loaded;
-  loaded.ok = LoadLogFile(loaded.store, path, dialogs);
+  loaded.ok = static_cast<bool>(ui::LoadLogFile(loaded.store, path, dialogs));
   loaded.message = dialogs.OnlyMessage();
   return loaded;
 }
@@ -178,9 +180,9 @@ TEST(LogEncodingTest, AUtf8ByteOrderMarkBelongsToNoLine) {
 
   // Neither output holds it.
   testing::FakeDialogs dialogs;
-  exporting::ExportReverseText(loaded.store, dialogs);
+  ui::ExportReverseText(loaded.store, dialogs);
   EXPECT_EQ(ReadFile(dir.File("forum.log.R")), log);
-  exporting::ExportHtml(loaded.store, exporting::HtmlOrder::Ascending, "50", dialogs);
+  ui::ExportHtml(loaded.store, exporting::HtmlOrder::Ascending, "50", dialogs);
   EXPECT_EQ(ReadFile(dir.File("forum.log.htm")).find(platform::Utf8ByteOrderMark),
             std::string::npos);
 
@@ -197,7 +199,7 @@ TEST(LogEncodingTest, AUtf16LogIsRefusedWithItsReasonAndTheLoadedLogStays) {
   LogStore store;
   const std::string earlier = dir.File("earlier.log");
   WriteFile(earlier, Saved(ForumLines(), Encoding::ShiftJis));
-  ASSERT_TRUE(LoadLogFile(store, earlier, dialogs));
+  ASSERT_TRUE(ui::LoadLogFile(store, earlier, dialogs));
   const struct {
     const char* name;
     std::string bytes;
@@ -220,15 +222,15 @@ TEST(LogEncodingTest, AUtf16LogIsRefusedWithItsReasonAndTheLoadedLogStays) {
     const std::string path = dir.File("utf16.log");
     WriteFile(path, row.bytes);
     dialogs.Clear();
-    EXPECT_FALSE(LoadLogFile(store, path, dialogs));
-    EXPECT_EQ(dialogs.OnlyMessage(), platform::UnreadableText(path, platform::Utf16File));
+    EXPECT_FALSE(ui::LoadLogFile(store, path, dialogs));
+    EXPECT_EQ(dialogs.OnlyMessage(), ui::UnreadableText(path, platform::Utf16File));
     EXPECT_NE(dialogs.OnlyMessage().find("UTF-16"), std::string::npos);
     EXPECT_EQ(store.SourcePath, earlier);
     EXPECT_EQ(store.DocCount, 3);
   }
   // Half a mark is no mark: one byte 0xFF is a log of one line.
   WriteFile(dir.File("ff.log"), "\xFF");
-  EXPECT_TRUE(LoadLogFile(store, dir.File("ff.log"), dialogs));
+  EXPECT_TRUE(ui::LoadLogFile(store, dir.File("ff.log"), dialogs));
   EXPECT_EQ(store.LineTotal, 1);
 }
 
@@ -242,8 +244,8 @@ class PageInEachEncodingTest : public testing::ExportTest {
   Outputs Export(Encoding encoding, exporting::HtmlOrder order, const char* width) {
     Load(Saved(ForumLines(), encoding));
     EXPECT_EQ(store.LogEncoding, encoding);
-    exporting::ExportHtml(store, order, width, dialogs);
-    exporting::ExportReverseText(store, dialogs);
+    ui::ExportHtml(store, order, width, dialogs);
+    ui::ExportReverseText(store, dialogs);
     return {ReadFile(path + ".htm"), ReadFile(path + ".R")};
   }
 };

@@ -14,11 +14,11 @@
 #include "tests/fake_dialogs.h"
 #include "tests/memory_limit.h"
 #include "tests/test_files.h"
+#include "ui/commands.h"
 
 namespace tesvon::log {
 namespace {
 
-using platform::MessageIcon;
 using testing::FakeDialogs;
 using testing::Header;
 using testing::KeyLine;
@@ -26,6 +26,7 @@ using testing::Log;
 using testing::Sjis;
 using testing::TempDir;
 using testing::WriteFile;
+using ui::MessageIcon;
 
 using Numbers = std::vector<std::int64_t>;
 
@@ -64,7 +65,7 @@ class LoadLogTest : public ::testing::Test {
     WriteFile(path, bytes);
     dialogs.Clear();
     dialogs.openAnswers.push_back(path);
-    LoadLog(store, dialogs);
+    ui::OpenLog(store, dialogs);
   }
 
   TempDir dir{"tesvon load & 読込"};
@@ -278,7 +279,7 @@ TEST_F(LoadLogTest, CancelAndUnreadableFilesKeepTheStore) {
   const Snapshot loaded = Snap(store);
 
   dialogs.Clear();
-  LoadLog(store, dialogs);  // no answer queued: the user cancels
+  ui::OpenLog(store, dialogs);  // no answer queued: the user cancels
   EXPECT_EQ(dialogs.openCalls.size(), 1u);
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(Snap(store), loaded);
@@ -298,12 +299,12 @@ TEST_F(LoadLogTest, CancelAndUnreadableFilesKeepTheStore) {
   for (const auto& f : failures) {
     dialogs.Clear();
     dialogs.openAnswers.push_back(f.path);
-    LoadLog(store, dialogs);
+    ui::OpenLog(store, dialogs);
     ASSERT_EQ(dialogs.messages.size(), 1u) << f.path;
     EXPECT_EQ(dialogs.messages[0].text, f.path + "を読み込めませんでした。" + f.reason);
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
     EXPECT_EQ(Snap(store), loaded) << f.path;
-    EXPECT_EQ(LoadLogFile(store, f.path, dialogs), false);
+    EXPECT_FALSE(ui::LoadLogFile(store, f.path, dialogs));
   }
 }
 
@@ -319,7 +320,7 @@ TEST_F(LoadLogTest, OutOfMemoryKeepsThePreviousLogAndSaysSo) {
   bool result = true;
   {
     const testing::AddressSpaceLimit limit(std::uint64_t{32} << 20);
-    result = LoadLogFile(store, path, dialogs);
+    result = static_cast<bool>(ui::LoadLogFile(store, path, dialogs));
   }
   EXPECT_FALSE(result);
   ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -332,7 +333,7 @@ TEST_F(LoadLogTest, RelativePathIsReadAsGivenAndShownAbsolute) {
   WriteFile(dir.File("rel.txt"), Log({kH1, KeyLine(), "body"}));
   const std::filesystem::path saved = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  const bool loaded = LoadLogFile(store, "rel.txt", dialogs);
+  const bool loaded = static_cast<bool>(ui::LoadLogFile(store, "rel.txt", dialogs));
   std::filesystem::current_path(saved);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(store.ReadPath, "rel.txt");
@@ -491,9 +492,8 @@ TEST(LoadLogFileTest, ALargeLogReadInHalvesGivesTheStoreOfOnePass) {
     SCOPED_TRACE(what);
     const std::string path = dir.File("big.log");
     WriteFile(path, bytes);
-    FakeDialogs dialogs;
     LogStore loaded;
-    ASSERT_TRUE(LoadLogFile(loaded, path, dialogs));
+    ASSERT_TRUE(LoadLogFile(loaded, path));
     ASSERT_TRUE(Snap(loaded) == OnePass(path, loaded));
   }
 }
@@ -558,9 +558,8 @@ TEST(LoadLogFileTest, ALargeLogChangedWhileReadGivesTheStoreOfItsFinalBytes) {
       out.write(c.grownBy.data(), static_cast<std::streamsize>(c.grownBy.size()));
       return static_cast<bool>(out.flush());
     });
-    FakeDialogs dialogs;
     LogStore loaded;
-    ASSERT_TRUE(LoadLogFile(loaded, path, dialogs, &change));
+    ASSERT_TRUE(LoadLogFile(loaded, path, &change));
     if (!change.changed()) GTEST_SKIP() << "this system does not let a file being read change";
     const std::string final = testing::ReadFile(path);
     ASSERT_EQ(final.size(), c.cutTo > 0 ? c.cutTo : documents.size() + c.grownBy.size());

@@ -1,4 +1,4 @@
-#include "platform/messages.h"
+#include "ui/messages.h"
 
 #include <gtest/gtest.h>
 #include <cerrno>
@@ -6,26 +6,28 @@
 #include <string_view>
 
 #include "export/html_page.h"
+#include "export/page_words.h"
 #include "log/header_line.h"
+#include "platform/file_errors.h"
 #include "platform/text.h"
 
-namespace tesvon::platform {
+namespace tesvon::ui {
 namespace {
 
 // The program's code page 932 texts are byte constants. Each is held to its
 // UTF-8 spelling converted by the system's converter, an independent source.
 TEST(MessagesTest, CodePage932ConstantsAreTheirTextsConverted) {
-  if (Utf8ToCp932("戻") == "?")
+  if (platform::Utf8ToCp932("戻") == "?")
     GTEST_SKIP() << "this system has no code page 932 converter to compare with";
   const struct {
     std::string_view constant;
     const char* utf8;
   } cases[] = {
-      {PageCaptionLine, "<CAPTION>　タイトル一覧  </CAPTION>"},
-      {BackLinkWord, "戻る"},
+      {exporting::PageCaptionLine, "<CAPTION>　タイトル一覧  </CAPTION>"},
+      {exporting::BackLinkWord, "戻る"},
       {log::SearchKey, "検索キー："},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.constant, Utf8ToCp932(c.utf8)) << c.utf8;
+  for (const auto& c : cases) EXPECT_EQ(c.constant, platform::Utf8ToCp932(c.utf8)) << c.utf8;
 }
 
 // The limits appear once, in the export's constants; the message follows them.
@@ -37,7 +39,7 @@ TEST(MessagesTest, WidthMessageIsBuiltFromTheLimits) {
 
 TEST(MessagesTest, EveryErrorHasAReasonEndingTheSentence) {
   for (const int error : {ENOENT, EACCES, EPERM, EISDIR, ENOTDIR, ENOSPC, EIO, ENAMETOOLONG, ENOMEM,
-                          EFBIG, EMFILE, NotRegularFile}) {
+                          EFBIG, EMFILE, platform::NotRegularFile}) {
     const std::string reason = DescribeError(error);
     EXPECT_FALSE(reason.empty()) << error;
     EXPECT_TRUE(reason.ends_with("。")) << error << ": " << reason;
@@ -46,4 +48,4 @@ TEST(MessagesTest, EveryErrorHasAReasonEndingTheSentence) {
 }
 
 }  // namespace
-}  // namespace tesvon::platform
+}  // namespace tesvon::ui

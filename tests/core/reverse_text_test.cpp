@@ -12,13 +12,13 @@
 namespace tesvon::exporting {
 namespace {
 
-using platform::MessageIcon;
 using testing::FsPath;
 using testing::Header;
 using testing::KeyLine;
 using testing::Log;
 using testing::ReadFile;
 using testing::WriteFile;
+using ui::MessageIcon;
 
 class ReverseTextTest : public testing::ExportTest {
  protected:
@@ -33,7 +33,7 @@ const std::string kStray = Header("009", "ZZZ00009", "05/23", "    90", "no key 
 TEST_F(ReverseTextTest, DocumentsComeLastFirstWithTheirOwnLines) {
   Load(Log({"preamble", "", kA, KeyLine(), "a1", kB, KeyLine(), "", kStray, "b2", kC,
             KeyLine("長い行が続きます" + std::string(200, 'x'))}));
-  ASSERT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Written);
+  ASSERT_EQ(ui::ExportReverseText(store, dialogs), ExportOutcome::Written);
   EXPECT_EQ(Output(), Log({kC, KeyLine("長い行が続きます" + std::string(200, 'x')), kB, KeyLine(),
                            "", kStray, "b2", kA, KeyLine(), "a1"}));
   ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -42,7 +42,7 @@ TEST_F(ReverseTextTest, DocumentsComeLastFirstWithTheirOwnLines) {
   EXPECT_EQ(dialogs.messages[0].title, "Tesvon");
 
   // Again: the same file, replaced.
-  ASSERT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Written);
+  ASSERT_EQ(ui::ExportReverseText(store, dialogs), ExportOutcome::Written);
   EXPECT_EQ(Output(), Log({kC, KeyLine("長い行が続きます" + std::string(200, 'x')), kB, KeyLine(),
                            "", kStray, "b2", kA, KeyLine(), "a1"}));
 }
@@ -51,7 +51,7 @@ TEST_F(ReverseTextTest, EveryByteOfTheDocumentsIsKept) {
   // Undecodable bytes and doubly-mapped codes in a body, LF-only line ends.
   const std::string body = "\x80\xA0\xFD\xFF\xED\x40\xFA\x5C\x87\x54\xFA\x4A\x82";
   Load(testing::Sjis(kA) + "\n" + testing::Sjis(KeyLine()) + "\n" + body + "\n");
-  ASSERT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Written);
+  ASSERT_EQ(ui::ExportReverseText(store, dialogs), ExportOutcome::Written);
   EXPECT_EQ(Output(), Log({kA, KeyLine()}) + body + "\r\n");
 }
 
@@ -63,7 +63,7 @@ TEST_F(ReverseTextTest, EveryLineEndsInCrLfWhateverItEndedInBefore) {
   const std::string b =
       testing::Sjis(kB) + "\n" + testing::Sjis(KeyLine()) + "\r\n" + "b1\r\n\r\rb2";
   Load(a + b);
-  ASSERT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Written);
+  ASSERT_EQ(ui::ExportReverseText(store, dialogs), ExportOutcome::Written);
   EXPECT_EQ(Output(), Log({kB, KeyLine(), "b1", "", "", "b2", kA, KeyLine(), "a1", "a2", "a3", "a4",
                            "", "", "a5"}));
 }
@@ -90,7 +90,7 @@ TEST_F(ReverseTextTest, HundredsOfDocumentsComeLastFirstEveryOneWhole) {
   }
   Load(log);
   ASSERT_EQ(store.DocCount, kDocuments);
-  ASSERT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Written);
+  ASSERT_EQ(ui::ExportReverseText(store, dialogs), ExportOutcome::Written);
   std::string expected;
   for (const auto& line : want) expected += testing::Sjis(line) + "\r\n";
   EXPECT_EQ(Output(), expected);
@@ -99,18 +99,18 @@ TEST_F(ReverseTextTest, HundredsOfDocumentsComeLastFirstEveryOneWhole) {
 TEST_F(ReverseTextTest, LogWithoutDocumentsGivesAnEmptyFile) {
   Load(Log({"only", "preamble"}));
   WriteFile(path + ".R", "earlier");
-  ASSERT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Written);
+  ASSERT_EQ(ui::ExportReverseText(store, dialogs), ExportOutcome::Written);
   EXPECT_EQ(Output(), "");
   EXPECT_EQ(dialogs.OnlyMessage(), path + ".Rを作成しました");
 }
 
 TEST_F(ReverseTextTest, NothingLoadedAndUnwritableTouchNoFile) {
-  EXPECT_EQ(ExportReverseText(store, dialogs), ExportOutcome::NothingLoaded);
+  EXPECT_EQ(ui::ExportReverseText(store, dialogs), ExportOutcome::NothingLoaded);
   EXPECT_EQ(dialogs.OnlyMessage(), "ファイルが読み込まれていません。");
 
   Load(Log({kA, KeyLine()}));
   std::filesystem::create_directory(FsPath(path + ".R"));
-  EXPECT_EQ(ExportReverseText(store, dialogs), ExportOutcome::Failed);
+  EXPECT_EQ(ui::ExportReverseText(store, dialogs), ExportOutcome::NotWritten);
   EXPECT_EQ(dialogs.OnlyMessage(), path + ".Rを作成できませんでした。指定した名前はフォルダです。");
   EXPECT_TRUE(std::filesystem::is_directory(FsPath(path + ".R")));
 }

@@ -19,12 +19,13 @@ allowed_for() {
     platform) echo "platform" ;;
     log) echo "platform log" ;;
     export) echo "platform log export" ;;
-    batch) echo "platform log export batch" ;;
-    app) echo "platform log export app" ;;
-    win32) echo "platform log export win32" ;;
-    bench) echo "platform log export bench" ;;
-    fuzz) echo "platform log export fuzz" ;;
-    tests) echo "platform log export batch app bench tests" ;;
+    ui) echo "platform log export ui" ;;
+    batch) echo "platform log export ui batch" ;;
+    app) echo "platform log export ui app" ;;
+    win32) echo "platform log export ui win32" ;;
+    bench) echo "platform log export ui bench" ;;
+    fuzz) echo "platform log export ui fuzz" ;;
+    tests) echo "platform log export ui batch app win32 bench tests" ;;
   esac
 }
 
@@ -35,7 +36,7 @@ report() {
   failures=$((failures + 1))
 }
 
-for folder in platform log export batch app win32 bench fuzz tests; do
+for folder in platform log export ui batch app win32 bench fuzz tests; do
   [ -d "$folder" ] || continue
   allowed=" $(allowed_for "$folder") "
   while IFS= read -r hit; do

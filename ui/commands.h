@@ -1,0 +1,85 @@
+#pragma once
+// The window's commands, whatever toolkit shows the window. Each runs on the
+// program's state, the one store of the loaded log, calls the core and puts
+// its outcome into words through the dialog seam; each runs to its end
+// before the next event is handled.
+
+#include <string>
+#include <string_view>
+
+#include "export/html_order.h"
+#include "export/output_file.h"
+#include "log/log_loader.h"
+#include "log/log_store.h"
+#include "platform/line_file_reader.h"
+#include "ui/dialogs.h"
+
+namespace tesvon::ui {
+
+// Where the open dialog is asked to start.
+inline constexpr std::string_view OpenFolder = "a:\\home\\";
+
+enum class Command {
+  None,  // a control whose clicks run nothing
+  OpenLog,
+  ExportReverseText,
+  ExportHtmlDescending,
+  ExportHtmlAscending,
+  Exit,
+  HelpContents,
+  About,
+};
+
+// What a command needs of the window it runs in.
+class Window {
+ public:
+  virtual ~Window();
+  // The current text of the control named `control`.
+  virtual std::string ControlText(std::string_view control) const = 0;
+  // The window's current caption.
+  virtual std::string Caption() const = 0;
+  // Closes the window, which ends the program.
+  virtual void Close() = 0;
+};
+
+// Whether the command does work the user waits for (a load, an export), so
+// that the window shows itself busy while it runs; help, version and exit
+// are no work.
+bool IsWork(Command command);
+
+// Runs `command` for `window`. The HTML exports read the width from the
+// form's line width field at the moment they run: the field is the width's
+// only home.
+void Run(Command command, log::LogStore& store, Dialogs& dialogs, Window& window);
+
+// The open command: asks for a file, then loads it as LoadLogFile does.
+// A cancelled dialog changes nothing and shows nothing.
+void OpenLog(log::LogStore& store, Dialogs& dialogs);
+
+// Loads `path` (log::LoadLogFile) and tells the outcome: the summary
+// LoadSummaryText, or UnreadableText as a failure.
+log::LoadOutcome LoadLogFile(log::LogStore& store, const std::string& path, Dialogs& dialogs,
+                             platform::ReadListener* watcher = nullptr);
+
+// The exports (exporting::ExportHtml, exporting::ExportReverseText), each
+// outcome told in one message.
+exporting::ExportOutcome ExportHtml(const log::LogStore& store, exporting::HtmlOrder order,
+                                    std::string_view widthText, Dialogs& dialogs);
+exporting::ExportOutcome ExportHtml(const log::LogStore& store, exporting::HtmlOrder order,
+                                    std::string_view widthText, const exporting::OutputFile& output,
+                                    Dialogs& dialogs);
+exporting::ExportOutcome ExportReverseText(const log::LogStore& store, Dialogs& dialogs);
+exporting::ExportOutcome ExportReverseText(const log::LogStore& store,
+                                           const exporting::OutputFile& output, Dialogs& dialogs);
+
+// HelpText as information, under the window's current caption.
+void ShowHelpContents(Dialogs& dialogs, std::string_view caption);
+
+// VersionText under AppTitle.
+void ShowVersion(Dialogs& dialogs);
+
+// An outcome in words: one message, with the Critical icon for a failure.
+void Tell(const log::LoadOutcome& outcome, Dialogs& dialogs);
+void Tell(const exporting::ExportOutcome& outcome, Dialogs& dialogs);
+
+}  // namespace tesvon::ui
