@@ -1,0 +1,73 @@
+#include "win32/form_layout.h"
+
+#include "win32/wide_text.h"
+
+namespace tesvon::win32 {
+
+int TwipsToPixels(int twips, int dpi) {
+  const long long scaled = static_cast<long long>(twips) * dpi;
+  // Round half away from zero, as the system's MulDiv does.
+  return static_cast<int>(scaled >= 0 ? (scaled + 720) / 1440 : -((-scaled + 720) / 1440));
+}
+
+int ControlId(std::size_t controlIndex) { return FirstControlId + static_cast<int>(controlIndex); }
+
+int MenuEntryId(std::size_t menuIndex, std::size_t entryIndex) {
+  return FirstMenuId + static_cast<int>(menuIndex) * MenuIdStride + static_cast<int>(entryIndex);
+}
+
+std::optional<ui::Command> CommandOfId(const ui::Form& form, int id) {
+  for (std::size_t i = 0; i < form.controls.size(); ++i)
+    if (ControlId(i) == id) return form.controls[i].click;
+  for (std::size_t m = 0; m < form.menus.size(); ++m) {
+    const ui::Menu& menu = form.menus[m];
+    for (std::size_t e = 0; e < menu.entries.size(); ++e)
+      if (MenuEntryId(m, e) == id) return menu.entries[e].command;
+  }
+  return std::nullopt;
+}
+
+std::string LiteralAmpersands(std::string_view caption) {
+  std::string shown;
+  for (const char c : caption) {
+    shown += c;
+    if (c == '&') shown += '&';
+  }
+  return shown;
+}
+
+std::string MenuText(const ui::MenuEntry& entry) {
+  std::string text(entry.caption);
+  if (entry.shortcut != ui::NoShortcut) {
+    text += "\tCtrl+";
+    text += entry.shortcut.key;
+  }
+  return text;
+}
+
+std::wstring DialogFilter(std::string_view filter) {
+  std::wstring result;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t bar = filter.find('|', start);
+    result += Wide(filter.substr(start, bar == std::string_view::npos ? bar : bar - start));
+    result += L'\0';
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  result += L'\0';
+  return result;
+}
+
+std::wstring StartFolder(const std::wstring& asked, const std::wstring& last,
+                         const std::wstring& home,
+                         const std::function<bool(const std::wstring&)>& isFolder) {
+  if (!asked.empty() && isFolder(asked)) return asked;
+  // A user opening several logs from one folder should not have to walk
+  // there again for each.
+  if (!last.empty() && isFolder(last)) return last;
+  if (!home.empty() && isFolder(home)) return home;
+  return {};
+}
+
+}  // namespace tesvon::win32

@@ -1,0 +1,53 @@
+#pragma once
+// What the Windows window makes of the form's tables before it asks the
+// system for anything: pixels at a DPI, the identities of controls and menu
+// entries in WM_COMMAND, the open dialog's filter, and where that dialog
+// starts. Kept apart from the window so that each can be checked alone.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/commands.h"
+#include "ui/form.h"
+
+namespace tesvon::win32 {
+
+// Twips at `dpi` dots per inch, to the nearest pixel: 15 twips are one
+// pixel at 96.
+int TwipsToPixels(int twips, int dpi);
+
+// The command identities WM_COMMAND carries: one per control, in the order
+// of the form's table, and one per menu entry. None of them is IDOK (1) or
+// IDCANCEL (2), which the dialog manager sends for Enter and Esc.
+inline constexpr int FirstControlId = 100;
+inline constexpr int FirstMenuId = 1000;
+inline constexpr int MenuIdStride = 100;
+int ControlId(std::size_t controlIndex);
+int MenuEntryId(std::size_t menuIndex, std::size_t entryIndex);
+
+// The command a WM_COMMAND identity runs on `form`; nothing for an identity
+// that is not the form's.
+std::optional<ui::Command> CommandOfId(const ui::Form& form, int id);
+
+// A button's caption as Windows shows it: the form gives buttons no access
+// key, so an "&" is shown as it is rather than underlining the next letter.
+std::string LiteralAmpersands(std::string_view caption);
+
+// A menu entry's text: its caption, then a tab and the shortcut, which
+// Windows shows right-aligned ("ＢＢＳテキストを開く(&O)\tCtrl+O").
+std::string MenuText(const ui::MenuEntry& entry);
+
+// "description|pattern|..." as the open dialog takes it: each part ended by
+// a NUL, and one more NUL at the end.
+std::wstring DialogFilter(std::string_view filter);
+
+// Where the open dialog starts: the folder the caller asks for when it is
+// one, else the folder of the file chosen last, else the user's home
+// folder; empty leaves the choice to the system.
+std::wstring StartFolder(const std::wstring& asked, const std::wstring& last,
+                         const std::wstring& home,
+                         const std::function<bool(const std::wstring&)>& isFolder);
+
+}  // namespace tesvon::win32

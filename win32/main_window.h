@@ -1,0 +1,78 @@
+#pragma once
+// `frmMain` on Windows, built from the form's tables (ui/form.h): every
+// control and menu entry, its caption, place, tab order, shortcut and
+// command come from there, and a click runs the command through ui::Run.
+// What is Windows' own stays here: twips turned into pixels at the window's
+// DPI, the system's default font, the dialog manager's keyboard (Tab, Enter
+// on the focused button, Esc), the Ctrl+O accelerator and the busy cursor.
+//
+// Each command runs to its end before the next event is handled and talks to
+// the user only through the Dialogs it was given.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/commands.h"
+#include "ui/form.h"
+
+namespace tesvon::log {
+struct LogStore;
+}
+
+namespace tesvon::win32 {
+
+class MainWindow : private ui::Window {
+ public:
+  // REQUIRES: `store` and `dialogs` outlive the window.
+  MainWindow(HINSTANCE instance, log::LogStore& store, ui::Dialogs& dialogs,
+             const ui::Form& form = ui::frmMain);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Creates the window at a place of the system's choosing and shows it as
+  // `show` asks, with the focus on the first control of the tab order.
+  // False when Windows refuses to make it.
+  bool Create(int show);
+
+  HWND Handle() const { return m_hwnd; }
+
+  // Runs the program's events until the window has been closed; returns the
+  // program's exit status.
+  int RunMessageLoop();
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void CreateControls();
+  HMENU CreateMenuBar();
+  void CreateAccelerators();
+  // Places the controls, sets the font, and (when `resize`) makes the client
+  // area the form's size, all at `dpi`.
+  void Layout(UINT dpi, bool resize);
+  void OnCommand(int id, int notification, HWND control);
+  void MarkDefaultButton(HWND focused);
+  void Run(ui::Command command);
+
+  std::string ControlText(std::string_view control) const override;
+  std::string Caption() const override;
+  void Close() override;
+
+  HINSTANCE m_instance;
+  log::LogStore& m_store;
+  ui::Dialogs& m_dialogs;
+  const ui::Form& m_form;
+  HWND m_hwnd = nullptr;
+  std::vector<HWND> m_controls;  // in the order of the form's table
+  HFONT m_font = nullptr;
+  HACCEL m_accelerators = nullptr;
+  HWND m_lastFocus = nullptr;  // given back when the window is active again
+  bool m_running = false;      // a command runs (perhaps showing a dialog)
+  bool m_busy = false;         // ... and it is work the user waits for
+};
+
+}  // namespace tesvon::win32

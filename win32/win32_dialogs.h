@@ -1,0 +1,33 @@
+#pragma once
+// The dialog seam on Windows: the system's message box and open dialog,
+// both modal to the main window once it exists.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "ui/dialogs.h"
+
+namespace tesvon::win32 {
+
+class Win32Dialogs : public ui::Dialogs {
+ public:
+  // The window that owns every box and dialog from now on; it takes no
+  // input while one is shown.
+  void SetOwner(HWND owner) { m_owner = owner; }
+
+  std::string ChooseOpenFile(std::string_view filter, std::string_view initialFolder) override;
+
+ protected:
+  void DoShowMessage(std::string_view text, ui::MessageIcon icon, std::string_view title) override;
+
+ private:
+  HWND m_owner = nullptr;
+  std::wstring m_lastFolder;
+};
+
+// The message box's flags for an icon of the seam.
+UINT MessageBoxIcon(ui::MessageIcon icon);
+
+}  // namespace tesvon::win32
