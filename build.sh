@@ -4,8 +4,9 @@
 #   ./build.sh test    install what is missing, build, run every test
 #   ./build.sh bench   install what is missing, build, run the benchmark
 #   ./build.sh package install what is missing, build, make build/tesvon_VERSION_amd64.deb
-#   ./build.sh windows install what is missing, cross-build tesvon-batch.exe
-#                      and write the zip for Windows users into build/
+#   ./build.sh windows install what is missing, cross-build tesvon.exe and
+#                      tesvon-batch.exe and write the zip and the installer
+#                      for Windows users into build/
 # Installing needs root (or sudo); with everything present nothing is installed.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -51,18 +52,20 @@ stop_wine() {
   WINEPREFIX="$PWD/build/windows/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
 }
 
-# tesvon-batch-VERSION-windows-x64.zip: the program, the README, the licence.
-windows_zip() {
+# What Windows users get, in build/: tesvon-VERSION-windows-x64.zip (both
+# programs, the README for Windows users and the licence, to unpack
+# anywhere) and the installer tesvon-VERSION-setup-x64.exe. The windows
+# build stages both (build/windows/packaging/windows/staging).
+windows_packages() {
   local version staging zip
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
-  zip="build/tesvon-batch-$version-windows-x64.zip"
-  staging=build/windows/zip
-  rm -rf "$staging" "$zip"
-  mkdir -p "$staging"
-  x86_64-w64-mingw32-strip -o "$staging/tesvon-batch.exe" build/windows/bin/tesvon-batch.exe
-  cp README.md LICENSE "$staging/"
-  (cd "$staging" && zip -q -X "../../$(basename "$zip")" tesvon-batch.exe README.md LICENSE)
+  zip="build/tesvon-$version-windows-x64.zip"
+  staging=build/windows/packaging/windows/staging
+  rm -f "$zip" build/tesvon-batch-*-windows-x64.zip
+  (cd "$staging" && zip -q -X "$OLDPWD/$zip" tesvon.exe tesvon-batch.exe README-Windows.txt LICENSE.txt)
   echo "Wrote $zip"
+  cp "build/windows/tesvon-$version-setup-x64.exe" build/
+  echo "Wrote build/tesvon-$version-setup-x64.exe"
 }
 
 build() {
@@ -98,8 +101,10 @@ case "${1:-}" in
     # A short fuzz run of the loader and both exports on arbitrary bytes.
     build fuzz
     fuzz/run.sh 60
-    # The core and tesvon-batch built for Windows, their tests run under Wine,
-    # and the tool's outputs compared with those of the release build.
+    # The core, the window and tesvon-batch built for Windows with their
+    # installer; their tests run under Wine (the window driven by keystrokes
+    # in Xvfb, the installer installed and removed), and the tool's outputs
+    # compared with those of the release build.
     build windows
     ctest --preset windows
     stop_wine
@@ -107,7 +112,7 @@ case "${1:-}" in
   windows)
     install_missing "${TEST_PACKAGES[@]}"
     build windows
-    windows_zip
+    windows_packages
     ;;
   bench)
     install_missing "${TEST_PACKAGES[@]}"
