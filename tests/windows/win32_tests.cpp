@@ -1,0 +1,137 @@
+// The Windows window's own rules, apart from any window: pixels at a DPI,
+// the identities WM_COMMAND carries, menu texts, the open dialog's filter and
+// start folder, and the UTF-8 to UTF-16 conversion every text goes through.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <set>
+#include <string>
+
+#include "ui/form.h"
+#include "win32/form_layout.h"
+#include "win32/wide_text.h"
+#include "win32/win32_dialogs.h"
+
+namespace tesvon::win32 {
+namespace {
+
+TEST(TwipsToPixels, FifteenTwipsAPixelAt96AndScaledToTheNearestPixelElsewhere) {
+  struct Case {
+    int twips, dpi, pixels;
+  };
+  for (const Case& c :
+       {Case{3255, 96, 217}, Case{1770, 96, 118}, Case{45, 96, 3}, Case{3255, 120, 271},  // 271.25
+        Case{3255, 144, 326},  // 325.5 rounds up
+        Case{3465, 144, 347},  // 346.5
+        Case{375, 192, 50}, Case{7, 96, 0}, Case{8, 96, 1}, Case{0, 144, 0},
+        Case{-120, 144, -12}}) {
+    EXPECT_EQ(TwipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " twips at " << c.dpi;
+  }
+}
+
+TEST(CommandIds, EveryControlAndEntryOfTheFormHasItsOwnIdAndRunsItsCommand) {
+  const ui::Form& form = ui::frmMain;
+  std::set<int> ids;
+  for (std::size_t i = 0; i < form.controls.size(); ++i) {
+    const int id = ControlId(i);
+    EXPECT_TRUE(ids.insert(id).second) << form.controls[i].name;
+    EXPECT_EQ(CommandOfId(form, id), form.controls[i].click) << form.controls[i].name;
+  }
+  for (std::size_t m = 0; m < form.menus.size(); ++m) {
+    for (std::size_t e = 0; e < form.menus[m].entries.size(); ++e) {
+      const ui::MenuEntry& entry = form.menus[m].entries[e];
+      const int id = MenuEntryId(m, e);
+      EXPECT_TRUE(ids.insert(id).second) << entry.name;
+      EXPECT_EQ(CommandOfId(form, id), entry.command) << entry.name;
+    }
+  }
+  // What the dialog manager sends for Enter and Esc, and the empty id, are
+  // none of the form's: they run nothing.
+  for (const int foreign : {0, IDOK, IDCANCEL, 0xFFFF}) {
+    EXPECT_EQ(ids.count(foreign), 0u) << foreign;
+    EXPECT_EQ(CommandOfId(form, foreign), std::nullopt) << foreign;
+  }
+}
+
+TEST(CommandIds, TheButtonsAndMenuEntriesRunTheCommandsTheirNamesStandFor) {
+  const ui::Form& form = ui::frmMain;
+  const auto control = [&](std::string_view name) {
+    for (std::size_t i = 0; i < form.controls.size(); ++i)
+      if (form.controls[i].name == name) return CommandOfId(form, ControlId(i));
+    return std::optional<ui::Command>();
+  };
+  EXPECT_EQ(control("Command1"), ui::Command::ExportReverseText);
+  EXPECT_EQ(control("Command4"), ui::Command::ExportHtmlDescending);
+  EXPECT_EQ(control("Command5"), ui::Command::ExportHtmlAscending);
+  EXPECT_EQ(control("Text1"), ui::Command::None);
+  EXPECT_EQ(CommandOfId(form, MenuEntryId(0, 0)), ui::Command::OpenLog);
+  EXPECT_EQ(CommandOfId(form, MenuEntryId(0, 2)), ui::Command::Exit);
+  EXPECT_EQ(CommandOfId(form, MenuEntryId(1, 0)), ui::Command::HelpContents);
+  EXPECT_EQ(CommandOfId(form, MenuEntryId(1, 2)), ui::Command::About);
+}
+
+TEST(MenuText, TheShortcutFollowsATabAndTheAccessKeyStaysWindowsOwnAmpersand) {
+  const ui::MenuEntry open{"mnuFileOpen", "ＢＢＳテキストを開く(&O)", ui::Ctrl('O'),
+                           ui::Command::OpenLog};
+  EXPECT_EQ(MenuText(open), "ＢＢＳテキストを開く(&O)\tCtrl+O");
+  const ui::MenuEntry exit{"mnuFileExit", "終了(&X)", ui::NoShortcut, ui::Command::Exit};
+  EXPECT_EQ(MenuText(exit), "終了(&X)");
+}
+
+TEST(LiteralAmpersands, AButtonCaptionShowsItsAmpersandsInsteadOfUnderliningALetter) {
+  EXPECT_EQ(LiteralAmpersands("昇順HTML作成"), "昇順HTML作成");
+  EXPECT_EQ(LiteralAmpersands("A&B"), "A&&B");
+  EXPECT_EQ(LiteralAmpersands("&&"), "&&&&");
+  EXPECT_EQ(LiteralAmpersands(""), "");
+}
+
+TEST(DialogFilter, EachPartEndsInANulAndTheListInOneMore) {
+  using namespace std::string_literals;
+  EXPECT_EQ(DialogFilter("すべてのﾌｧｲﾙ (*.*)|*.*"), L"すべてのﾌｧｲﾙ (*.*)\0*.*\0\0"s);
+  EXPECT_EQ(DialogFilter("ログ|*.log;*.txt|すべて|*.*"), L"ログ\0*.log;*.txt\0すべて\0*.*\0\0"s);
+}
+
+TEST(StartFolder, TheAskedFolderThenTheLastOneThenHomeThenTheSystemsChoice) {
+  const std::wstring asked = L"a:\\home\\", last = L"D:\\ログ\\", home = L"C:\\Users\\太郎";
+  const auto existing = [](std::set<std::wstring> folders) {
+    return [folders](const std::wstring& path) { return folders.count(path) > 0; };
+  };
+  EXPECT_EQ(StartFolder(asked, last, home, existing({asked, last, home})), asked);
+  EXPECT_EQ(StartFolder(asked, last, home, existing({last, home})), last);
+  EXPECT_EQ(StartFolder(asked, last, home, existing({home})), home);
+  EXPECT_EQ(StartFolder(asked, L"", home, existing({home})), home);
+  EXPECT_EQ(StartFolder(asked, last, home, existing({})), L"");
+  // An empty name is never asked about: it would be the current folder.
+  EXPECT_EQ(StartFolder(L"", L"", L"", existing({L""})), L"");
+}
+
+TEST(StartFolder, TheFolderOfTheClassicStartIsNotThereOnThisSystem) {
+  // What the dialog does on a system without the A: drive: no question to
+  // the user, simply the next choice.
+  EXPECT_EQ(GetFileAttributesW(L"a:\\home\\"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(WideText, JapaneseAndCharactersBeyondTheFirstPlaneGoThereAndBack) {
+  for (const std::string text : {"", "トルメア", "ﾍﾙﾌﾟ", "１行の文字数を指定", "絵文字 😀 end"}) {
+    EXPECT_EQ(Utf8(Wide(text)), text);
+  }
+  EXPECT_EQ(Wide("😀"), L"\U0001F600");
+  EXPECT_EQ(Wide("😀").size(), 2u);  // a surrogate pair
+}
+
+TEST(WideText, BytesThatAreNoUtf8BecomeReplacementCharacters) {
+  EXPECT_EQ(Wide("a\xff"
+                 "b"),
+            L"a\uFFFDb");
+  EXPECT_EQ(Utf8(std::wstring(L"x") + wchar_t(0xD800) + L"y"), "x\xEF\xBF\xBDy");
+}
+
+TEST(MessageBoxIcon, TheSeamsIconsAsTheSystemsBoxFlags) {
+  EXPECT_EQ(MessageBoxIcon(ui::MessageIcon::None), 0u);
+  EXPECT_EQ(MessageBoxIcon(ui::MessageIcon::Information), static_cast<UINT>(MB_ICONINFORMATION));
+  EXPECT_EQ(MessageBoxIcon(ui::MessageIcon::Critical), static_cast<UINT>(MB_ICONERROR));
+}
+
+}  // namespace
+}  // namespace tesvon::win32
