@@ -126,7 +126,9 @@ void MainWindow::setupMenus(const ui::Form& form) {
       QAction* action = qmenu->addAction(FromUtf8(entry.caption));
       action->setObjectName(Name(entry.name));
       if (entry.shortcut != ui::NoShortcut) {
-        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(entry.shortcut.key)));
+        action->setShortcut(entry.shortcut.function != 0
+                                ? QKeySequence(Qt::Key(Qt::Key_F1 + entry.shortcut.function - 1))
+                                : QKeySequence(Qt::CTRL | Qt::Key(entry.shortcut.key)));
         // Anywhere in the window, whichever control has the focus.
         action->setShortcutContext(Qt::WindowShortcut);
       }

@@ -23,8 +23,8 @@ inline constexpr std::string_view Synopsis =
 inline constexpr std::string_view TryHelp = "Try 'tesvon-batch --help' for more information.";
 
 inline constexpr std::string_view Help =
-    "Converts saved forum logs (Shift_JIS text) into an HTML page and a reverse\n"
-    "text file, as the Tesvon window does.\n"
+    "Converts saved forum logs (Shift_JIS, UTF-8 or EUC-JP text) into an HTML\n"
+    "page and a reverse text file, as the Tesvon window does.\n"
     "\n"
     "Exports, run for every LOG in the order first given (a repeated one counts once):\n"
     "  --asc             the HTML page in file order (LOG.htm)\n"

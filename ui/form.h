@@ -54,15 +54,18 @@ struct Control {
   Command click;
 };
 
-// A key with Ctrl held, such as Ctrl+O; key 0 is no shortcut at all.
+// A key that runs a menu entry from anywhere in the window: a letter with
+// Ctrl held (Ctrl+O), or a function key on its own (F1). Both 0: none.
 struct Shortcut {
-  char key = 0;  // an upper-case ASCII letter
+  char key = 0;      // an upper-case ASCII letter, with Ctrl
+  int function = 0;  // the number of a function key: 1 for F1
 
   bool operator==(const Shortcut&) const = default;
 };
 
 inline constexpr Shortcut NoShortcut{};
-inline constexpr Shortcut Ctrl(char key) { return Shortcut{key}; }
+inline constexpr Shortcut Ctrl(char key) { return Shortcut{key, 0}; }
+inline constexpr Shortcut FunctionKey(int number) { return Shortcut{0, number}; }
 
 // The caption of a separator line.
 inline constexpr std::string_view SeparatorCaption = "-";
@@ -145,7 +148,8 @@ inline constexpr MenuEntry kFileEntries[] = {
 };
 
 inline constexpr MenuEntry kHelpEntries[] = {
-    {"mnuHelpContents", "説明(&C)", NoShortcut, Command::HelpContents},
+    // F1, the key for help on every desktop.
+    {"mnuHelpContents", "説明(&C)", FunctionKey(1), Command::HelpContents},
     {"mnuHelpBar1", SeparatorCaption, NoShortcut, Command::None},
     {"mnuHelpAbout", "ﾊﾞｰｼﾞｮﾝ情報(&A)Tesvon...", NoShortcut, Command::About},
 };

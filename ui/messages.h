@@ -44,11 +44,32 @@ std::string WidthRefusedText();
 // platform::Utf16File, ending in "。".
 std::string DescribeError(int error);
 
-// The help command's text: the program has no help file. One ASCII blank
-// after the first "。"; half-width katakana in "ﾍﾙﾌﾟ" and "ﾌﾟﾛｼﾞｪｸﾄ".
+// The help command's text: what the tool does, how to use it in three
+// steps, where the outputs go, which logs it reads, and where to read more
+// (the manual pages on Linux, the README that comes with the Windows build).
 inline constexpr std::string_view HelpText =
-    "ﾍﾙﾌﾟの目次を表示できません。 "
-    "このﾌﾟﾛｼﾞｪｸﾄに関連付けられたﾍﾙﾌﾟが存在しません。";
+    "トルメアは、掲示板の過去ログ（保存したテキスト）を、目次の付いた HTML "
+    "ページと、文書を逆の順に並べたテキストに変換します。\n"
+    "\n"
+    "使い方\n"
+    "１．ﾌｧｲﾙ → ＢＢＳテキストを開く（Ctrl+O）で過去ログを選びます。\n"
+    "２．「１行の文字数を指定」に、ページの本文の１行の文字数（1～32766）を入れます。\n"
+    "３．ボタンを押します。\n"
+    "　昇順HTML作成：目次がファイルの順のページ\n"
+    "　降順ＨＴＭＬ作成：目次が文書の逆順のページ\n"
+    "　降順テキスト作成：文書を逆の順に並べたテキスト\n"
+    "\n"
+    "出力はログと同じフォルダに作られます。ページは「ログの名前.htm」、テキストは"
+    "「ログの名前.R」です。同じ名前の古いファイルは、新しいファイルが全部書けたときに"
+    "置き換えられます。\n"
+    "\n"
+    "読めるログの文字コード：Shift_JIS（CP932）、UTF-8、EUC-JP。\n"
+    "\n"
+#ifdef _WIN32
+    "詳しくは README-Windows.txt と tesvon-batch --help をご覧ください。";
+#else
+    "詳しくは man tesvon と tesvon-batch --help をご覧ください。";
+#endif
 
 // The version command's text. The window's own words and kept as they are;
 // the release number of the project is platform::ProjectVersion.

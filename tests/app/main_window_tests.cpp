@@ -179,8 +179,9 @@ class MainWindowTest : public QObject {
     if (auto* action = qobject_cast<QAction*>(object)) {
       QCOMPARE(action->text(), text);
       QCOMPARE(action->isSeparator(), text.isEmpty());
-      const QKeySequence shortcut =
-          name == u"mnuFileOpen" ? QKeySequence(Qt::CTRL | Qt::Key_O) : QKeySequence();
+      const QKeySequence shortcut = name == u"mnuFileOpen" ? QKeySequence(Qt::CTRL | Qt::Key_O)
+                                    : name == u"mnuHelpContents" ? QKeySequence(Qt::Key_F1)
+                                                                 : QKeySequence();
       QCOMPARE(action->shortcut(), shortcut);
       return;
     }
@@ -504,19 +505,54 @@ class MainWindowTest : public QObject {
   }
 
   void help_showsItsTextUnderTheCurrentCaption() {
-    const char* const help =
-        "ﾍﾙﾌﾟの目次を表示できません。 このﾌﾟﾛｼﾞｪｸﾄに関連付けられたﾍﾙﾌﾟが"
-        "存在しません。";
     trigger("mnuHelpContents");
-    QCOMPARE(Q(m_dialogs->OnlyMessage()), U(help));
+    const QString help = Q(m_dialogs->OnlyMessage());
     QCOMPARE(m_dialogs->messages[0].icon, MessageIcon::Information);
     QCOMPARE(Q(m_dialogs->messages[0].title), U("トルメア"));
+    // What the tool does, its three steps, where the outputs go and what
+    // they are called, which logs it reads, and where to read more.
+    const char* const parts[] = {
+        "トルメアは、掲示板の過去ログ",
+        "\n１．ﾌｧｲﾙ → ＢＢＳテキストを開く（Ctrl+O）で過去ログを選びます。\n",
+        "\n２．「１行の文字数を指定」に、ページの本文の１行の文字数（1～32766）を入れます。\n",
+        "\n３．ボタンを押します。\n　昇順HTML作成：",
+        "　降順ＨＴＭＬ作成：",
+        "　降順テキスト作成：",
+        "出力はログと同じフォルダに作られます。ページは「ログの名前.htm」、テキストは"
+        "「ログの名前.R」です。",
+        "Shift_JIS（CP932）、UTF-8、EUC-JP",
+        "詳しくは man tesvon と tesvon-batch --help をご覧ください。",
+    };
+    for (const char* part : parts) QVERIFY2(help.contains(U(part)), part);
+    QVERIFY(!help.contains(U("存在しません")));
 
     m_dialogs->Clear();
     m_window->setWindowTitle(U("別の題 & 名"));
     trigger("mnuHelpContents");
-    QCOMPARE(Q(m_dialogs->OnlyMessage()), U(help));
+    QCOMPARE(Q(m_dialogs->OnlyMessage()), help);
     QCOMPARE(Q(m_dialogs->messages[0].title), U("別の題 & 名"));
+  }
+
+  void f1_showsTheHelp_whateverHasFocus_data() {
+    QTest::addColumn<QString>("focus");
+    for (const char* name : {"Command1", "Command4", "Command5", "Text1"})
+      QTest::newRow(name) << QString::fromLatin1(name);
+  }
+
+  void f1_showsTheHelp_whateverHasFocus() {
+    QFETCH(QString, focus);
+    trigger("mnuHelpContents");
+    const std::string help = m_dialogs->OnlyMessage();
+    m_dialogs->Clear();
+
+    QWidget* widget = m_window->findChild<QWidget*>(focus);
+    widget->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), widget);
+    QTest::keyClick(widget, Qt::Key_F1);
+    QCOMPARE(m_dialogs->OnlyMessage(), help);
+    QCOMPARE(m_dialogs->messages[0].icon, MessageIcon::Information);
+    QCOMPARE(Q(m_dialogs->messages[0].title), U("トルメア"));
+    QVERIFY(m_dialogs->openCalls.empty());
   }
 
   void version_showsTheVersionUnderTheAppTitle() {
