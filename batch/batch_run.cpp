@@ -17,6 +17,7 @@
 #include "export/reverse_text.h"
 #include "log/log_loader.h"
 #include "log/log_store.h"
+#include "platform/shown_name.h"
 #include "platform/utf8_paths.h"
 #include "ui/commands.h"
 #include "ui/messages.h"
@@ -69,7 +70,7 @@ void RunExportInto(Export which, const log::LogStore& store, const CommandLine& 
         exporting::ExportOutcome::Written)
       messages.MarkFailed();
   } catch (const std::bad_alloc&) {
-    messages.AddFailure(output.shown + ": " + ui::DescribeError(ENOMEM));
+    messages.AddFailure(platform::ShownName(output.shown) + ": " + ui::DescribeError(ENOMEM));
   }
 }
 
@@ -79,12 +80,12 @@ LogMessages ConvertLog(const CommandLine& line, const std::string& log) {
   LogMessages messages;
   try {
     log::LogStore store;
-    messages.SetResultPrefix(log + ": ");
+    messages.SetResultPrefix(platform::ShownName(log) + ": ");
     // Opened by the name as given; the loader names it by its absolute form.
     if (!ui::LoadLogFile(store, log, messages)) return messages;
     messages.SetResultPrefix({});
     if (store.LineTotal == 0) {
-      messages.AddFailure(log + ": " + std::string(ui::NothingLoadedText));
+      messages.AddFailure(platform::ShownName(log) + ": " + std::string(ui::NothingLoadedText));
       return messages;
     }
 
@@ -107,10 +108,10 @@ LogMessages ConvertLog(const CommandLine& line, const std::string& log) {
     for (std::thread& thread : threads) thread.join();
     for (LogMessages& part : perExport) messages.Append(std::move(part));
   } catch (const std::bad_alloc&) {
-    messages.AddFailure(log + ": " + ui::DescribeError(ENOMEM));
+    messages.AddFailure(platform::ShownName(log) + ": " + ui::DescribeError(ENOMEM));
   } catch (const std::exception& e) {
     // Nothing the core throws on purpose; said rather than ending the run.
-    messages.AddFailure(log + ": " + e.what());
+    messages.AddFailure(platform::ShownName(log) + ": " + e.what());
   }
   return messages;
 }

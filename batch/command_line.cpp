@@ -10,6 +10,7 @@
 #include "batch/translations.h"
 #include "export/html_page.h"
 #include "platform/file_identity.h"
+#include "platform/shown_name.h"
 #include "platform/utf8_paths.h"
 #include "ui/messages.h"
 
@@ -125,7 +126,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       jobsText = value;
       jobsGiven = true;
     } else {
-      return UsageError(std::string(Tr(texts::UnknownOption)) + std::string(arg));
+      return UsageError(std::string(Tr(texts::UnknownOption)) + platform::ShownName(arg));
     }
   }
   if (line.logs.empty()) return UsageError(std::string(Tr(texts::NoLog)));
@@ -139,7 +140,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
         std::from_chars(jobsText.data(), jobsText.data() + jobsText.size(), jobs);
     if (jobsText.empty() || error != std::errc() || end != jobsText.data() + jobsText.size() ||
         jobs < 1)
-      return UsageError(std::string(Tr(texts::BadJobs)) + std::string(jobsText));
+      return UsageError(std::string(Tr(texts::BadJobs)) + platform::ShownName(jobsText));
     line.jobs = jobs;
   }
   return line;
@@ -149,8 +150,10 @@ std::string CheckOutputs(const CommandLine& line) {
   if (!line.outputDir.empty()) {
     std::error_code error;
     const fs::file_status status = fs::status(platform::PathFromUtf8(line.outputDir), error);
-    if (!fs::exists(status)) return std::string(Tr(texts::NoFolder)) + line.outputDir;
-    if (!fs::is_directory(status)) return std::string(Tr(texts::NotFolder)) + line.outputDir;
+    if (!fs::exists(status))
+      return std::string(Tr(texts::NoFolder)) + platform::ShownName(line.outputDir);
+    if (!fs::is_directory(status))
+      return std::string(Tr(texts::NotFolder)) + platform::ShownName(line.outputDir);
 
     // One file name, one pair of outputs: the second log would overwrite
     // the first one's files.
@@ -160,7 +163,8 @@ std::string CheckOutputs(const CommandLine& line) {
       if (name.empty()) continue;  // a folder; its load fails on its own
       const auto [at, added] = byName.emplace(name, &log);
       if (!added)
-        return std::string(Tr(texts::SameName)) + *at->second + std::string(Tr(texts::And)) + log;
+        return std::string(Tr(texts::SameName)) + platform::ShownName(*at->second) +
+               std::string(Tr(texts::And)) + platform::ShownName(log);
     }
   }
 
@@ -173,7 +177,8 @@ std::string CheckOutputs(const CommandLine& line) {
     if (!identity) continue;  // cannot be looked at; its load fails on its own
     const auto [at, added] = logs.emplace(*identity, &log);
     if (!added)
-      return std::string(Tr(texts::SameLog)) + *at->second + std::string(Tr(texts::And)) + log;
+      return std::string(Tr(texts::SameLog)) + platform::ShownName(*at->second) +
+             std::string(Tr(texts::And)) + platform::ShownName(log);
   }
   // An output replaces the file its name holds, even a link: that file must
   // be no LOG, and no other output.
@@ -184,11 +189,11 @@ std::string CheckOutputs(const CommandLine& line) {
       const auto identity = platform::ReplacedFileIdentityOf(output);
       if (!identity) continue;  // its folder cannot be looked at; writing it fails on its own
       if (const auto hit = logs.find(*identity); hit != logs.end())
-        return std::string(Tr(texts::OutputIsLog)) + *hit->second;
+        return std::string(Tr(texts::OutputIsLog)) + platform::ShownName(*hit->second);
       const auto [at, added] = outputs.emplace(*identity, output);
       if (!added)
-        return std::string(Tr(texts::SameOutput)) + at->second + std::string(Tr(texts::And)) +
-               output;
+        return std::string(Tr(texts::SameOutput)) + platform::ShownName(at->second) +
+               std::string(Tr(texts::And)) + platform::ShownName(output);
     }
   }
   return {};

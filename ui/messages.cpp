@@ -6,6 +6,7 @@
 #include "export/html_page.h"
 #include "platform/file_errors.h"
 #include "platform/numbers.h"
+#include "platform/shown_name.h"
 
 namespace tesvon::ui {
 
@@ -15,13 +16,15 @@ std::string LoadSummaryText(std::int64_t documents, std::int64_t lines) {
 }
 
 std::string UnreadableText(std::string_view path, int error) {
-  return std::string(path) + "を読み込めませんでした。" + DescribeError(error);
+  return platform::ShownName(path) + "を読み込めませんでした。" + DescribeError(error);
 }
 
-std::string WrittenText(std::string_view path) { return std::string(path) + "を作成しました"; }
+std::string WrittenText(std::string_view path) {
+  return platform::ShownName(path) + "を作成しました";
+}
 
 std::string NotWrittenText(std::string_view path, int error) {
-  return std::string(path) + "を作成できませんでした。" + DescribeError(error);
+  return platform::ShownName(path) + "を作成できませんでした。" + DescribeError(error);
 }
 
 std::string WidthRefusedText(std::int64_t minimum, std::int64_t maximum) {

@@ -60,6 +60,10 @@ struct Expected {
   RunOptions options;
   // Whatever must stay alive while the tool runs (a writer into a FIFO).
   std::shared_ptr<void> helper;
+  // How the load summary names the log, when not "input.log" (or
+  // "second.log"); and what else to check once the tool has run.
+  std::string summaryName;
+  std::function<void()> check;
 };
 
 struct Row {
@@ -349,6 +353,31 @@ Expected OneLogTwiceThroughAHardLink(const std::string& path, const std::string&
   return e;
 }
 
+Expected NamesWithALineEndAndBytesThatAreNoUtf8(const std::string& path, const std::string& seen) {
+  // A log whose name holds a newline and a byte of Shift_JIS, and a missing
+  // one whose name holds a tab: every message stays one line of UTF-8, with
+  // those shown escaped; the files themselves are named as given.
+  const std::string name = "in\nput\x83.log";
+  const std::string shown = "in\\nput\\x83.log";
+  const std::string folder = seen.substr(0, seen.rfind('/') + 1);
+  const SampleLog log = SampleLog::Make("A");
+  WriteFile(Beside(path, name), log.Bytes());
+  Expected e;
+  e.args = {"--asc", "--text", name, "gone\t.log"};
+  e.status = 1;
+  e.summaryName = shown;
+  e.out = {"3 文書　10　行　読込ました", folder + shown + ".htmを作成しました",
+           folder + shown + ".Rを作成しました"};
+  e.err = {"tesvon-batch: " + folder +
+           "gone\\t.logを読み込めませんでした。ファイルまたはフォルダが見つかりません。"};
+  e.outputsKept = true;
+  e.check = [=] {
+    EXPECT_EQ(ReadFile(Beside(path, name + ".R")), log.ReverseText());
+    EXPECT_TRUE(FileExists(Beside(path, name + ".htm")));
+  };
+  return e;
+}
+
 // The names in a folder, sorted.
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
@@ -389,7 +418,11 @@ void RunRows(std::initializer_list<Row> rows) {
     for (std::string& line : out) {
       if (line.find("　行　読込ました") == std::string::npos) continue;
       const std::size_t colon = line.find(".log: ");
-      EXPECT_TRUE(line.starts_with("input.log: ") || line.starts_with("second.log: ")) << line;
+      if (!want.summaryName.empty()) {
+        EXPECT_TRUE(line.starts_with(want.summaryName + ": ")) << line;
+      } else {
+        EXPECT_TRUE(line.starts_with("input.log: ") || line.starts_with("second.log: ")) << line;
+      }
       if (colon != std::string::npos) line.erase(0, colon + std::string_view(".log: ").size());
     }
     EXPECT_THAT(out, ::testing::ElementsAreArray(want.out));
@@ -404,6 +437,7 @@ void RunRows(std::initializer_list<Row> rows) {
       ExpectSameBytes(ReadFile(path + ".R"), want.reverse, "reverse text");
       want.checkPage(ReadFile(path + ".htm"));
     }
+    if (want.check) want.check();
     for (const std::string& name : Entries(folder))
       EXPECT_FALSE(IsTemporary(name)) << "left behind: " << name;
   }
@@ -425,6 +459,7 @@ TEST(HostileInputs, EachGivesItsMessageOrACorrectPageNeverACrash) {
       {"a page in two halves whose first write the disk refuses", PageInTwoHalvesOnAFullDisk},
       {"an output through a linked folder that falls on a LOG", OutputThroughALinkedFolderOnALog},
       {"one log given twice, by a hard link", OneLogTwiceThroughAHardLink},
+      {"names with a line end and bytes that are no UTF-8", NamesWithALineEndAndBytesThatAreNoUtf8},
   });
 }
 
