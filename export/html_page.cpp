@@ -20,6 +20,8 @@ namespace {
 // Pages of fewer lines are written by one thread: a second one costs more
 // than it saves.
 constexpr std::int64_t kSplitPageFrom = std::int64_t{1} << 16;
+// Set by tests: from this many lines on, pages are split on any machine.
+std::atomic<std::int64_t> gSplitPageFromForTesting{0};
 
 // Document number at position p (0-based) of the export's order.
 std::int64_t DocumentAt(const log::LogStore& store, HtmlOrder order, std::int64_t p) {
@@ -49,7 +51,10 @@ class Sections {
   Sections(const log::LogStore& store, HtmlOrder order, std::int16_t width)
       : store_(store), order_(order), width_(width), middle_(store.DocCount) {
     const std::int64_t n = store.DocCount;
-    if (n < 2 || store.LineTotal < kSplitPageFrom || std::thread::hardware_concurrency() < 2)
+    const std::int64_t forced = gSplitPageFromForTesting.load(std::memory_order_relaxed);
+    if (n < 2 || (forced > 0 && store.LineTotal < forced) ||
+        (forced == 0 &&
+         (store.LineTotal < kSplitPageFrom || std::thread::hardware_concurrency() < 2)))
       return;
     middle_ = MiddlePosition(store, order);
     try {
@@ -161,6 +166,10 @@ class Sections {
 };
 
 }  // namespace
+
+void SplitPagesFromForTesting(std::int64_t lines) {
+  gSplitPageFromForTesting.store(lines, std::memory_order_relaxed);
+}
 
 void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page) {
   page.writeLine("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">");

@@ -43,4 +43,10 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::strin
 // log's encoding and escaped.
 void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page);
 
+// For tests: pages of at least `lines` lines (and two documents) are
+// written in two halves at once, on any machine, so that small pages take
+// that path too; 0 gives back the program's own rule (65,536 lines, on a
+// machine with two cores or more).
+void SplitPagesFromForTesting(std::int64_t lines);
+
 }  // namespace tesvon::exporting

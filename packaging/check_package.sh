@@ -50,6 +50,9 @@ for field in Package:tesvon Architecture:amd64 Section:utils \
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' ||
   fail "Depends lacks the Qt libraries: $(dpkg-deb -f "$deb" Depends)"
+# Both programs keep a replaced file's ACL through libacl.
+dpkg-deb -f "$deb" Depends | grep -q 'libacl1' ||
+  fail "Depends lacks libacl1: $(dpkg-deb -f "$deb" Depends)"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"

@@ -1,8 +1,10 @@
+#include <acl/libacl.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -18,6 +20,7 @@
 #include <mutex>
 #include <random>
 
+#include "platform/file_faults.h"
 #include "platform/line_file_writer.h"
 
 namespace tesvon::platform {
@@ -110,7 +113,11 @@ int CreateEntered(const std::string& name, int& slot) {
     }
     // Never readable by others while it is written, whatever the target's
     // rights are; close() gives it its final rights.
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (const int injected = InjectedFileFault("create"); injected != 0) {
+      errno = injected;
+    } else {
+      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    }
     error = errno;
     if (slot >= 0) gSlotState[slot].store(fd >= 0 ? kLive : kFree);
   }
@@ -196,6 +203,139 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+// The rights r, w and x of an ACL entry, as 4, 2 and 1.
+unsigned EntryRights(acl_entry_t entry) {
+  acl_permset_t set = nullptr;
+  if (::acl_get_permset(entry, &set) != 0) return 0;
+  return (::acl_get_perm(set, ACL_READ) == 1 ? 4u : 0u) |
+         (::acl_get_perm(set, ACL_WRITE) == 1 ? 2u : 0u) |
+         (::acl_get_perm(set, ACL_EXECUTE) == 1 ? 1u : 0u);
+}
+
+void SetEntryRights(acl_entry_t entry, unsigned rights) {
+  acl_permset_t set = nullptr;
+  if (::acl_get_permset(entry, &set) != 0) return;
+  ::acl_clear_perms(set);
+  if (rights & 4) ::acl_add_perm(set, ACL_READ);
+  if (rights & 2) ::acl_add_perm(set, ACL_WRITE);
+  if (rights & 1) ::acl_add_perm(set, ACL_EXECUTE);
+  ::acl_set_permset(entry, set);
+}
+
+// Where the owner or the group of a replaced file cannot be kept, users
+// move between the classes the rights are given to: the old group's members
+// fall to "others" and the new group's members rise from it; the old owner
+// falls to a group or to "others". So that no one gets access the old file
+// did not give, the classes that gain members get no more than those
+// members had: without the group, the owning group and others each get
+// what both had (and the owning group no more than any named group); without
+// the owner, no class but the owner's gets more than the old owner had.
+struct Narrowing {
+  bool ownerKept;
+  bool groupKept;
+};
+
+mode_t NarrowedMode(mode_t mode, Narrowing n) {
+  const mode_t owner = (mode >> 6) & 7;
+  mode_t group = (mode >> 3) & 7;
+  mode_t others = mode & 7;
+  mode_t special = mode & 07000;
+  if (!n.groupKept) {
+    group = others = group & others;
+    special &= ~S_ISGID;
+  }
+  if (!n.ownerKept) {
+    group &= owner;
+    others &= owner;
+    special &= ~S_ISUID;
+  }
+  return special | owner << 6 | group << 3 | others;
+}
+
+// The same for an access ACL; its mask stays as it was.
+void NarrowAcl(acl_t acl, Narrowing n) {
+  if (n.ownerKept && n.groupKept) return;
+  unsigned owner = 7, group = 7, others = 7, namedGroups = 7;
+  acl_entry_t entry = nullptr;
+  for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1;
+       which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag = ACL_UNDEFINED_TAG;
+    ::acl_get_tag_type(entry, &tag);
+    if (tag == ACL_USER_OBJ) owner = EntryRights(entry);
+    if (tag == ACL_GROUP_OBJ) group = EntryRights(entry);
+    if (tag == ACL_OTHER) others = EntryRights(entry);
+    if (tag == ACL_GROUP) namedGroups &= EntryRights(entry);
+  }
+  for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1;
+       which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag = ACL_UNDEFINED_TAG;
+    ::acl_get_tag_type(entry, &tag);
+    if (tag == ACL_USER_OBJ || tag == ACL_MASK) continue;
+    unsigned rights = EntryRights(entry);
+    if (!n.groupKept && tag == ACL_GROUP_OBJ) rights &= others & namedGroups;
+    if (!n.groupKept && tag == ACL_OTHER) rights &= group;
+    if (!n.ownerKept) rights &= owner;
+    SetEntryRights(entry, rights);
+  }
+}
+
+// A refusal by the system to give a file away, as opposed to a failure.
+bool Refused(int error) { return error == EPERM || error == EINVAL; }
+
+int GiveOwner(int fd, uid_t owner, gid_t group) {
+  if (const int injected = InjectedFileFault("chown"); injected != 0) return injected;
+  return ::fchown(fd, owner, group) == 0 ? 0 : errno;
+}
+
+// Gives the finished file `fd` what the file it replaces has: its owner and
+// group, its rights and its access ACL, as far as this process may, and
+// narrowed where the owner or group cannot be kept (see Narrowing). A new
+// file gets 0666 less the umask. Returns 0 or an errno value.
+int GiveRights(int fd, const std::string& target) {
+  struct stat old {};
+  if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+    if (const int injected = InjectedFileFault("chmod"); injected != 0) return injected;
+    return ::fchmod(fd, 0666 & ~CurrentUmask()) == 0 ? 0 : errno;
+  }
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return errno;
+  Narrowing n{now.st_uid == old.st_uid, now.st_gid == old.st_gid};
+  if (!n.ownerKept || !n.groupKept) {
+    // Owner and group at once, as root may; else the group alone, which an
+    // owner may give to any group it is in.
+    int error = GiveOwner(fd, old.st_uid, old.st_gid);
+    if (error == 0) {
+      n = {true, true};
+    } else if (Refused(error) && !n.groupKept) {
+      error = GiveOwner(fd, static_cast<uid_t>(-1), old.st_gid);
+      if (error == 0) n.groupKept = true;
+    }
+    if (error != 0 && !Refused(error)) return error;
+  }
+
+  // The old file's ACL, or none where the file system has no ACLs.
+  const acl_t acl = ::acl_get_file(target.c_str(), ACL_TYPE_ACCESS);
+  if (acl == nullptr && errno != ENOTSUP && errno != ENOSYS) return errno;
+  const bool extended = acl != nullptr && ::acl_equiv_mode(acl, nullptr) == 1;
+  int error = InjectedFileFault("chmod");
+  if (error == 0 && ::fchmod(fd, NarrowedMode(old.st_mode & 07777, n)) != 0) error = errno;
+  if (error == 0 && acl != nullptr) {
+    // The old file's ACL; where it has none but the mode, that too, in place
+    // of any the folder gave the new file, whose users the old file did
+    // not name.
+    const acl_t mine = extended ? nullptr : ::acl_get_fd(fd);
+    const bool replace = extended || (mine != nullptr && ::acl_equiv_mode(mine, nullptr) == 1);
+    if (mine != nullptr) ::acl_free(mine);
+    if (replace) {
+      NarrowAcl(acl, n);
+      error = InjectedFileFault("acl");
+      if (error == 0 && ::acl_set_fd(fd, acl) != 0) error = errno;
+    }
+  }
+  if (acl != nullptr) ::acl_free(acl);
+  return error;
+}
+
 }  // namespace
 
 bool InstallSignalCleanup() {
@@ -251,6 +391,7 @@ bool LineFileWriter::create(const std::string& path) {
 
 int LineFileWriter::WriteAll(std::intptr_t file, const char* bytes, std::size_t size,
                              std::uint64_t offset) {
+  if (const int injected = InjectedFileFault("write"); injected != 0) return injected;
   while (size > 0) {
     const ssize_t n = ::pwrite(static_cast<int>(file), bytes, std::min(size, kMaxWriteChunk),
                                static_cast<off_t>(offset));
@@ -269,6 +410,7 @@ const bool LineFileWriter::kGathers = true;
 
 int LineFileWriter::WriteGathered(std::intptr_t file, const Stretch* stretches, std::size_t count,
                                   std::uint64_t offset) {
+  if (const int injected = InjectedFileFault("write"); injected != 0) return injected;
   static_assert(kMaxStretches <= IOV_MAX);
   iovec vectors[kMaxStretches];
   std::size_t done = 0;  // bytes of stretches[0] written already
@@ -301,6 +443,7 @@ int LineFileWriter::WriteGathered(std::intptr_t file, const Stretch* stretches, 
 }
 
 int LineFileWriter::CutTo(std::intptr_t file, std::uint64_t size) {
+  if (const int injected = InjectedFileFault("cut"); injected != 0) return injected;
   return ::ftruncate(static_cast<int>(file), static_cast<off_t>(size)) == 0 ? 0 : errno;
 }
 
@@ -313,23 +456,13 @@ bool LineFileWriter::close() {
   const int fd = static_cast<int>(file_);
   // A part that was not taken over may have left bytes past the end.
   if (error_ == 0) error_ = CutTo(file_, written_);
-  if (error_ == 0) {
-    // A file being replaced keeps its owner, group and rights, as far as
-    // this process may give them; a new file gets the usual rights.
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0)
-          (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-      }
-      if (::fchmod(fd, st.st_mode & 07777) != 0) error_ = errno;
-    } else if (::fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
-      error_ = errno;
-    }
-  }
+  if (error_ == 0) error_ = GiveRights(fd, path_);
+  const int injected = InjectedFileFault("close");
   if (::close(fd) != 0 && error_ == 0) error_ = errno;
+  if (injected != 0 && error_ == 0) error_ = injected;
   file_ = kNoFile;
   capacity_ = 0;
+  if (error_ == 0) error_ = InjectedFileFault("rename");
   if (error_ == 0 && ::rename(tempPath_.c_str(), path_.c_str()) != 0) error_ = errno;
   if (error_ != 0) ::unlink(tempPath_.c_str());
   // Left only now: a signal before the rename must still find the file.

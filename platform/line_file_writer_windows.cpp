@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <random>
 
+#include "platform/file_faults.h"
 #include "platform/line_file_writer.h"
 #include "platform/windows_system.h"
 
@@ -64,8 +65,8 @@ BOOL WINAPI RemoveTempFilesAndEnd(DWORD event) {
 // Creates `name` for writing, entered in the table. Returns the handle and
 // the slot (-1 when the table was full or the path too long: the file is then
 // written without the handler's protection), or INVALID_HANDLE_VALUE with the
-// error in `error`.
-HANDLE CreateEntered(const std::wstring& name, int& slot, DWORD& error) {
+// error in `error` (or, for a failure a test asked for, in `injectedError`).
+HANDLE CreateEntered(const std::wstring& name, int& slot, DWORD& error, int& injectedError) {
   gEntering.fetch_add(1);
   HANDLE file = INVALID_HANDLE_VALUE;
   error = ERROR_OPERATION_ABORTED;
@@ -82,9 +83,13 @@ HANDLE CreateEntered(const std::wstring& name, int& slot, DWORD& error) {
     }
     // Shared for deletion, so that the handler can take the name away while
     // the file is open.
-    file = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    error = ::GetLastError();
+    if (const int injected = InjectedFileFault("create"); injected != 0) {
+      injectedError = injected;
+    } else {
+      file = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+      error = ::GetLastError();
+    }
     if (slot >= 0) gSlotState[slot].store(file != INVALID_HANDLE_VALUE ? kLive : kFree);
   }
   gEntering.fetch_sub(1);
@@ -195,26 +200,28 @@ bool LineFileWriter::create(const std::string& path) {
 
   thread_local std::mt19937_64 random{std::random_device{}()};
   DWORD error = 0;
+  int injectedError = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     wchar_t suffix[48];
     std::swprintf(suffix, 48, L"%lu-%016llx", ::GetCurrentProcessId(),
                   static_cast<unsigned long long>(random()));
     const std::wstring temp = folder + prefix + suffix;
-    const HANDLE file = CreateEntered(temp, slot_, error);
+    const HANDLE file = CreateEntered(temp, slot_, error, injectedError);
     if (file != INVALID_HANDLE_VALUE) {
       file_ = reinterpret_cast<std::intptr_t>(file);
       tempPath_ = Utf8Path(temp);
       Begin();
       return true;
     }
-    if (error != ERROR_FILE_EXISTS) break;
+    if (injectedError != 0 || error != ERROR_FILE_EXISTS) break;
   }
-  error_ = ErrnoFromWindows(error);
+  error_ = injectedError != 0 ? injectedError : ErrnoFromWindows(error);
   return false;
 }
 
 int LineFileWriter::WriteAll(std::intptr_t file, const char* bytes, std::size_t size,
                              std::uint64_t offset) {
+  if (const int injected = InjectedFileFault("write"); injected != 0) return injected;
   while (size > 0) {
     DWORD done = 0;
     const auto chunk = static_cast<DWORD>(std::min(size, kMaxWriteChunk));
@@ -247,6 +254,7 @@ int LineFileWriter::WriteGathered(std::intptr_t file, const Stretch* stretches, 
 }
 
 int LineFileWriter::CutTo(std::intptr_t file, std::uint64_t size) {
+  if (const int injected = InjectedFileFault("cut"); injected != 0) return injected;
   LARGE_INTEGER end;
   end.QuadPart = static_cast<LONGLONG>(size);
   const HANDLE handle = reinterpret_cast<HANDLE>(file);
@@ -263,8 +271,10 @@ bool LineFileWriter::close() {
   flush();
   // A part that was not taken over may have left bytes past the end.
   if (error_ == 0) error_ = CutTo(file_, written_);
+  const int injected = InjectedFileFault("close");
   if (!::CloseHandle(reinterpret_cast<HANDLE>(file_)) && error_ == 0)
     error_ = ErrnoFromWindows(::GetLastError());
+  if (injected != 0 && error_ == 0) error_ = injected;
   file_ = kNoFile;
   capacity_ = 0;
   // The new file takes the rights its folder gives new files, as any file
@@ -278,6 +288,8 @@ bool LineFileWriter::close() {
       error_ = EISDIR;
     else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
       error_ = EACCES;
+    else if (const int refused = InjectedFileFault("rename"); refused != 0)
+      error_ = refused;
     else if (!::MoveFileExW(temp.c_str(), target.c_str(),
                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       error_ = ErrnoFromWindows(::GetLastError());

@@ -2,10 +2,12 @@
 // each gives its message or a correct page, never a crash, and a failure
 // never changes an output file that was already there.
 
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -378,6 +380,41 @@ Expected NamesWithALineEndAndBytesThatAreNoUtf8(const std::string& path, const s
   return e;
 }
 
+// The access ACL of a file as text, or "" when it has none the system can
+// tell.
+std::string AclText(const std::string& path) {
+  const acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+  if (acl == nullptr) return {};
+  char* text = ::acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
+  std::string result = text != nullptr ? text : "";
+  ::acl_free(text);
+  ::acl_free(acl);
+  return result;
+}
+
+Expected PageWithAnAclReplaced(const std::string& path, const std::string& seen) {
+  // The earlier page shuts one user out by name while everyone else may
+  // read it: the new page must shut that user out too.
+  const SampleLog log = SampleLog::Make("A");
+  WriteFile(path, log.Bytes());
+  const std::string page = path + ".htm";
+  const acl_t acl = ::acl_from_text("u::rw-,u:4242:---,g::r--,m::r--,o::r--");
+  const bool set = acl != nullptr && ::acl_set_file(page.c_str(), ACL_TYPE_ACCESS, acl) == 0;
+  if (acl != nullptr) ::acl_free(acl);
+  const std::string before = set ? AclText(page) : "";
+  Expected e = Converted(seen, "3 文書　10　行　読込ました", log.ReverseText(),
+                         [=](const std::string& written) {
+                           ExpectSameBytes(written, log.Page(seen, false, 50), "page");
+                         });
+  // Where the file system has no ACLs there is none to keep.
+  e.check = [=] {
+    if (set) {
+      EXPECT_EQ(AclText(page), before);
+    }
+  };
+  return e;
+}
+
 // The names in a folder, sorted.
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
@@ -460,6 +497,7 @@ TEST(HostileInputs, EachGivesItsMessageOrACorrectPageNeverACrash) {
       {"an output through a linked folder that falls on a LOG", OutputThroughALinkedFolderOnALog},
       {"one log given twice, by a hard link", OneLogTwiceThroughAHardLink},
       {"names with a line end and bytes that are no UTF-8", NamesWithALineEndAndBytesThatAreNoUtf8},
+      {"a page replaced that shuts a user out by its ACL", PageWithAnAclReplaced},
   });
 }
 

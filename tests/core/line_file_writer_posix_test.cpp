@@ -3,7 +3,10 @@
 
 #include "platform/line_file_writer.h"
 
+#include <acl/libacl.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/acl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +19,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -295,6 +299,131 @@ TEST(LineFileWriterTest, AfterAFailedWriteTheWriterTakesNothingMoreAndCannotOver
   EXPECT_EQ(page.error(), EFBIG);
   EXPECT_EQ(ReadFile(path), "old\r\n");
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.htm"});
+}
+
+// The access ACL of a file as text, one entry a line ("user:4242:r--"), or
+// "" when the system cannot tell it.
+std::string AclText(const std::string& path) {
+  const acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+  if (acl == nullptr) return {};
+  char* text = ::acl_to_any_text(acl, nullptr, '\n', TEXT_NUMERIC_IDS);
+  std::string result = text != nullptr ? text : "";
+  ::acl_free(text);
+  ::acl_free(acl);
+  return result;
+}
+
+// An ACL written as text, as AclText() writes it.
+std::string NormalAcl(const char* text) {
+  const acl_t acl = ::acl_from_text(text);
+  if (acl == nullptr) return "<no ACL: " + std::string(text) + ">";
+  char* normal = ::acl_to_any_text(acl, nullptr, '\n', TEXT_NUMERIC_IDS);
+  std::string result = normal != nullptr ? normal : "";
+  ::acl_free(normal);
+  ::acl_free(acl);
+  return result;
+}
+
+// Gives `path` the ACL written as text; false where the file system has no
+// ACLs.
+bool SetAcl(const std::string& path, const char* text) {
+  const acl_t acl = ::acl_from_text(text);
+  if (acl == nullptr) return false;
+  const bool set = ::acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl) == 0;
+  ::acl_free(acl);
+  return set;
+}
+
+TEST(LineFileWriterTest, ReplacedFileKeepsItsAcl) {
+  // A user shut out by name from a page everyone else may read, a group let
+  // in by name; the mask limits the named entries.
+  const char* acl =
+      "user::rw-\nuser:4242:---\nuser:4243:rw-\ngroup::r--\ngroup:4343:rw-\nmask::r--\n"
+      "other::r--\n";
+  TempDir dir;
+  const std::string path = dir.File("page.htm");
+  WriteFile(path, "old");
+  if (!SetAcl(path, acl)) GTEST_SKIP() << "the temporary folder's file system has no ACLs";
+  const std::string before = AclText(path);
+  LineFileWriter writer;
+  ASSERT_TRUE(writer.create(path));
+  writer.writeLine("new");
+  ASSERT_TRUE(writer.close()) << writer.error();
+  EXPECT_EQ(AclText(path), before);
+  EXPECT_EQ(ModeOf(path), 0644u);
+  EXPECT_EQ(ReadFile(path), "new\r\n");
+}
+
+// Runs `body` in a child process as the user and group 65534 (nobody and
+// nogroup on Debian), who may give no file away and is in no other group.
+// Returns the child's exit status, or -1 when it did not exit.
+int AsNobody(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(20);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(LineFileWriterTest, WhereOwnerOrGroupCannotBeKeptNoOneGainsAccess) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root: to give the old file an owner and group of the test's choice, "
+                    "and to write the new one as a user who may not";
+  const struct {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    const char* acl;  // nullptr: none beyond the mode
+    mode_t expected;
+    const char* expectedAcl;
+  } cases[] = {
+      // The writer owns the page, but is not in its group: the new group's
+      // members would read what only the old group's could.
+      {"group readable, group not kept", 65534, 4343, 0640, nullptr, 0600, nullptr},
+      // Others read, the group is shut out: the old group's members, now
+      // others, would read what they could not.
+      {"group shut out, group not kept", 65534, 4343, 0604, nullptr, 0600, nullptr},
+      {"group kept where it is the writer's", 65534, 65534, 0664, nullptr, 0664, nullptr},
+      // Someone else's page in a folder the writer may write: neither kept;
+      // the old owner, now one of the others, had only read.
+      {"owner and group not kept", 4242, 4343, 0466, nullptr, 0444, nullptr},
+      {"owner and group not kept, all read", 4242, 4343, 0644, nullptr, 0644, nullptr},
+      // The named entries stay; the owning group gets no more than others
+      // and the named group; others no more than the old owning group.
+      {"an ACL, group not kept", 65534, 4343, 0,
+       "user::rw-\nuser:4242:rw-\ngroup::r--\ngroup:4444:r--\nmask::rw-\nother::---\n", 0660,
+       "user::rw-\nuser:4242:rw-\ngroup::---\ngroup:4444:r--\nmask::rw-\nother::---\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const std::string path = dir.File("page.htm");
+    WriteFile(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    if (c.acl != nullptr && !SetAcl(path, c.acl))
+      GTEST_SKIP() << "the temporary folder's file system has no ACLs";
+    const int status = AsNobody([&] {
+      LineFileWriter writer;
+      if (!writer.create(path)) return 10;
+      writer.writeLine("new");
+      return writer.close() ? 0 : 20 + writer.error() % 50;
+    });
+    ASSERT_EQ(status, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << (st.st_mode & 07777);
+    EXPECT_EQ(ReadFile(path), "new\r\n");
+    if (c.expectedAcl != nullptr) {
+      EXPECT_EQ(AclText(path), NormalAcl(c.expectedAcl));
+    }
+  }
 }
 
 }  // namespace

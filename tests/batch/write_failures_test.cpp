@@ -1,0 +1,120 @@
+// The batch tool converting three logs two at a time, in the tool's own
+// process, while every file operation it makes is made to fail in turn: each
+// run names the output it could not write on standard error and ends with
+// status 1; that output stays as it was, every other one is written, and no
+// temporary file is left.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch/command_line.h"
+#include "batch/console.h"
+#include "platform/file_faults.h"
+#include "platform/messages.h"
+#include "tests/batch/batch_fixtures.h"
+
+namespace tesvon::testing {
+namespace {
+
+// What the tool printed to one of its streams, read back from a temporary
+// file.
+std::string ReadBack(std::FILE* stream) {
+  std::fflush(stream);
+  std::rewind(stream);
+  std::string text;
+  char buffer[4096];
+  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, stream))
+    text.append(buffer, got);
+  return text;
+}
+
+struct BatchRun {
+  int status = -1;
+  std::uint64_t counted = 0;
+  std::string failed;
+  std::vector<std::string> out;
+  std::vector<std::string> err;
+};
+
+BatchRun ConvertFailing(const batch::CommandLine& line, std::uint64_t failAt) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  BatchRun run;
+  platform::FailFileOperation(failAt, EIO);
+  {
+    batch::Console console(out, err, false);
+    run.status = batch::RunBatch(line, console);
+  }
+  run.counted = platform::FileOperationsCounted();
+  run.failed = platform::FailedFileOperation();
+  platform::StopFailingFileOperations();
+  run.out = ProgramResult::Lines(ReadBack(out));
+  run.err = ProgramResult::Lines(ReadBack(err));
+  std::fclose(out);
+  std::fclose(err);
+  return run;
+}
+
+TEST(BatchWriteFailures, EveryFileOperationOfThreeLogsTwoAtATimeFailsInTurn) {
+  TempDir dir(kAwkwardFolder);
+  std::vector<std::string> args = {"-j", "2", "--asc", "--text"};
+  std::vector<std::string> outputs;
+  for (const char* tag : {"A", "B", "C"}) {
+    const std::string log = dir.File(std::string("log ") + tag + ".log");
+    WriteFile(log, SampleLog::Make(tag).Bytes());
+    args.push_back(log);
+    outputs.push_back(log + ".htm");
+    outputs.push_back(log + ".R");
+  }
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  const batch::CommandLine line = batch::ParseCommandLine(views);
+  ASSERT_EQ(line.action, batch::Action::Convert);
+
+  // Once without a failure: what every output holds, and how many
+  // operations the run makes.
+  const BatchRun clean = ConvertFailing(line, 0);
+  ASSERT_EQ(clean.status, 0);
+  ASSERT_EQ(clean.err, std::vector<std::string>{});
+  std::map<std::string, std::string> written;
+  for (const std::string& output : outputs) written[output] = ReadFile(output);
+  const std::vector<std::string> entries = FolderEntries(dir.path());
+  std::cout << "file operations of three logs, page and reverse text each: " << clean.counted
+            << "\n";
+
+  for (std::uint64_t k = 1; k <= clean.counted; ++k) {
+    for (const std::string& output : outputs) WriteFile(output, "earlier " + output);
+    const BatchRun run = ConvertFailing(line, k);
+    SCOPED_TRACE("operation " + std::to_string(k) + ": " + run.failed);
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(run.err.size(), 1u);
+    // The one output that failed, named with the reason; the others were
+    // written and reported.
+    std::string failedOutput;
+    for (const std::string& output : outputs)
+      if (run.err[0] == "tesvon-batch: " + platform::NotWrittenText(output, EIO))
+        failedOutput = output;
+    ASSERT_NE(failedOutput, "") << run.err[0];
+    std::vector<std::string> reported = clean.out;
+    std::erase(reported, failedOutput + "を作成しました");
+    EXPECT_EQ(run.out, reported);
+    for (const std::string& output : outputs) {
+      if (output == failedOutput) {
+        EXPECT_EQ(ReadFile(output), "earlier " + output);
+      } else {
+        EXPECT_TRUE(ReadFile(output) == written[output]) << output;
+      }
+    }
+    EXPECT_EQ(FolderEntries(dir.path()), entries);
+  }
+}
+
+}  // namespace
+}  // namespace tesvon::testing
