@@ -18,8 +18,8 @@
 #include "batch/command_line.h"
 #include "batch/console.h"
 #include "platform/file_faults.h"
-#include "platform/messages.h"
 #include "tests/batch/batch_fixtures.h"
+#include "ui/messages.h"
 
 namespace tesvon::testing {
 namespace {
@@ -99,8 +99,7 @@ TEST(BatchWriteFailures, EveryFileOperationOfThreeLogsTwoAtATimeFailsInTurn) {
     // written and reported.
     std::string failedOutput;
     for (const std::string& output : outputs)
-      if (run.err[0] == "tesvon-batch: " + platform::NotWrittenText(output, EIO))
-        failedOutput = output;
+      if (run.err[0] == "tesvon-batch: " + ui::NotWrittenText(output, EIO)) failedOutput = output;
     ASSERT_NE(failedOutput, "") << run.err[0];
     std::vector<std::string> reported = clean.out;
     std::erase(reported, failedOutput + "を作成しました");

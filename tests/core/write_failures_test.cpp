@@ -1,5 +1,5 @@
 // Every file operation an export makes, made to fail in turn: each run ends
-// with the export's one failure message, the earlier output exactly as it
+// with the export's one failure message, as the window shows it, the earlier output exactly as it
 // was and no temporary file left.
 
 #include <gtest/gtest.h>
@@ -14,19 +14,20 @@
 #include "export/html_page.h"
 #include "export/reverse_text.h"
 #include "platform/file_faults.h"
-#include "platform/messages.h"
 #include "tests/core/export_fixture.h"
+#include "ui/commands.h"
+#include "ui/messages.h"
 
 namespace tesvon::exporting {
 namespace {
 
-using platform::MessageIcon;
 using testing::FolderEntries;
 using testing::Header;
 using testing::KeyLine;
 using testing::ReadFile;
 using testing::Sjis;
 using testing::WriteFile;
+using ui::MessageIcon;
 
 // Stops failing file operations when a test ends, however it ends.
 struct FaultsOff {
@@ -39,21 +40,21 @@ struct FaultsOff {
 struct Export {
   const char* name;
   const char* suffix;
-  std::function<ExportOutcome(const log::LogStore&, const OutputFile&, platform::Dialogs&)> run;
+  std::function<ExportOutcome(const log::LogStore&, const OutputFile&, ui::Dialogs&)> run;
 };
 
 const Export kExports[] = {
     {"page in file order", ".htm",
-     [](const log::LogStore& store, const OutputFile& output, platform::Dialogs& dialogs) {
-       return ExportHtml(store, HtmlOrder::Ascending, "12", output, dialogs);
+     [](const log::LogStore& store, const OutputFile& output, ui::Dialogs& dialogs) {
+       return ui::ExportHtml(store, HtmlOrder::Ascending, "12", output, dialogs);
      }},
     {"page in reverse order", ".htm",
-     [](const log::LogStore& store, const OutputFile& output, platform::Dialogs& dialogs) {
-       return ExportHtml(store, HtmlOrder::Descending, "12", output, dialogs);
+     [](const log::LogStore& store, const OutputFile& output, ui::Dialogs& dialogs) {
+       return ui::ExportHtml(store, HtmlOrder::Descending, "12", output, dialogs);
      }},
     {"reverse text", ".R",
-     [](const log::LogStore& store, const OutputFile& output, platform::Dialogs& dialogs) {
-       return ExportReverseText(store, output, dialogs);
+     [](const log::LogStore& store, const OutputFile& output, ui::Dialogs& dialogs) {
+       return ui::ExportReverseText(store, output, dialogs);
      }},
 };
 
@@ -90,14 +91,15 @@ class EveryWriteFailsInTurn : public testing::ExportTest {
     platform::StopFailingFileOperations();
 
     if (failAt == 0) {
-      EXPECT_EQ(outcome, ExportOutcome::Written);
+      EXPECT_TRUE(outcome == ExportOutcome::Written);
       if (written) *written = ReadFile(output.path);
       return counted;
     }
     SCOPED_TRACE("operation " + std::to_string(failAt) + " of " + e.name + ": " + failed);
     EXPECT_NE(failed, "");
-    EXPECT_EQ(outcome, ExportOutcome::Failed);
-    EXPECT_EQ(dialogs.OnlyMessage(), platform::NotWrittenText(output.shown, EIO));
+    EXPECT_TRUE(outcome == ExportOutcome::NotWritten);
+    EXPECT_EQ(outcome.error, EIO);
+    EXPECT_EQ(dialogs.OnlyMessage(), ui::NotWrittenText(output.shown, EIO));
     if (!dialogs.messages.empty()) {
       EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
     }
