@@ -1,5 +1,7 @@
 #include "win32/form_layout.h"
 
+#include <string>
+
 #include "win32/wide_text.h"
 
 namespace tesvon::win32 {
@@ -38,7 +40,9 @@ std::string LiteralAmpersands(std::string_view caption) {
 
 std::string MenuText(const ui::MenuEntry& entry) {
   std::string text(entry.caption);
-  if (entry.shortcut != ui::NoShortcut) {
+  if (entry.shortcut.function != 0) {
+    text += "\tF" + std::to_string(entry.shortcut.function);
+  } else if (entry.shortcut != ui::NoShortcut) {
     text += "\tCtrl+";
     text += entry.shortcut.key;
   }

@@ -36,7 +36,8 @@ std::optional<ui::Command> CommandOfId(const ui::Form& form, int id);
 std::string LiteralAmpersands(std::string_view caption);
 
 // A menu entry's text: its caption, then a tab and the shortcut, which
-// Windows shows right-aligned ("ＢＢＳテキストを開く(&O)\tCtrl+O").
+// Windows shows right-aligned ("ＢＢＳテキストを開く(&O)\tCtrl+O",
+// "説明(&C)\tF1").
 std::string MenuText(const ui::MenuEntry& entry);
 
 // "description|pattern|..." as the open dialog takes it: each part ended by

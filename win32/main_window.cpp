@@ -236,8 +236,13 @@ void MainWindow::CreateAccelerators() {
     for (std::size_t e = 0; e < menu.entries.size(); ++e) {
       const ui::Shortcut shortcut = menu.entries[e].shortcut;
       if (shortcut == ui::NoShortcut) continue;
-      keys.push_back(ACCEL{FVIRTKEY | FCONTROL, static_cast<WORD>(shortcut.key),
-                           static_cast<WORD>(MenuEntryId(m, e))});
+      // A function key on its own (F1), or a letter with Ctrl (Ctrl+O).
+      if (shortcut.function != 0)
+        keys.push_back(ACCEL{FVIRTKEY, static_cast<WORD>(VK_F1 + shortcut.function - 1),
+                             static_cast<WORD>(MenuEntryId(m, e))});
+      else
+        keys.push_back(ACCEL{FVIRTKEY | FCONTROL, static_cast<WORD>(shortcut.key),
+                             static_cast<WORD>(MenuEntryId(m, e))});
     }
   }
   if (!keys.empty())
@@ -283,7 +288,7 @@ int MainWindow::RunMessageLoop() {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0) return static_cast<int>(message.wParam);
     if (got == -1) return 1;
-    // Ctrl+O anywhere in the window, whichever control has the focus.
+    // Ctrl+O and F1 anywhere in the window, whichever control has the focus.
     if (m_hwnd && m_accelerators && TranslateAcceleratorW(m_hwnd, m_accelerators, &message))
       continue;
     // Tab and Shift+Tab, Enter on the focused button, the menus' Alt keys.

@@ -77,6 +77,9 @@ TEST(MenuText, TheShortcutFollowsATabAndTheAccessKeyStaysWindowsOwnAmpersand) {
   EXPECT_EQ(MenuText(open), "ＢＢＳテキストを開く(&O)\tCtrl+O");
   const ui::MenuEntry exit{"mnuFileExit", "終了(&X)", ui::NoShortcut, ui::Command::Exit};
   EXPECT_EQ(MenuText(exit), "終了(&X)");
+  const ui::MenuEntry help{"mnuHelpContents", "説明(&C)", ui::FunctionKey(1),
+                           ui::Command::HelpContents};
+  EXPECT_EQ(MenuText(help), "説明(&C)\tF1");
 }
 
 TEST(LiteralAmpersands, AButtonCaptionShowsItsAmpersandsInsteadOfUnderliningALetter) {

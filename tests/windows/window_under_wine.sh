@@ -214,6 +214,10 @@ expect_focus "0"
 xdotool key alt+h c
 expect_box トルメア "icon" "$(probe text help)"
 expect_focus "0"
+# F1, whichever control has the focus, shows the same help.
+xdotool key F1
+expect_box トルメア "icon" "$(probe text help)"
+expect_focus "0"
 
 # Version, under the program's title, with no icon; its picture is taken.
 xdotool key alt+h a
