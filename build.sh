@@ -68,6 +68,21 @@ windows_packages() {
   echo "Wrote build/tesvon-$version-setup-x64.exe"
 }
 
+# The README's pictures are made by the tests; a picture that came out
+# different is copied into docs/, to be committed with the change that
+# altered it.
+refresh_docs_pictures() {
+  local shots=build/release/screenshots picture
+  for picture in "tesvon-window.png:window.png" "example-page.png:page.png" "tesvon-help.png:help.png"; do
+    local made="$shots/${picture%%:*}" kept="docs/${picture#*:}"
+    [ -s "$made" ] || continue
+    if ! cmp -s "$made" "$kept"; then
+      cp "$made" "$kept"
+      echo "Refreshed $kept from the tests' screenshot"
+    fi
+  done
+}
+
 build() {
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1"
@@ -92,6 +107,7 @@ case "${1:-}" in
     install_missing "${TEST_PACKAGES[@]}"
     build release
     ctest --preset release
+    refresh_docs_pictures
     # The package: unpacked, resolved, linted and run; installed too when CI=true.
     deb=$(package)
     packaging/check_package.sh "$deb" build/release

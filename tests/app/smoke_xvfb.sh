@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the built program in its own Xvfb server, waits for its window,
-# takes a screenshot of it, closes it as a window manager would and checks
-# that the program then ends by itself with status 0.
+# takes a screenshot of it, opens the help with F1 and takes one of that,
+# closes the window as a window manager would and checks that the program
+# then ends by itself with status 0.
 #   smoke_xvfb.sh <tesvon> <x11_close_window> <screenshot folder>
 # Every wait has a time limit, so the test ends whatever the program does.
 set -uo pipefail
@@ -61,6 +62,31 @@ timeout 20 xwd -silent -id "$window" -out "$work/window.xwd" ||
 timeout 20 convert "xwd:$work/window.xwd" "$shot" || fail "cannot convert the screenshot"
 [ -s "$shot" ] || fail "screenshot is empty"
 echo "screenshot: $shot"
+
+# F1 shows the help in a message box of its own, titled like the window;
+# its picture is kept too, and Enter closes it again.
+timeout 10 xdotool windowfocus --sync "$window" || fail "cannot give the window the focus"
+xdotool key F1
+help_box=
+for _ in $(seq 100); do
+  help_box=$(xdotool search --onlyvisible --name '^トルメア$' 2>/dev/null | grep -vx "$window" | head -n1)
+  [ -n "$help_box" ] && break
+  sleep 0.1
+done
+[ -n "$help_box" ] || fail "F1 showed no help box within 10 s"
+sleep 1  # the box's first paint
+timeout 20 xwd -silent -id "$help_box" -out "$work/help.xwd" &&
+  timeout 20 convert "xwd:$work/help.xwd" "$shots/tesvon-help.png" ||
+  fail "cannot take the help box's screenshot"
+echo "screenshot: $shots/tesvon-help.png"
+timeout 10 xdotool windowfocus --sync "$help_box" || fail "cannot give the help box the focus"
+xdotool key Return
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name '^トルメア$' 2>/dev/null | grep -qvx "$window" || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name '^トルメア$' 2>/dev/null | grep -qvx "$window" &&
+  fail "the help box stays after Enter"
 
 timeout 10 "$close_window" "$window" || fail "could not ask the window to close"
 
