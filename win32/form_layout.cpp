@@ -38,14 +38,27 @@ std::string LiteralAmpersands(std::string_view caption) {
   return shown;
 }
 
+std::string ShortcutText(const ui::Shortcut& shortcut) {
+  using namespace std::string_literals;
+  if (shortcut.function != 0) return "F"s.append(std::to_string(shortcut.function));
+  if (shortcut.key != 0) return "Ctrl+"s.append(1, shortcut.key);
+  return {};
+}
+
+std::optional<ACCEL> Accelerator(const ui::Shortcut& shortcut, int id) {
+  const auto command = static_cast<WORD>(id);
+  // Windows names F1 to F24 by consecutive virtual keys.
+  if (shortcut.function >= 1 && shortcut.function <= 24)
+    return ACCEL{FVIRTKEY, static_cast<WORD>(VK_F1 + shortcut.function - 1), command};
+  if (shortcut.key >= 'A' && shortcut.key <= 'Z')
+    return ACCEL{FVIRTKEY | FCONTROL, static_cast<WORD>(shortcut.key), command};
+  return std::nullopt;
+}
+
 std::string MenuText(const ui::MenuEntry& entry) {
   std::string text(entry.caption);
-  if (entry.shortcut.function != 0) {
-    text += "\tF" + std::to_string(entry.shortcut.function);
-  } else if (entry.shortcut != ui::NoShortcut) {
-    text += "\tCtrl+";
-    text += entry.shortcut.key;
-  }
+  const std::string shortcut = ShortcutText(entry.shortcut);
+  if (!shortcut.empty()) text += "\t" + shortcut;
   return text;
 }
 

@@ -4,6 +4,8 @@
 // entries in WM_COMMAND, the open dialog's filter, and where that dialog
 // starts. Kept apart from the window so that each can be checked alone.
 
+#include <windows.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +36,13 @@ std::optional<ui::Command> CommandOfId(const ui::Form& form, int id);
 // A button's caption as Windows shows it: the form gives buttons no access
 // key, so an "&" is shown as it is rather than underlining the next letter.
 std::string LiteralAmpersands(std::string_view caption);
+
+// A shortcut as Windows menus write it: "Ctrl+O", "F1"; empty for none.
+std::string ShortcutText(const ui::Shortcut& shortcut);
+
+// The accelerator that runs the WM_COMMAND identity `id` on `shortcut`;
+// nothing for no shortcut, or one Windows has no key for.
+std::optional<ACCEL> Accelerator(const ui::Shortcut& shortcut, int id);
 
 // A menu entry's text: its caption, then a tab and the shortcut, which
 // Windows shows right-aligned ("ＢＢＳテキストを開く(&O)\tCtrl+O",

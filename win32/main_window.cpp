@@ -234,15 +234,8 @@ void MainWindow::CreateAccelerators() {
   for (std::size_t m = 0; m < m_form.menus.size(); ++m) {
     const ui::Menu& menu = m_form.menus[m];
     for (std::size_t e = 0; e < menu.entries.size(); ++e) {
-      const ui::Shortcut shortcut = menu.entries[e].shortcut;
-      if (shortcut == ui::NoShortcut) continue;
-      // A function key on its own (F1), or a letter with Ctrl (Ctrl+O).
-      if (shortcut.function != 0)
-        keys.push_back(ACCEL{FVIRTKEY, static_cast<WORD>(VK_F1 + shortcut.function - 1),
-                             static_cast<WORD>(MenuEntryId(m, e))});
-      else
-        keys.push_back(ACCEL{FVIRTKEY | FCONTROL, static_cast<WORD>(shortcut.key),
-                             static_cast<WORD>(MenuEntryId(m, e))});
+      if (const auto key = Accelerator(menu.entries[e].shortcut, MenuEntryId(m, e)))
+        keys.push_back(*key);
     }
   }
   if (!keys.empty())
@@ -288,7 +281,8 @@ int MainWindow::RunMessageLoop() {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0) return static_cast<int>(message.wParam);
     if (got == -1) return 1;
-    // Ctrl+O and F1 anywhere in the window, whichever control has the focus.
+    // The menus' shortcuts (Ctrl+O, F1) anywhere in the window, whichever
+    // control has the focus.
     if (m_hwnd && m_accelerators && TranslateAcceleratorW(m_hwnd, m_accelerators, &message))
       continue;
     // Tab and Shift+Tab, Enter on the focused button, the menus' Alt keys.

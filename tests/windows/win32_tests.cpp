@@ -75,11 +75,42 @@ TEST(MenuText, TheShortcutFollowsATabAndTheAccessKeyStaysWindowsOwnAmpersand) {
   const ui::MenuEntry open{"mnuFileOpen", "ＢＢＳテキストを開く(&O)", ui::Ctrl('O'),
                            ui::Command::OpenLog};
   EXPECT_EQ(MenuText(open), "ＢＢＳテキストを開く(&O)\tCtrl+O");
-  const ui::MenuEntry exit{"mnuFileExit", "終了(&X)", ui::NoShortcut, ui::Command::Exit};
-  EXPECT_EQ(MenuText(exit), "終了(&X)");
   const ui::MenuEntry help{"mnuHelpContents", "説明(&C)", ui::FunctionKey(1),
                            ui::Command::HelpContents};
   EXPECT_EQ(MenuText(help), "説明(&C)\tF1");
+  const ui::MenuEntry exit{"mnuFileExit", "終了(&X)", ui::NoShortcut, ui::Command::Exit};
+  EXPECT_EQ(MenuText(exit), "終了(&X)");
+}
+
+TEST(Accelerator, CtrlWithALetterOrAFunctionKeyAlone) {
+  struct Case {
+    ui::Shortcut shortcut;
+    std::optional<ACCEL> expected;
+  };
+  const auto accel = [](BYTE flags, WORD key) { return ACCEL{flags, key, 1234}; };
+  for (const Case& c :
+       {Case{ui::Ctrl('O'), accel(FVIRTKEY | FCONTROL, 'O')},
+        Case{ui::Ctrl('Z'), accel(FVIRTKEY | FCONTROL, 'Z')},
+        Case{ui::FunctionKey(1), accel(FVIRTKEY, VK_F1)},
+        Case{ui::FunctionKey(12), accel(FVIRTKEY, VK_F12)}, Case{ui::NoShortcut, std::nullopt}}) {
+    const std::optional<ACCEL> made = Accelerator(c.shortcut, 1234);
+    ASSERT_EQ(made.has_value(), c.expected.has_value()) << ShortcutText(c.shortcut);
+    if (!made) continue;
+    EXPECT_EQ(made->fVirt, c.expected->fVirt) << ShortcutText(c.shortcut);
+    EXPECT_EQ(made->key, c.expected->key) << ShortcutText(c.shortcut);
+    EXPECT_EQ(made->cmd, 1234) << ShortcutText(c.shortcut);
+  }
+}
+
+TEST(Accelerator, EveryShortcutOfTheFormHasItsKey) {
+  for (std::size_t m = 0; m < ui::frmMain.menus.size(); ++m) {
+    for (std::size_t e = 0; e < ui::frmMain.menus[m].entries.size(); ++e) {
+      const ui::MenuEntry& entry = ui::frmMain.menus[m].entries[e];
+      EXPECT_EQ(Accelerator(entry.shortcut, MenuEntryId(m, e)).has_value(),
+                entry.shortcut != ui::NoShortcut)
+          << entry.name;
+    }
+  }
 }
 
 TEST(LiteralAmpersands, AButtonCaptionShowsItsAmpersandsInsteadOfUnderliningALetter) {

@@ -11,9 +11,10 @@
 # pages and the reverse text, byte for byte what the Linux build writes
 # (the page's title aside, which holds the Windows path); a width the page
 # refuses is refused with its message; Ctrl+O in the number field opens the
-# dialog, Esc cancels it; the help and version boxes show their texts; the
-# menu's exit ends the program with status 0. Screenshots of the window and
-# of a message box are saved in SHOTS. Every wait has a time limit.
+# dialog, Esc cancels it; the help (from the menu and with F1) and version
+# boxes show their texts; the menu's exit ends the program with status 0.
+# Screenshots of the window and of a message box are saved in SHOTS. Every
+# wait has a time limit.
 set -uo pipefail
 
 window=$(realpath -m "$1")
@@ -210,13 +211,20 @@ probe open-dialog >/dev/null || fail "Ctrl+O in the number field opened no open 
 xdotool key Escape
 expect_focus "0"
 
-# Help, under the window's caption, with the information icon.
+# Help, under the window's caption, with the information icon: from the
+# menu, and with F1 wherever the focus is.
 xdotool key alt+h c
 expect_box トルメア "icon" "$(probe text help)"
 expect_focus "0"
-# F1, whichever control has the focus, shows the same help.
+# F1, whichever control has the focus, shows the same help: in the field,
+# then on a button.
 xdotool key F1
 expect_box トルメア "icon" "$(probe text help)"
+expect_focus "0"
+xdotool key shift+Tab F1
+expect_box トルメア "icon" "$(probe text help)"
+expect_focus "昇順HTML作成"
+xdotool key Tab
 expect_focus "0"
 
 # Version, under the program's title, with no icon; its picture is taken.
