@@ -169,7 +169,7 @@ if [ "${CI:-}" = true ]; then
     fail "apt-get could not install the package"
   [ "$(command -v tesvon-batch)" = /usr/bin/tesvon-batch ] || fail "tesvon-batch is not on the PATH"
   check_conversion /usr/bin/tesvon-batch "installed tesvon-batch"
-  "$source_dir/tests/app/smoke_xvfb.sh" /usr/bin/tesvon "$build/bin/x11_close_window" \
+  "$source_dir/tests/qt/smoke_xvfb.sh" /usr/bin/tesvon "$build/bin/x11_close_window" \
     "$build/screenshots/installed" || fail "the installed tesvon failed the smoke test"
   DEBIAN_FRONTEND=noninteractive apt-get purge -y -q tesvon || fail "apt-get could not remove the package"
   installed=

@@ -1,10 +1,10 @@
-#include "app/graphical_session.h"
+#include "qt/graphical_session.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 
-namespace tesvon::app {
+namespace tesvon::qt {
 namespace {
 
 bool IsSet(const char* name) {
@@ -24,11 +24,4 @@ bool HasGraphicalSession() {
   return reached;
 }
 
-std::string NoGraphicalSessionMessage(bool japanese) {
-  if (japanese)
-    return "tesvon: グラフィカルなセッション（X11 または Wayland）が必要です。"
-           "デスクトップから起動してください。";
-  return "tesvon: needs a graphical session (X11 or Wayland); start it from a desktop";
-}
-
-}  // namespace tesvon::app
+}  // namespace tesvon::qt

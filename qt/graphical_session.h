@@ -3,17 +3,11 @@
 // a display Qt aborts the process and leaves a core dump, which tells a
 // user started from a terminal or over ssh nothing useful.
 
-#include <string>
-
-namespace tesvon::app {
+namespace tesvon::qt {
 
 // True when Qt is told which platform to use (QT_QPA_PLATFORM, such as
 // offscreen), when a Wayland session is named, or when the X server that
 // DISPLAY names accepts a connection.
 bool HasGraphicalSession();
 
-// The one line, without its line end, that says the program needs a
-// graphical session: Japanese or English after the user's language.
-std::string NoGraphicalSessionMessage(bool japanese);
-
-}  // namespace tesvon::app
+}  // namespace tesvon::qt

@@ -2,21 +2,22 @@
 #include <cstdio>
 #include <string>
 
-#include "app/graphical_session.h"
-#include "app/module1.h"
-#include "app/qt_dialogs.h"
-#include "app/qt_translations.h"
 #include "platform/line_file_writer.h"
 #include "platform/standard_files.h"
 #include "platform/user_language.h"
+#include "qt/graphical_session.h"
+#include "qt/module1.h"
+#include "qt/qt_dialogs.h"
+#include "qt/qt_translations.h"
+#include "ui/messages.h"
 
 int main(int argc, char* argv[]) {
   // Before any file is opened, so that no page can take the place of a
   // closed standard output or error and receive what is written there.
   tesvon::platform::OpenMissingStandardFiles();
-  if (!tesvon::app::HasGraphicalSession()) {
+  if (!tesvon::qt::HasGraphicalSession()) {
     const std::string message =
-        tesvon::app::NoGraphicalSessionMessage(tesvon::platform::IsJapaneseUser()) + "\n";
+        tesvon::ui::NoGraphicalSessionText(tesvon::platform::IsJapaneseUser()) + "\n";
     std::fputs(message.c_str(), stderr);
     return 1;
   }
@@ -30,10 +31,10 @@ int main(int argc, char* argv[]) {
   // Lets the desktop match the window to its desktop entry and icon, also
   // on Wayland, where the executable's name is not the entry's name.
   QGuiApplication::setDesktopFileName(QStringLiteral(TESVON_APP_ID));
-  tesvon::app::InstallQtTranslations(application);
+  tesvon::qt::InstallQtTranslations(application);
 
-  tesvon::app::QtDialogs dialogs;
-  tesvon::app::Module1 module1(dialogs);
+  tesvon::qt::QtDialogs dialogs;
+  tesvon::qt::Module1 module1(dialogs);
   module1.Main();
   dialogs.SetOwner(module1.frmMain());
   return application.exec();

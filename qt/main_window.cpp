@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "qt/main_window.h"
 
 #include <QAction>
 #include <QIcon>
@@ -12,10 +12,10 @@
 #include <limits>
 #include <vector>
 
-#include "app/override_cursor.h"
 #include "log/log_store.h"
+#include "qt/override_cursor.h"
 
-namespace tesvon::app {
+namespace tesvon::qt {
 namespace {
 
 QString FromUtf8(std::string_view text) {
@@ -159,4 +159,4 @@ std::string MainWindow::Caption() const { return windowTitle().toStdString(); }
 
 void MainWindow::Close() { close(); }
 
-}  // namespace tesvon::app
+}  // namespace tesvon::qt

@@ -20,7 +20,7 @@ namespace tesvon::log {
 struct LogStore;
 }
 
-namespace tesvon::app {
+namespace tesvon::qt {
 
 // Twips as pixels: 15 twips make a pixel at 96 dots per inch, the screens
 // the form was designed on.
@@ -54,4 +54,4 @@ class MainWindow : public QMainWindow, private ui::Window {
   ui::Dialogs& m_dialogs;
 };
 
-}  // namespace tesvon::app
+}  // namespace tesvon::qt

@@ -1,6 +1,6 @@
-#include "app/module1.h"
+#include "qt/module1.h"
 
-namespace tesvon::app {
+namespace tesvon::qt {
 
 Module1::Module1(ui::Dialogs& dialogs) : m_dialogs(dialogs) {}
 
@@ -11,4 +11,4 @@ void Module1::Main() {
   m_frmMain->show();
 }
 
-}  // namespace tesvon::app
+}  // namespace tesvon::qt

@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "app/main_window.h"
 #include "log/log_store.h"
+#include "qt/main_window.h"
 
 namespace tesvon::ui {
 class Dialogs;
 }
 
-namespace tesvon::app {
+namespace tesvon::qt {
 
 class Module1 {
  public:
@@ -35,4 +35,4 @@ class Module1 {
   std::unique_ptr<MainWindow> m_frmMain;
 };
 
-}  // namespace tesvon::app
+}  // namespace tesvon::qt

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 
-namespace tesvon::app {
+namespace tesvon::qt {
 
 class OverrideCursor {
  public:
@@ -18,4 +18,4 @@ class OverrideCursor {
   OverrideCursor& operator=(const OverrideCursor&) = delete;
 };
 
-}  // namespace tesvon::app
+}  // namespace tesvon::qt

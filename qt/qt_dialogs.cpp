@@ -1,4 +1,4 @@
-#include "app/qt_dialogs.h"
+#include "qt/qt_dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,9 +6,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "app/override_cursor.h"
+#include "qt/override_cursor.h"
 
-namespace tesvon::app {
+namespace tesvon::qt {
 namespace {
 
 QString FromUtf8(std::string_view text) {
@@ -93,4 +93,4 @@ void QtDialogs::DoShowMessage(std::string_view text, ui::MessageIcon icon, std::
   box.exec();
 }
 
-}  // namespace tesvon::app
+}  // namespace tesvon::qt

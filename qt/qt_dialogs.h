@@ -13,7 +13,7 @@
 class QFileDialog;
 class QWidget;
 
-namespace tesvon::app {
+namespace tesvon::qt {
 
 // The Qt name filters for a "description|pattern|description|pattern..."
 // filter. Each description is kept as written and its patterns, separated by
@@ -46,4 +46,4 @@ class QtDialogs : public ui::Dialogs {
   QString m_lastFolder;
 };
 
-}  // namespace tesvon::app
+}  // namespace tesvon::qt

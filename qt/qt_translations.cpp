@@ -1,11 +1,11 @@
-#include "app/qt_translations.h"
+#include "qt/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-namespace tesvon::app {
+namespace tesvon::qt {
 
 bool InstallQtTranslations(QCoreApplication& application) {
   auto* translator = new QTranslator(&application);
@@ -21,4 +21,4 @@ bool InstallQtTranslations(QCoreApplication& application) {
   return true;
 }
 
-}  // namespace tesvon::app
+}  // namespace tesvon::qt

@@ -5,7 +5,7 @@
 
 class QCoreApplication;
 
-namespace tesvon::app {
+namespace tesvon::qt {
 
 // Loads Qt's translation (qtbase_*.qm from Qt's translations folder) for the
 // user's locale, as the environment names it, and installs it for
@@ -14,4 +14,4 @@ namespace tesvon::app {
 // translations are not installed) nothing changes and it returns false.
 bool InstallQtTranslations(QCoreApplication& application);
 
-}  // namespace tesvon::app
+}  // namespace tesvon::qt

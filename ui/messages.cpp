@@ -69,4 +69,11 @@ std::string DescribeError(int error) {
   }
 }
 
+std::string NoGraphicalSessionText(bool japanese) {
+  if (japanese)
+    return "tesvon: グラフィカルなセッション（X11 または Wayland）が必要です。"
+           "デスクトップから起動してください。";
+  return "tesvon: needs a graphical session (X11 or Wayland); start it from a desktop";
+}
+
 }  // namespace tesvon::ui

@@ -75,4 +75,8 @@ inline constexpr std::string_view HelpText =
 // the release number of the project is platform::ProjectVersion.
 inline constexpr std::string_view VersionText = "Mivarel Ver0.1 Mar.14.1999";
 
+// The one line, without its line end, with which the window program says it
+// needs a graphical session: Japanese or English after the user's language.
+std::string NoGraphicalSessionText(bool japanese);
+
 }  // namespace tesvon::ui

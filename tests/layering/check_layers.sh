@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # check_layers.sh <source root>: fails when an include crosses the layers.
-#   - The core is platform, then log, then export; a file may include
-#     headers of its own layer and of the layers below it, never above.
-#   - batch, app and win32 (the window on Windows) sit on the core and
-#     never include each other; bench and fuzz use the core only; tests may
-#     include anything.
-#   - Only app/ and the window tests in tests/app/ include Qt.
+#   - The core is platform, then log, then export; ui sits on the core. A
+#     file may include headers of its own layer and of the layers below it,
+#     never above.
+#   - The front-ends sit on ui: the Qt window (qt/), a Windows window (win32/)
+#     and the batch tool (batch/); none includes another. bench and fuzz use
+#     the core and ui only; tests may include anything.
+#   - Qt is included only in qt/ and in its tests, tests/qt/.
+#   - Windows' own headers (windows.h, shellapi.h, ...) are included only in
+#     win32/ and in files named for Windows (NAME_windows.cpp,
+#     windows_NAME.h, NAME_windows_test.cpp), and never in ui/, whose point
+#     is to hold no toolkit.
 #   - Project headers are named from the top folder ("platform/text.h");
 #     a bare or relative name is a second spelling of the include root.
+#   - Every top-level folder is one this check knows: a new one must be
+#     given its place among the layers here first.
 # Prints every offending line as file:line: reason.
 set -uo pipefail
 root=${1:?usage: check_layers.sh <source root>}
@@ -21,22 +28,32 @@ allowed_for() {
     export) echo "platform log export" ;;
     ui) echo "platform log export ui" ;;
     batch) echo "platform log export ui batch" ;;
-    app) echo "platform log export ui app" ;;
+    qt) echo "platform log export ui qt" ;;
     win32) echo "platform log export ui win32" ;;
     bench) echo "platform log export ui bench" ;;
     fuzz) echo "platform log export ui fuzz" ;;
-    tests) echo "platform log export ui batch app win32 bench tests" ;;
+    tests) echo "platform log export ui batch qt win32 bench tests" ;;
   esac
 }
+code_folders="platform log export ui batch qt win32 bench fuzz tests"
+# Folders without the program's code: build files, packaging, the build tree.
+other_folders="cmake packaging build"
 
 qt_include='^[<"](Qt[A-Za-z]*/|Q[A-Za-z0-9]+[>"]|q[a-z0-9_]+\.h[>"])'
+windows_include='^[<"]([Ww]indows|[Ww]in[a-z0-9]+|shellapi|shlobj|shlwapi|commdlg|commctrl|objbase|ole2)\.h[>"]'
 failures=0
 report() {
   echo "$1" >&2
   failures=$((failures + 1))
 }
 
-for folder in platform log export ui batch app win32 bench fuzz tests; do
+for folder in */; do
+  folder=${folder%/}
+  [[ " $code_folders $other_folders " == *" $folder "* ]] ||
+    report "$folder/: a top-level folder the layer check does not know; give it its layer in ${BASH_SOURCE[0]##*/}"
+done
+
+for folder in $code_folders; do
   [ -d "$folder" ] || continue
   allowed=" $(allowed_for "$folder") "
   while IFS= read -r hit; do
@@ -49,9 +66,18 @@ for folder in platform log export ui batch app win32 bench fuzz tests; do
     name=${BASH_REMATCH[1]}
     if [[ "$name" =~ $qt_include ]]; then
       case "$file" in
-        app/* | tests/app/*) ;;
-        *) report "$file:$line: includes Qt ($name) outside app/" ;;
+        qt/* | tests/qt/*) ;;
+        *) report "$file:$line: includes Qt ($name) outside qt/" ;;
       esac
+      continue
+    fi
+    if [[ "$name" =~ $windows_include ]]; then
+      base=${file##*/}
+      if [[ "$file" == ui/* ]]; then
+        report "$file:$line: includes Windows ($name) in ui/, which holds no toolkit"
+      elif [[ "$file" != win32/* && ! "${base%%.*}" =~ (^|_)windows(_|$) ]]; then
+        report "$file:$line: includes Windows ($name) outside win32/ and the files named for Windows"
+      fi
       continue
     fi
     [[ "$name" == \"* ]] || continue
@@ -67,12 +93,20 @@ for folder in platform log export ui batch app win32 bench fuzz tests; do
     elif [[ "$allowed" != *" $top "* ]]; then
       report "$file:$line: $folder/ includes $path, of a layer it may not use"
     fi
-  done < <(grep -rnE --include='*.h' --include='*.cpp' --include='*.xpm' \
+  done < <(grep -rnE --include='*.h' --include='*.cpp' --include='*.xpm' --include='*.rc' \
              '^[[:space:]]*#[[:space:]]*include' "$folder")
 done
 
+# Code in a folder that holds none.
+for folder in $other_folders; do
+  [ -d "$folder" ] && [ "$folder" != build ] || continue
+  while IFS= read -r file; do
+    report "$file: C++ in $folder/, which is no layer"
+  done < <(find "$folder" -name '*.cpp' -o -name '*.h')
+done
+
 if [ "$failures" -gt 0 ]; then
-  echo "$failures include(s) cross the layers" >&2
+  echo "$failures include(s) or folder(s) cross the layers" >&2
   exit 1
 fi
 echo "every include keeps to its layer"

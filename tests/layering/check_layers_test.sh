@@ -12,13 +12,22 @@ failures=0
 make_tree() {
   local tree=$1
   rm -rf "$tree"
-  mkdir -p "$tree"/{platform,log,export,batch,app,tests/app}
+  mkdir -p "$tree"/{platform,log,export,ui,batch,qt,win32,tests/qt,tests/core,cmake,packaging,build}
   printf '#include "platform/a.h"\n#include <string>\n' >"$tree/log/b.h"
   printf '#include "log/b.h"\n#include "platform/a.h"\n' >"$tree/export/c.cpp"
-  printf '#include "export/c.h"\n#include <QWidget>\n' >"$tree/app/w.cpp"
-  printf '#include <QtTest/QtTest>\n#include "app/w.h"\n#include "w.moc"\n' \
-    >"$tree/tests/app/w_test.cpp"
-  printf '#include "batch/run.h"\n#include "export/c.h"\n' >"$tree/batch/run.cpp"
+  printf '#include "export/c.h"\n#include "log/b.h"\n#include <span>\n' >"$tree/ui/form.h"
+  printf '#include "ui/form.h"\n#include "export/c.h"\n#include <QWidget>\n' >"$tree/qt/w.cpp"
+  printf '#include <windows.h>\n#include "ui/form.h"\n' >"$tree/win32/w.cpp"
+  printf '#include <windows.h>\n#include <shellapi.h>\n' >"$tree/platform/file_windows.cpp"
+  printf '#include <windows.h>\n' >"$tree/platform/windows_system.h"
+  printf '#include <windows.h>\n#include "platform/a.h"\n' >"$tree/tests/core/a_windows_test.cpp"
+  printf '#include <QtTest/QtTest>\n#include "qt/w.h"\n#include "w.moc"\n' \
+    >"$tree/tests/qt/w_test.cpp"
+  printf '#include "batch/run.h"\n#include "ui/messages.h"\n#include <io.h>\n' \
+    >"$tree/batch/run.cpp"
+  printf 'set(CMAKE_SYSTEM_NAME Windows)\n' >"$tree/cmake/toolchain.cmake"
+  # The build tree holds generated C++ of every kind; it is no layer.
+  printf '#include <QWidget>\n#include "qt/w.h"\n' >"$tree/build/moc_w.cpp"
 }
 
 expect() {
@@ -43,13 +52,35 @@ expect pass "a tree that keeps to the layers" "" ""
 expect fail "platform includes log" platform/a.cpp '#include "log/b.h"'
 expect fail "platform includes export" platform/a.h '#include "export/c.h"'
 expect fail "log includes export" log/b.cpp '#include "export/c.h"'
-expect fail "the core includes the window" export/c.cpp '#include "app/w.h"'
-expect fail "batch includes the window" batch/run.cpp '#include "app/w.h"'
-expect fail "the window includes batch" app/w.cpp '#include "batch/run.h"'
+expect fail "the core includes ui" export/c.cpp '#include "ui/form.h"'
+expect fail "the core includes the window" export/c.cpp '#include "qt/w.h"'
+expect fail "ui includes the Qt window" ui/form.h '#include "qt/w.h"'
+expect fail "ui includes the Windows window" ui/commands.cpp '#include "win32/w.h"'
+expect fail "ui includes batch" ui/commands.cpp '#include "batch/run.h"'
+expect fail "batch includes the window" batch/run.cpp '#include "qt/w.h"'
+expect fail "the window includes batch" qt/w.cpp '#include "batch/run.h"'
+expect fail "the Qt window includes the Windows one" qt/w.cpp '#include "win32/w.h"'
+expect fail "the Windows window includes the Qt one" win32/w.cpp '#include "qt/w.h"'
 expect fail "Qt in the core" log/b.cpp '#include <QString>'
+expect fail "Qt in ui" ui/form.h '#include <QRect>'
+expect fail "Qt in the Windows window" win32/w.cpp '#include <QWidget>'
 expect fail "Qt by module path in batch" batch/run.cpp '#include <QtCore/QString>'
 expect fail "Qt by lower-case header" export/c.h '#include <qglobal.h>'
 expect fail "Qt in a core test" tests/core_test.cpp '#include <QByteArray>'
+expect fail "windows.h in ui" ui/form.h '#include <windows.h>'
+expect fail "windows.h in ui, even in a file named for Windows" ui/form_windows.cpp \
+  '#include <windows.h>'
+expect fail "windows.h in a file for every system" platform/file.cpp '#include <windows.h>'
+expect fail "Windows.h spelled with a capital" log/b.cpp '#include <Windows.h>'
+expect fail "another Windows header in batch" batch/run.cpp '#include <shellapi.h>'
+expect fail "windows.h in the Qt window" qt/w.cpp '#include <windows.h>'
+expect fail "windows.h in a name that merely holds the word" platform/mywindows.cpp \
+  '#include <windows.h>'
+expect pass "windows.h in the Windows half of a batch file" batch/console_windows.cpp \
+  '#include <windows.h>'
+expect fail "a top-level folder the check does not know" extras/x.cpp '#include "platform/a.h"'
+expect fail "an unknown top-level folder, even without code" docs/README.md 'words'
+expect fail "C++ in packaging" packaging/helper.cpp '#include "platform/a.h"'
 expect fail "a bare header name" log/b.cpp '#include "b.h"'
 expect fail "a relative header name" export/c.cpp '#include "../log/b.h"'
 expect fail "an indented include" platform/a.cpp '  #  include "export/c.h"'

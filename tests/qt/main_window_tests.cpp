@@ -18,16 +18,16 @@
 #include <optional>
 #include <string>
 
-#include "app/main_window.h"
-#include "app/module1.h"
 #include "log/log_store.h"
+#include "qt/main_window.h"
+#include "qt/module1.h"
 #include "tests/fake_dialogs.h"
 #include "tests/memory_limit.h"
 #include "tests/test_files.h"
 
-using tesvon::app::MainWindow;
-using tesvon::app::Module1;
 using tesvon::log::LogStore;
+using tesvon::qt::MainWindow;
+using tesvon::qt::Module1;
 using tesvon::testing::FakeDialogs;
 using tesvon::testing::ReadFile;
 using tesvon::testing::Sjis;

@@ -15,11 +15,11 @@
 #include <functional>
 #include <memory>
 
-#include "app/qt_dialogs.h"
-#include "tests/app/when_shown.h"
+#include "qt/qt_dialogs.h"
+#include "tests/qt/when_shown.h"
 #include "tests/test_files.h"
 
-using tesvon::app::QtDialogs;
+using tesvon::qt::QtDialogs;
 using tesvon::testing::TempDir;
 using tesvon::testing::WhenShown;
 using tesvon::ui::MessageIcon;
@@ -52,7 +52,7 @@ class QtDialogsTest : public QObject {
   void nameFilters_keepTheDescriptionAndMatchEveryFile() {
     QFETCH(QString, filter);
     QFETCH(QStringList, want);
-    QCOMPARE(tesvon::app::QtNameFilters(filter.toStdString()), want);
+    QCOMPARE(tesvon::qt::QtNameFilters(filter.toStdString()), want);
   }
 
   void message_isModalWithOneOkButtonTheIconAndTheTitle_data() {

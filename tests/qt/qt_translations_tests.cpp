@@ -12,11 +12,11 @@
 #include <QTest>
 #include <utility>
 
-#include "app/qt_dialogs.h"
-#include "app/qt_translations.h"
-#include "tests/app/when_shown.h"
+#include "qt/qt_dialogs.h"
+#include "qt/qt_translations.h"
+#include "tests/qt/when_shown.h"
 
-using tesvon::app::QtDialogs;
+using tesvon::qt::QtDialogs;
 using tesvon::testing::WhenShown;
 
 namespace {
@@ -49,7 +49,7 @@ class QtTranslationsTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(!qgetenv("TESVON_EXPECTED_LANGUAGE").isEmpty());
-    QCOMPARE(tesvon::app::InstallQtTranslations(*qApp), Expected().translated);
+    QCOMPARE(tesvon::qt::InstallQtTranslations(*qApp), Expected().translated);
   }
 
   void openDialog_buttonsAndLabelsSpeakTheLocalesLanguage() {

@@ -1,0 +1,246 @@
+// The toolkit-neutral half of the window: the form's tables hold together,
+// each command does what its entry says through any window, and every
+// outcome of the core is put into the words the user has always read.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/file_errors.h"
+#include "tests/core/log_fixtures.h"
+#include "tests/fake_dialogs.h"
+#include "tests/test_files.h"
+#include "ui/commands.h"
+#include "ui/form.h"
+
+namespace tesvon::ui {
+namespace {
+
+using testing::FakeDialogs;
+
+// A window of no toolkit: the width field's text and the caption as set,
+// and whether it was closed.
+class FakeWindow : public Window {
+ public:
+  std::string width = "50";
+  std::string caption = "トルメア";
+  std::vector<std::string> asked;
+  bool closed = false;
+
+  std::string ControlText(std::string_view control) const override {
+    const_cast<FakeWindow*>(this)->asked.emplace_back(control);
+    return control == LineWidthField ? width : std::string();
+  }
+  std::string Caption() const override { return caption; }
+  void Close() override { closed = true; }
+};
+
+TEST(FormTest, NamesAreUniqueAndTheTabOrderHasNoGapOrTwin) {
+  std::set<std::string_view> names{frmMain.name};
+  std::vector<int> tabIndexes;
+  for (const Control& control : frmMain.controls) {
+    EXPECT_TRUE(names.insert(control.name).second) << control.name;
+    if (control.tabIndex != NoTabStop) tabIndexes.push_back(control.tabIndex);
+  }
+  for (const Menu& menu : frmMain.menus) {
+    EXPECT_TRUE(names.insert(menu.name).second) << menu.name;
+    for (const MenuEntry& entry : menu.entries)
+      EXPECT_TRUE(names.insert(entry.name).second) << entry.name;
+  }
+  std::sort(tabIndexes.begin(), tabIndexes.end());
+  for (std::size_t i = 0; i < tabIndexes.size(); ++i) EXPECT_EQ(tabIndexes[i], static_cast<int>(i));
+}
+
+// The letter after "&" in a caption, or 0 when it has no access key.
+char AccessKey(std::string_view caption) {
+  const auto at = caption.find('&');
+  return at == std::string_view::npos || at + 1 == caption.size() ? 0 : caption[at + 1];
+}
+
+TEST(FormTest, MenusHaveOneAccessKeyEachAndNoTwoEntriesOfAMenuShareOne) {
+  std::set<char> menuKeys;
+  for (const Menu& menu : frmMain.menus) {
+    EXPECT_NE(AccessKey(menu.caption), 0) << menu.caption;
+    EXPECT_TRUE(menuKeys.insert(AccessKey(menu.caption)).second) << menu.caption;
+    std::set<char> keys;
+    for (const MenuEntry& entry : menu.entries) {
+      if (entry.IsSeparator()) {
+        EXPECT_EQ(entry.command, Command::None) << entry.name;
+        EXPECT_EQ(entry.shortcut, NoShortcut) << entry.name;
+        continue;
+      }
+      EXPECT_NE(AccessKey(entry.caption), 0) << entry.caption;
+      EXPECT_TRUE(keys.insert(AccessKey(entry.caption)).second) << entry.caption;
+    }
+  }
+  // No control has an access key.
+  for (const Control& control : frmMain.controls)
+    EXPECT_EQ(control.caption.find('&'), std::string_view::npos) << control.name;
+}
+
+TEST(FormTest, EveryCommandIsReachedFromExactlyOnePlace_andTheWidthFieldExists) {
+  std::vector<Command> reached;
+  bool widthField = false;
+  for (const Control& control : frmMain.controls) {
+    if (control.click != Command::None) reached.push_back(control.click);
+    widthField =
+        widthField || (control.name == LineWidthField && control.kind == ControlKind::TextBox);
+  }
+  for (const Menu& menu : frmMain.menus)
+    for (const MenuEntry& entry : menu.entries)
+      if (entry.command != Command::None) reached.push_back(entry.command);
+  std::sort(reached.begin(), reached.end());
+  EXPECT_EQ(reached,
+            (std::vector<Command>{Command::OpenLog, Command::ExportReverseText,
+                                  Command::ExportHtmlDescending, Command::ExportHtmlAscending,
+                                  Command::Exit, Command::HelpContents, Command::About}));
+  EXPECT_TRUE(widthField);
+}
+
+// Every outcome in its words, with its icon and the title every message
+// without its own bears.
+TEST(TellTest, EachOutcomeHasItsMessage) {
+  using exporting::ExportOutcome;
+  struct Case {
+    const char* what;
+    std::function<void(Dialogs&)> tell;
+    std::string text;
+    MessageIcon icon;
+  };
+  const std::vector<Case> cases = {
+      {"loaded",
+       [](Dialogs& d) {
+         Tell(log::LoadOutcome{"/x/a.log", 0, 5, 27}, d);
+       },
+       "5 文書　27　行　読込ました", MessageIcon::None},
+      {"loaded, nothing in it",
+       [](Dialogs& d) {
+         Tell(log::LoadOutcome{"/x/e.log", 0, 0, 0}, d);
+       },
+       "0 文書　0　行　読込ました", MessageIcon::None},
+      {"not found",
+       [](Dialogs& d) {
+         Tell(log::LoadOutcome{"/x/ない.log", ENOENT, 0, 0}, d);
+       },
+       "/x/ない.logを読み込めませんでした。ファイルまたはフォルダが見つかりません。",
+       MessageIcon::Critical},
+      {"no regular file",
+       [](Dialogs& d) {
+         Tell(log::LoadOutcome{"/dev/zero", platform::NotRegularFile, 0, 0}, d);
+       },
+       "/dev/zeroを読み込めませんでした。通常のファイルではありません（パイプやデバイスは読み込め"
+       "ません）。",
+       MessageIcon::Critical},
+      {"written",
+       [](Dialogs& d) {
+         Tell(ExportOutcome{ExportOutcome::Written, "/x/a.log.htm", 0}, d);
+       },
+       "/x/a.log.htmを作成しました", MessageIcon::None},
+      {"nothing loaded",
+       [](Dialogs& d) {
+         Tell(ExportOutcome{ExportOutcome::NothingLoaded, {}, 0}, d);
+       },
+       "ファイルが読み込まれていません。", MessageIcon::None},
+      {"width refused",
+       [](Dialogs& d) {
+         Tell(ExportOutcome{ExportOutcome::WidthRefused, {}, 0}, d);
+       },
+       "１行の文字数には 1 から 32766 までの整数を指定してください。", MessageIcon::Critical},
+      {"not written",
+       [](Dialogs& d) {
+         Tell(ExportOutcome{ExportOutcome::NotWritten, "/x/a.log.R", ENOSPC}, d);
+       },
+       "/x/a.log.Rを作成できませんでした。ディスクの空き容量が足りません。", MessageIcon::Critical},
+  };
+  for (const Case& c : cases) {
+    FakeDialogs dialogs;
+    c.tell(dialogs);
+    ASSERT_EQ(dialogs.messages.size(), 1u) << c.what;
+    EXPECT_EQ(dialogs.messages[0].text, c.text) << c.what;
+    EXPECT_EQ(dialogs.messages[0].icon, c.icon) << c.what;
+    EXPECT_EQ(dialogs.messages[0].title, "Tesvon") << c.what;
+  }
+}
+
+TEST(RunTest, SmallCommandsUseTheWindowAndNoFile) {
+  FakeDialogs dialogs;
+  FakeWindow window;
+  log::LogStore store;
+
+  window.caption = "別の題 & 名";
+  ui::Run(Command::HelpContents, store, dialogs, window);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, HelpText);
+  EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
+  EXPECT_EQ(dialogs.messages[0].title, "別の題 & 名");
+
+  dialogs.Clear();
+  ui::Run(Command::About, store, dialogs, window);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "Mivarel Ver0.1 Mar.14.1999");
+  EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
+  EXPECT_EQ(dialogs.messages[0].title, "Tesvon");
+
+  dialogs.Clear();
+  EXPECT_FALSE(window.closed);
+  ui::Run(Command::Exit, store, dialogs, window);
+  EXPECT_TRUE(window.closed);
+  EXPECT_TRUE(dialogs.messages.empty());  // no question asked
+  EXPECT_TRUE(dialogs.openCalls.empty());
+
+  ui::Run(Command::None, store, dialogs, window);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(window.asked.empty());
+
+  for (const Command c : {Command::HelpContents, Command::About, Command::Exit, Command::None})
+    EXPECT_FALSE(IsWork(c));
+  for (const Command c : {Command::OpenLog, Command::ExportReverseText,
+                          Command::ExportHtmlDescending, Command::ExportHtmlAscending})
+    EXPECT_TRUE(IsWork(c));
+}
+
+TEST(RunTest, CommandsOpenAndExport_readingTheWidthFieldAtEachExport) {
+  testing::TempDir dir("tesvon ui ログ&");
+  const std::string path = dir.File("会議室.txt");
+  const std::string body = "あいうえおかきくけこ";
+  testing::WriteFile(
+      path, testing::Log({"001   ABC12345  03/14  1200 最初の文書", testing::KeyLine(), body}));
+  FakeDialogs dialogs;
+  FakeWindow window;
+  log::LogStore store;
+
+  dialogs.openAnswers.push_back(path);
+  ui::Run(Command::OpenLog, store, dialogs, window);
+  ASSERT_EQ(dialogs.openCalls.size(), 1u);
+  EXPECT_EQ(dialogs.openCalls[0].filter, "すべてのﾌｧｲﾙ (*.*)|*.*");
+  EXPECT_EQ(dialogs.openCalls[0].initialFolder, "a:\\home\\");
+  EXPECT_EQ(dialogs.OnlyMessage(), "1 文書　3　行　読込ました");
+
+  for (const auto& [command, width, message] :
+       std::vector<std::tuple<Command, std::string, std::string>>{
+           {Command::ExportHtmlAscending, "5", path + ".htmを作成しました"},
+           {Command::ExportHtmlDescending, "", WidthRefusedText()},
+           {Command::ExportReverseText, "not read", path + ".Rを作成しました"},
+       }) {
+    dialogs.Clear();
+    window.asked.clear();
+    window.width = width;
+    ui::Run(command, store, dialogs, window);
+    EXPECT_EQ(dialogs.OnlyMessage(), message) << width;
+    // Only the HTML exports read the field, once each.
+    EXPECT_EQ(window.asked.size(), command == Command::ExportReverseText ? 0u : 1u) << width;
+  }
+  // Cut at five characters: the width of the click, not the one of the start.
+  EXPECT_NE(testing::ReadFile(path + ".htm").find(testing::Sjis("あいうえお") + "<BR>\r\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace tesvon::ui
