@@ -8,9 +8,9 @@
 #     the core and ui only; tests may include anything.
 #   - Qt is included only in qt/ and in its tests, tests/qt/.
 #   - Windows' own headers (windows.h, shellapi.h, ...) are included only in
-#     win32/ and in files named for Windows (NAME_windows.cpp,
-#     windows_NAME.h, NAME_windows_test.cpp), and never in ui/, whose point
-#     is to hold no toolkit.
+#     win32/, in the Windows tests (tests/windows/) and in files named for
+#     Windows (NAME_windows.cpp, windows_NAME.h, NAME_windows_test.cpp), and
+#     never in ui/, whose point is to hold no toolkit.
 #   - Project headers are named from the top folder ("platform/text.h");
 #     a bare or relative name is a second spelling of the include root.
 #   - Every top-level folder is one this check knows: a new one must be
@@ -75,8 +75,9 @@ for folder in $code_folders; do
       base=${file##*/}
       if [[ "$file" == ui/* ]]; then
         report "$file:$line: includes Windows ($name) in ui/, which holds no toolkit"
-      elif [[ "$file" != win32/* && ! "${base%%.*}" =~ (^|_)windows(_|$) ]]; then
-        report "$file:$line: includes Windows ($name) outside win32/ and the files named for Windows"
+      elif [[ "$file" != win32/* && "$file" != tests/windows/* &&
+              ! "${base%%.*}" =~ (^|_)windows(_|$) ]]; then
+        report "$file:$line: includes Windows ($name) outside win32/, tests/windows/ and the files named for Windows"
       fi
       continue
     fi

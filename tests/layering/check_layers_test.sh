@@ -78,6 +78,9 @@ expect fail "windows.h in a name that merely holds the word" platform/mywindows.
   '#include <windows.h>'
 expect pass "windows.h in the Windows half of a batch file" batch/console_windows.cpp \
   '#include <windows.h>'
+expect pass "windows.h in a Windows test" tests/windows/probe.cpp '#include <windows.h>'
+expect fail "windows.h in a core test not named for Windows" tests/core/probe_test.cpp \
+  '#include <windows.h>'
 expect fail "a top-level folder the check does not know" extras/x.cpp '#include "platform/a.h"'
 expect fail "an unknown top-level folder, even without code" docs/README.md 'words'
 expect fail "C++ in packaging" packaging/helper.cpp '#include "platform/a.h"'

@@ -60,6 +60,7 @@ int HorizontalAlignment(ui::TextAlign align) {
 
 QKeySequence Keys(ui::Shortcut shortcut) {
   if (shortcut == ui::NoShortcut) return {};
+  if (shortcut.function != 0) return QKeySequence(Qt::Key(Qt::Key_F1 + shortcut.function - 1));
   return QKeySequence(Qt::CTRL | Qt::Key(shortcut.key));
 }
 
