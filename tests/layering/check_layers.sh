@@ -36,8 +36,9 @@ allowed_for() {
   esac
 }
 code_folders="platform log export ui batch qt win32 bench fuzz tests"
-# Folders without the program's code: build files, packaging, the build tree.
-other_folders="cmake packaging build"
+# Folders without the program's code: build files, packaging, the pictures
+# of the README, the build tree.
+other_folders="cmake packaging docs build"
 
 qt_include='^[<"](Qt[A-Za-z]*/|Q[A-Za-z0-9]+[>"]|q[a-z0-9_]+\.h[>"])'
 windows_include='^[<"]([Ww]indows|[Ww]in[a-z0-9]+|shellapi|shlobj|shlwapi|commdlg|commctrl|objbase|ole2)\.h[>"]'

@@ -82,8 +82,9 @@ expect pass "windows.h in a Windows test" tests/windows/probe.cpp '#include <win
 expect fail "windows.h in a core test not named for Windows" tests/core/probe_test.cpp \
   '#include <windows.h>'
 expect fail "a top-level folder the check does not know" extras/x.cpp '#include "platform/a.h"'
-expect fail "an unknown top-level folder, even without code" docs/README.md 'words'
+expect fail "an unknown top-level folder, even without code" notes/README.md 'words'
 expect fail "C++ in packaging" packaging/helper.cpp '#include "platform/a.h"'
+expect fail "C++ among the README's pictures" docs/probe.cpp '#include "platform/a.h"'
 expect fail "a bare header name" log/b.cpp '#include "b.h"'
 expect fail "a relative header name" export/c.cpp '#include "../log/b.h"'
 expect fail "an indented include" platform/a.cpp '  #  include "export/c.h"'
