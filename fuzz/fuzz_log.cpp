@@ -1,6 +1,9 @@
 // libFuzzer target: any bytes, taken as a log, go through the loader and both
 // exports, and what must hold for every input is checked. The first input
-// byte chooses the line width (1 to 200); the rest is the log file.
+// byte chooses the line width (1 to 200); the rest is the log file. The
+// bytes are also read as Shift_JIS, as UTF-8 and as EUC-JP whichever
+// encoding the loader chose, each against the rules of that encoding written
+// out here once more.
 //
 // A broken promise stops the run with __builtin_trap, so libFuzzer keeps the
 // input that showed it.
@@ -92,6 +95,8 @@ std::string ReadWhole(const std::string& path) {
   return out;
 }
 
+using platform::Encoding;
+
 // The file's lines, split here without the core's reader: CR LF, a lone LF
 // and a lone CR each end a line; no empty line follows a final line end.
 std::vector<std::string_view> SplitLines(std::string_view bytes) {
@@ -107,38 +112,99 @@ std::vector<std::string_view> SplitLines(std::string_view bytes) {
   return lines;
 }
 
+// The lines of the log read in `encoding`: a UTF-8 byte order mark at the
+// start is no part of them.
+std::vector<std::string_view> LinesIn(std::string_view bytes, Encoding encoding) {
+  if (encoding == Encoding::Utf8 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  return SplitLines(bytes);
+}
+
+// Bytes of the Shift_JIS character at t[i]: a lead byte and a trail byte,
+// or one byte.
+std::size_t SjisLength(std::string_view t, std::size_t i) {
+  const auto b = static_cast<unsigned char>(t[i]);
+  const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  if (!lead || i + 1 >= t.size()) return 1;
+  const auto c = static_cast<unsigned char>(t[i + 1]);
+  return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC) ? 2 : 1;
+}
+
+// Bytes of the UTF-8 character at t[i], found by decoding it: a sequence
+// announced by its first byte whose code point is no overlong form, no
+// surrogate and at most U+10FFFF; otherwise one byte.
+std::size_t Utf8Length(std::string_view t, std::size_t i) {
+  const auto b = static_cast<unsigned char>(t[i]);
+  std::size_t n = 0;
+  std::uint32_t code = 0;
+  if (b >= 0xC0 && b <= 0xDF) n = 2, code = b & 0x1F;
+  if (b >= 0xE0 && b <= 0xEF) n = 3, code = b & 0x0F;
+  if (b >= 0xF0 && b <= 0xF7) n = 4, code = b & 0x07;
+  if (n == 0 || i + n > t.size()) return 1;
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(t[i + k]);
+    if ((c & 0xC0) != 0x80) return 1;
+    code = code << 6 | (c & 0x3F);
+  }
+  static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[n] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 1;
+  return n;
+}
+
+// Bytes of the EUC-JP character at t[i]: two of 0xA1-0xFE, 0x8E and one of
+// 0xA1-0xDF, 0x8F and two of 0xA1-0xFE; otherwise one byte.
+std::size_t EucJpLength(std::string_view t, std::size_t i) {
+  const auto at = [&](std::size_t k) {
+    return i + k < t.size() ? static_cast<unsigned char>(t[i + k]) : 0;
+  };
+  const auto high = [](unsigned char c) { return c >= 0xA1 && c <= 0xFE; };
+  if (high(at(0)) && high(at(1))) return 2;
+  if (at(0) == 0x8E && at(1) >= 0xA1 && at(1) <= 0xDF) return 2;
+  if (at(0) == 0x8F && high(at(1)) && high(at(2))) return 3;
+  return 1;
+}
+
 // Byte offsets where the characters of t start, and t.size() at the end,
-// by the Shift_JIS rule written out once more, byte by byte.
-std::vector<std::size_t> CharStarts(std::string_view t) {
+// by the rules of `encoding` written out once more, byte by byte.
+std::vector<std::size_t> CharStarts(std::string_view t, Encoding encoding) {
   std::vector<std::size_t> starts;
-  std::size_t i = 0;
-  while (i < t.size()) {
+  for (std::size_t i = 0; i < t.size();) {
     starts.push_back(i);
-    const auto b = static_cast<unsigned char>(t[i]);
-    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    if (lead && i + 1 < t.size()) {
-      const auto c = static_cast<unsigned char>(t[i + 1]);
-      if ((c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC)) {
-        i += 2;
-        continue;
-      }
-    }
-    ++i;
+    i += encoding == Encoding::Utf8    ? Utf8Length(t, i)
+         : encoding == Encoding::EucJp ? EucJpLength(t, i)
+                                       : SjisLength(t, i);
   }
   starts.push_back(t.size());
   return starts;
 }
 
-void CheckStore(const log::LogStore& store, const std::vector<std::string_view>& lines) {
+// "検索キー：" in each encoding, spelled out here.
+std::string Marker(Encoding encoding) {
+  if (encoding == Encoding::Utf8) return "検索キー：";
+  if (encoding == Encoding::EucJp) return "\xB8\xA1\xBA\xF7\xA5\xAD\xA1\xBC\xA1\xA7";
+  return "\x8C\x9F\x8D\xF5\x83\x4C\x81\x5B\x81\x46";
+}
+
+// "戻る" in each encoding.
+std::string BackWord(Encoding encoding) {
+  if (encoding == Encoding::Utf8) return "戻る";
+  if (encoding == Encoding::EucJp) return "\xCC\xE1\xA4\xEB";
+  return "\x96\xDF\x82\xE9";
+}
+
+void CheckStore(const log::LogStore& store, const std::vector<std::string_view>& lines,
+                Encoding encoding) {
+  CHECK(store.LogEncoding == encoding);
   CHECK(store.LineTotal == static_cast<std::int64_t>(lines.size()));
   CHECK(store.LogLines(0).empty());
   for (std::int64_t i = 1; i <= store.LineTotal; ++i) {
     const std::string_view line = store.LogLines(i);
     CHECK(line == lines[static_cast<std::size_t>(i - 1)]);
-    CHECK(platform::CharCount(line) == static_cast<std::int64_t>(CharStarts(line).size() - 1));
+    const auto chars = static_cast<std::int64_t>(CharStarts(line, encoding).size() - 1);
+    CHECK(store.LogLines.Chars(i) == chars);
+    CHECK(platform::CharCount(line, encoding) == chars);
   }
 
-  static const std::string marker = platform::Utf8ToCp932("検索キー：");
+  const std::string marker = Marker(encoding);
   CHECK(store.DocCount >= 0);
   CHECK(static_cast<std::int64_t>(store.DocStart.size()) > store.DocCount);
   std::int64_t previous = -1;
@@ -148,8 +214,8 @@ void CheckStore(const log::LogStore& store, const std::vector<std::string_view>&
     if (k > 0) CHECK(start >= previous + 2);
     if (k < store.DocCount) {
       CHECK(start + 1 <= store.LineTotal);
-      CHECK(log::IsHeaderCandidate(store.LogLines(start)));
-      CHECK(platform::FindText(store.LogLines(start + 1), marker) > 0);
+      CHECK(log::IsHeaderCandidate(store.LogLines(start), encoding));
+      CHECK(platform::FindText(store.LogLines(start + 1), marker, encoding) > 0);
     }
     previous = start;
   }
@@ -163,8 +229,8 @@ struct Tallies {
   std::vector<std::int64_t> docStart{0}, lineCount{0}, charCount{0}, bandValue{0};
 };
 
-bool ReferenceIsHeader(std::string_view line) {
-  const std::vector<std::size_t> starts = CharStarts(line);
+bool ReferenceIsHeader(std::string_view line, Encoding encoding) {
+  const std::vector<std::size_t> starts = CharStarts(line, encoding);
   if (starts.size() - 1 <= 30) return false;
   auto single = [&](int position, std::string_view set) {
     const std::size_t at = starts[static_cast<std::size_t>(position - 1)];
@@ -179,8 +245,8 @@ bool ReferenceIsHeader(std::string_view line) {
 }
 
 // A match must start and end on character boundaries.
-bool ReferenceHasMarker(std::string_view line, const std::string& marker) {
-  const std::vector<std::size_t> starts = CharStarts(line);
+bool ReferenceHasMarker(std::string_view line, const std::string& marker, Encoding encoding) {
+  const std::vector<std::size_t> starts = CharStarts(line, encoding);
   for (const std::size_t at : starts) {
     if (line.substr(at, marker.size()) != marker) continue;
     if (std::find(starts.begin(), starts.end(), at + marker.size()) != starts.end()) return true;
@@ -188,24 +254,24 @@ bool ReferenceHasMarker(std::string_view line, const std::string& marker) {
   return false;
 }
 
-Tallies ReferenceTallies(const std::vector<std::string_view>& lines) {
-  static const std::string marker = platform::Utf8ToCp932("検索キー：");
+Tallies ReferenceTallies(const std::vector<std::string_view>& lines, Encoding encoding) {
+  const std::string marker = Marker(encoding);
   Tallies t;
   const auto total = static_cast<std::int64_t>(lines.size());
   std::int64_t pendingBand = 0;
   for (std::int64_t i = 1; i <= total; ++i) {
     const std::string_view line = lines[static_cast<std::size_t>(i - 1)];
-    const auto chars = static_cast<std::int64_t>(CharStarts(line).size() - 1);
+    const std::vector<std::size_t> starts = CharStarts(line, encoding);
+    const auto chars = static_cast<std::int64_t>(starts.size() - 1);
     const auto d = static_cast<std::size_t>(t.docCount);
     t.lineCount[d] += 1;
     t.charCount[d] += chars;
-    if (!ReferenceIsHeader(line)) continue;
-    const std::vector<std::size_t> starts = CharStarts(line);
+    if (!ReferenceIsHeader(line, encoding)) continue;
     const std::string_view columns = line.substr(starts[23], starts[28] - starts[23]);
     pendingBand = platform::RoundHalfEven(platform::LeadingNumber(columns)).value_or(0);
     if (i == total) break;
     ++i;
-    if (!ReferenceHasMarker(lines[static_cast<std::size_t>(i - 1)], marker)) continue;
+    if (!ReferenceHasMarker(lines[static_cast<std::size_t>(i - 1)], marker, encoding)) continue;
     t.docStart[d] = i - 1;
     t.charCount[d] -= chars;
     ++t.docCount;
@@ -220,8 +286,17 @@ Tallies ReferenceTallies(const std::vector<std::string_view>& lines) {
   return t;
 }
 
-void CheckTallies(const log::LogStore& store, const std::vector<std::string_view>& lines) {
-  const Tallies want = ReferenceTallies(lines);
+// The encoding a log is read in: the first that finds a document, else
+// Shift_JIS.
+Encoding ReferenceEncoding(std::string_view bytes) {
+  for (const Encoding encoding : {Encoding::ShiftJis, Encoding::Utf8, Encoding::EucJp})
+    if (ReferenceTallies(LinesIn(bytes, encoding), encoding).docCount > 0) return encoding;
+  return Encoding::ShiftJis;
+}
+
+void CheckTallies(const log::LogStore& store, const std::vector<std::string_view>& lines,
+                  Encoding encoding) {
+  const Tallies want = ReferenceTallies(lines, encoding);
   CHECK(store.DocCount == want.docCount);
   for (std::int64_t k = 0; k <= store.DocCount; ++k) {
     const auto slot = static_cast<std::size_t>(k);
@@ -289,6 +364,7 @@ std::string Unescaped(std::string_view piece) {
 // back into the line, and the back link; then the page end.
 void CheckPageSections(const log::LogStore& store, const std::string& page,
                        exporting::HtmlOrder order, std::int64_t width) {
+  const Encoding encoding = store.LogEncoding;
   CHECK(page.size() >= 2 && page.compare(page.size() - 2, 2, "\r\n") == 0);
   // Log lines hold no CR or LF, so every CR LF of the page ends a page line.
   std::vector<std::string_view> rows;
@@ -299,7 +375,16 @@ void CheckPageSections(const log::LogStore& store, const std::string& page,
     rows.push_back(rest.substr(0, end));
     rest.remove_prefix(end + 2);
   }
+  CHECK(rows.size() > 3);
   CHECK(rows[0] == "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">");
+  // Only a page in UTF-8 or EUC-JP names its encoding, right after <HEAD>.
+  CHECK(rows[2] == "<HEAD>");
+  if (encoding == Encoding::Utf8)
+    CHECK(rows[3] == "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">");
+  else if (encoding == Encoding::EucJp)
+    CHECK(rows[3] == "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=EUC-JP\">");
+  else
+    CHECK(rows[3].starts_with("<TITLE>"));
   std::size_t r = 0;
   while (r < rows.size() && rows[r] != "</TABLE>") ++r;
   CHECK(r < rows.size());
@@ -308,19 +393,21 @@ void CheckPageSections(const log::LogStore& store, const std::string& page,
     CHECK(r < rows.size());
     return rows[r++];
   };
-  static const std::string back = platform::Utf8ToCp932("戻る");
+  const std::string back = BackWord(encoding);
 
   for (std::int64_t n = 1; n <= store.DocCount; ++n) {
     const std::int64_t k = order == exporting::HtmlOrder::Ascending ? n : store.DocCount + 1 - n;
     const std::int64_t first = store.DocStart[k - 1];
     const std::string_view header = store.LogLines(first);
-    const std::string number(platform::SliceChars(header, 1, 3));
+    const std::vector<std::size_t> headerStarts = CharStarts(header, encoding);
+    const std::string number(
+        header.substr(0, headerStarts[std::min<std::size_t>(3, headerStarts.size() - 1)]));
     CHECK(next() == "<HR>");
     CHECK(next() == "<H4><A NAME = \"" + Escaped(number) + "\">" + Escaped(header) + "</A><BR>" +
                         Escaped(store.LogLines(first + 1)) + "</H4>");
     for (std::int64_t i = first + 2; i < store.DocStart[k]; ++i) {
       const std::string_view body = store.LogLines(i);
-      const std::vector<std::size_t> starts = CharStarts(body);
+      const std::vector<std::size_t> starts = CharStarts(body, encoding);
       std::size_t offset = 0;
       std::size_t charIndex = 0;
       do {
@@ -365,26 +452,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CountingDialogs dialogs;
   log::LogStore store;
-  CHECK(ui::LoadLogFile(store, path, dialogs));
+  // A UTF-16 log is refused, as a file that cannot be read is.
+  const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  CHECK(ui::LoadLogFile(store, path, dialogs) == !utf16);
   CHECK(dialogs.messages == 1);
+  if (utf16) {
+    CHECK(store.LineTotal == 0);
+    CHECK(ui::ExportReverseText(store, dialogs) == exporting::ExportOutcome::NothingLoaded);
+    return 0;
+  }
   CHECK(store.SourcePath == path);
-  const std::vector<std::string_view> lines = SplitLines(bytes);
-  CheckStore(store, lines);
-  CheckTallies(store, lines);
-  // A large log is read in two parts at once, the second from the first line
-  // end at or after the split; wherever that falls, the rules hold as for one
-  // part. (Logs this small are otherwise read in one.)
-  if (bytes.size() > 1) {
-    platform::LineFileReader reader;
-    CHECK(reader.open(path));
-    for (const std::size_t split :
-         {bytes.size() / 2, 1 + static_cast<std::size_t>(width) * 7919 % (bytes.size() - 1)}) {
+  const Encoding encoding = ReferenceEncoding(bytes);
+  const std::vector<std::string_view> lines = LinesIn(bytes, encoding);
+  CheckStore(store, lines, encoding);
+  CheckTallies(store, lines, encoding);
+  // Read in every encoding, in one part and in two parts at once, the second
+  // from the first line end at or after the split; wherever that falls, the
+  // rules hold as for one part. (Logs this small are otherwise read in one.)
+  // The page and the reverse text of each follow that encoding's rules.
+  platform::LineFileReader reader;
+  CHECK(reader.open(path));
+  for (const Encoding other : {Encoding::ShiftJis, Encoding::Utf8, Encoding::EucJp}) {
+    const std::vector<std::string_view> otherLines = LinesIn(bytes, other);
+    for (const std::size_t split : {std::size_t{0}, bytes.size() / 2,
+                                    1 + static_cast<std::size_t>(width) * 7919 %
+                                            std::max<std::size_t>(1, bytes.size() - 1)}) {
       log::LogStore parts;
-      log::IndexLines(parts, reader.buffer(), split);
-      CheckStore(parts, lines);
-      CheckTallies(parts, lines);
+      log::IndexLines(parts, reader.buffer(), split, other);
+      CheckStore(parts, otherLines, other);
+      CheckTallies(parts, otherLines, other);
+      if (split != 0 || other == encoding || parts.LineTotal == 0) continue;
+      parts.SourcePath = path;
+      parts.ReadPath = path;
+      CHECK(ui::ExportHtml(parts, exporting::HtmlOrder::Descending, platform::IntToText(width),
+                           dialogs) == exporting::ExportOutcome::Written);
+      CheckPageSections(parts, ReadWhole(pagePath), exporting::HtmlOrder::Descending, width);
+      CHECK(ui::ExportReverseText(parts, dialogs) == exporting::ExportOutcome::Written);
+      CHECK(ReadWhole(reversePath) == ExpectedReverseText(parts));
     }
   }
+  ::unlink(pagePath.c_str());
+  ::unlink(reversePath.c_str());
+  const int before = dialogs.messages;
 
   const std::string widthText = platform::IntToText(width);
   const bool loaded = store.LineTotal > 0;
@@ -399,6 +508,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(ReadWhole(reversePath) == ExpectedReverseText(store));
   else
     CHECK(::access(pagePath.c_str(), F_OK) != 0 && ::access(reversePath.c_str(), F_OK) != 0);
-  CHECK(dialogs.messages == 4);
+  CHECK(dialogs.messages == before + 3);
   return 0;
 }
