@@ -4,8 +4,10 @@
 # page's title, which holds the log's path as each system writes it:
 #   same_as_linux.sh LINUX_TOOL WINDOWS_TOOL WINE_RUNNER WORK_FOLDER
 # The logs: a small one full of awkward bytes, one of 400 documents, one
-# whose file name is Japanese, and one in a folder whose name holds
-# characters that code page 932 lacks (each becomes one "?" in the title).
+# whose file name is Japanese, the one of 400 documents saved again as UTF-8
+# (with a byte order mark) and as EUC-JP, and these in a folder whose name
+# holds characters that code page 932 lacks (each becomes one "?" in the
+# title of a Shift_JIS or EUC-JP page, and stays in a UTF-8 page's).
 set -euo pipefail
 
 linux=$(realpath -m "$1")
@@ -70,6 +72,8 @@ for ((n = 1; n <= 10; n++)); do repeat[n]="${repeat[n - 1]}いろはにほへと
 
 japanese="過去ログ 1999年.txt"
 cp "$work/logs/sample.log" "$work/logs/$japanese"
+{ printf '\xEF\xBB\xBF'; iconv -f CP932 -t UTF-8 "$work/logs/many.log"; } >"$work/logs/many-utf8.log"
+iconv -f CP932 -t EUC-JP "$work/logs/many.log" >"$work/logs/many-eucjp.log"
 lacking="café ☃ 😀"
 
 # Output folders for -o: a Japanese name with a blank, and one with an emoji,
@@ -81,7 +85,8 @@ outEmoji="絵文字 😀"
 # in descending order with width 7 (kept as .desc.htm), then the ascending
 # pages with the default width and the reverse texts; then the Japanese log
 # and another with a Japanese name into each -o folder.
-logs=(sample.log many.log "$japanese")
+logs=(sample.log many.log "$japanese" many-utf8.log many-eucjp.log)
+lackingLogs=("$lacking/sample.log" "$lacking/many-utf8.log" "$lacking/many-eucjp.log")
 japanese2="二つ目のログ.log"
 convert() {
   local system=$1
@@ -89,14 +94,15 @@ convert() {
   local folder="$work/$system"
   mkdir -p "$folder/$lacking"
   cp "$work/logs/"* "$folder/"
-  cp "$work/logs/sample.log" "$folder/$lacking/"
+  cp "$work/logs/sample.log" "$work/logs/many-utf8.log" "$work/logs/many-eucjp.log" \
+    "$folder/$lacking/"
   mkdir -p "$folder/$outJapanese" "$folder/$outEmoji"
   cp "$work/logs/many.log" "$folder/$japanese2"
   (
     cd "$folder"
     "$@" --width 7 --desc "${logs[@]}" >/dev/null
     for log in "${logs[@]}"; do mv "$log.htm" "$log.desc.htm"; done
-    "$@" --asc --text "${logs[@]}" "$lacking/sample.log" >"$folder/out.txt"
+    "$@" --asc --text "${logs[@]}" "${lackingLogs[@]}" >"$folder/out.txt"
     "$@" -o "$outJapanese" --asc --text "$japanese" "$japanese2" >"$folder/out-o.txt"
     "$@" --output-dir "$outEmoji" --width 12 --desc --text "$japanese" "$japanese2" >>"$folder/out-o.txt"
   ) || fail "$system: tesvon-batch failed"
@@ -104,15 +110,16 @@ convert() {
 convert linux "$linux"
 convert windows "$runner" "$windows"
 
-# The page without its title line (the fourth).
-untitled() { sed 4d "$1"; }
-for log in "${logs[@]}" "$lacking/sample.log" "$outJapanese/$japanese" "$outJapanese/$japanese2" \
+# The page without its title line (the fourth, or the fifth after the line
+# that names a UTF-8 or EUC-JP page's encoding).
+untitled() { sed '/^<TITLE>/d' "$1"; }
+for log in "${logs[@]}" "${lackingLogs[@]}" "$outJapanese/$japanese" "$outJapanese/$japanese2" \
   "$outEmoji/$japanese" "$outEmoji/$japanese2"; do
   cmp -s "$work/linux/$log.R" "$work/windows/$log.R" || fail "$log.R differs"
   for page in "$log.htm" "$log.desc.htm"; do
     [ -f "$work/linux/$page" ] || continue
     [ -f "$work/windows/$page" ] || { fail "$page missing"; continue; }
-    [ "$(sed -n 4p "$work/windows/$page" | cut -c1-7)" = "<TITLE>" ] || fail "$page: no title line"
+    [ "$(grep -c '^<TITLE>' "$work/windows/$page")" = 1 ] || fail "$page: no title line"
     cmp -s <(untitled "$work/linux/$page") <(untitled "$work/windows/$page") ||
       fail "$page differs beyond its title"
   done
@@ -126,6 +133,23 @@ expected=$(title "$(windowsPath "$work/windows/$japanese")" | iconv -f UTF-8 -t 
 expected=$(title "$(windowsPath "$work/windows/caf? ? ?/sample.log")" | iconv -f UTF-8 -t CP932)
 [ "$(sed -n 4p "$work/windows/$lacking/sample.log.htm")" = "$expected" ] ||
   fail "title with characters code page 932 lacks: $(sed -n 4p "$work/windows/$lacking/sample.log.htm")"
+
+# A UTF-8 page's title keeps every character; an EUC-JP page's lacks the
+# same ones as code page 932 here. Both name their encoding before it.
+expected=$(title "$(windowsPath "$work/windows/$lacking/many-utf8.log")")
+[ "$(sed -n 5p "$work/windows/$lacking/many-utf8.log.htm")" = "$expected" ] ||
+  fail "title of a UTF-8 page: $(sed -n 5p "$work/windows/$lacking/many-utf8.log.htm")"
+expected=$(title "$(windowsPath "$work/windows/caf? ? ?/many-eucjp.log")")
+[ "$(sed -n 5p "$work/windows/$lacking/many-eucjp.log.htm")" = "$expected" ] ||
+  fail "title of an EUC-JP page: $(sed -n 5p "$work/windows/$lacking/many-eucjp.log.htm")"
+for encoding in UTF-8 EUC-JP; do
+  log=many-utf8.log
+  [ "$encoding" = EUC-JP ] && log=many-eucjp.log
+  meta=$(printf '<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=%s">\r' "$encoding")
+  [ "$(sed -n 4p "$work/windows/$log.htm")" = "$meta" ] || fail "$log.htm does not name $encoding"
+done
+grep -qF "many-utf8.log: 400 文書" "$work/windows/out.txt" || fail "the UTF-8 log lost documents"
+grep -qF "many-eucjp.log: 400 文書" "$work/windows/out.txt" || fail "the EUC-JP log lost documents"
 
 # Messages redirected to a file are UTF-8 and name the Japanese log whole.
 grep -qF "$japanese.R" "$work/windows/out.txt" || fail "messages do not name $japanese"
