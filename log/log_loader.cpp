@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -168,6 +169,9 @@ class CandidateList {
 // encoding is chosen before the first line is read.
 struct PartLines {
   platform::Encoding encoding = platform::Encoding::ShiftJis;
+  // Whether its bytes held one that is in no text of the encoding (always
+  // for Shift_JIS): see LineFileReader::sawStrayBytes.
+  bool stray = false;
   LineTable lines;
   std::int64_t chars = 0;
   CandidateList candidates;
@@ -235,6 +239,7 @@ inline void PartScanner::Read(const std::shared_ptr<const platform::FileBytes>& 
   });
   index_ = index;
   part_.chars = chars;
+  part_.stray = part_.stray || reader.sawStrayBytes();
   waiting_ = waiting;
 }
 
@@ -281,7 +286,10 @@ std::size_t PartBoundary(const platform::FileBytes& bytes, std::size_t from) {
 
 // Fills a fresh store's lines and document index from the lines of a
 // file's two parts, which follow each other.
-void IndexParts(LogStore& store, PartLines& first, PartLines& second);
+// Fills a fresh store's lines and document index from the lines of a
+// file's two parts, which follow each other. Returns whether a part held a
+// byte that is in no text of the encoding.
+bool IndexParts(LogStore& store, PartLines& first, PartLines& second);
 
 // Just after the last line end in bytes [from, limit) that the bytes before
 // `limit` show whole (a CR whose next byte is unknown may begin a CR LF), or
@@ -304,6 +312,9 @@ std::size_t FirstLineStart(const char* data, std::size_t from, std::size_t limit
   }
   return limit + 1;
 }
+
+// How much of a log's start suggests its encoding when the halves did not.
+constexpr std::size_t kLikelyFrom = std::size_t{2} << 20;
 
 // The encoding a log most likely is read in, from a stretch of it: the one
 // whose search key comes first in the order the encodings are tried in, or
@@ -336,13 +347,23 @@ class LinesWhileReading final : public platform::ReadListener {
     if (watcher_ != nullptr) watcher_->Arrived(which, bytes, begin, end);
   }
 
+  // The encoding both halves read their lines in, once both began.
+  std::optional<platform::Encoding> Chosen() const {
+    const Half& first = halves_[0];
+    const Half& second = halves_[1];
+    if (!first.started || !second.started || first.lines.encoding != second.lines.encoding)
+      return std::nullopt;
+    return first.lines.encoding;
+  }
+
   // After the whole file is read into `bytes`: reads the lines the halves
   // left and fills the store from both parts, in `encoding`. False, with
   // nothing done, when the halves' work is no use: the file was read in one
   // go, moved to a larger buffer as it grew, or was cut short before the
-  // second part, or a half read its lines in another encoding.
+  // second part, or a half read its lines in another encoding. `stray`
+  // tells whether the log held a byte that is in no text of the encoding.
   bool IndexInto(LogStore& store, const std::shared_ptr<const platform::FileBytes>& bytes,
-                 platform::Encoding encoding) {
+                 platform::Encoding encoding, bool& stray) {
     for (const Half& half : halves_)
       if (half.failure) std::rethrow_exception(half.failure);
     Half& first = halves_[0];
@@ -356,7 +377,7 @@ class LinesWhileReading final : public platform::ReadListener {
     first.scanner.Finish();
     Read(second.scanner, bytes, second.done, size);
     second.scanner.Finish();
-    IndexParts(store, first.lines, second.lines);
+    stray = IndexParts(store, first.lines, second.lines);
     return true;
   }
 
@@ -415,8 +436,12 @@ class LinesWhileReading final : public platform::ReadListener {
 
 }  // namespace
 
-void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> bytes,
-                std::size_t split, platform::Encoding encoding) {
+namespace {
+
+// IndexLines, returning whether the log held a byte that is in no text of
+// the encoding.
+bool IndexLinesIn(LogStore& store, const std::shared_ptr<const platform::FileBytes>& bytes,
+                  std::size_t split, platform::Encoding encoding) {
   const std::size_t size = bytes->size();
   const std::size_t begin = platform::ByteOrderMarkBytes({bytes->data(), size}, encoding);
   const std::size_t boundary = split > begin && split < size ? PartBoundary(*bytes, split) : size;
@@ -453,12 +478,19 @@ void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> byte
   // Out of memory in either part fails the load as a whole.
   if (failure) std::rethrow_exception(failure);
   if (helperFailure) std::rethrow_exception(helperFailure);
-  IndexParts(store, first, second);
+  return IndexParts(store, first, second);
+}
+
+}  // namespace
+
+void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> bytes,
+                std::size_t split, platform::Encoding encoding) {
+  IndexLinesIn(store, bytes, split, encoding);
 }
 
 namespace {
 
-void IndexParts(LogStore& store, PartLines& first, PartLines& second) {
+bool IndexParts(LogStore& store, PartLines& first, PartLines& second) {
   const platform::Encoding encoding = first.encoding;
   store.LogEncoding = encoding;
   const std::int64_t firstCount = first.lines.size();
@@ -533,6 +565,7 @@ void IndexParts(LogStore& store, PartLines& first, PartLines& second) {
   // it, so it keeps its count: a last document shows its true number of body
   // lines, never one short and never -1.
   for (std::int64_t i = 0; i < store.DocCount; ++i) store.DocLineCount[i] -= 1;
+  return first.stray || second.stray;
 }
 
 }  // namespace
@@ -542,36 +575,61 @@ namespace {
 // A store of the log's lines read in `encoding`: from the lines the halves
 // found while the log was read, when they are of use, else read now.
 LogStore IndexIn(const std::shared_ptr<const platform::FileBytes>& bytes,
-                 platform::Encoding encoding, std::unique_ptr<LinesWhileReading>& early) {
+                 platform::Encoding encoding, std::unique_ptr<LinesWhileReading>& early,
+                 bool& stray) {
   LogStore store;
-  if (early && early->IndexInto(store, bytes, encoding)) {
+  if (early && early->IndexInto(store, bytes, encoding, stray)) {
     early.reset();
     return store;
   }
   // A second core, when there is one, reads the second half of a large log.
   const bool split = bytes->size() >= kSplitFrom && std::thread::hardware_concurrency() > 1;
-  IndexLines(store, bytes, split ? bytes->size() / 2 : 0, encoding);
+  stray = IndexLinesIn(store, bytes, split ? bytes->size() / 2 : 0, encoding);
   return store;
 }
 
 // The store of a log in the encoding it is read in: the first of the
-// encodings tried in which it holds a document, else Shift_JIS. An encoding
-// whose search key the bytes lack holds no document and is not read: a
-// Shift_JIS log costs one search that ends at its first document, a UTF-8
-// one a search of its bytes for the Shift_JIS key.
+// encodings tried in which it holds a document, else Shift_JIS.
+//
+// The encoding the log's start suggests is read first, usually while the
+// log is read: a log in it with no byte that is in no text of it cannot
+// hold the search key of an encoding tried before it, so that nothing else
+// is read or searched. Otherwise an encoding whose search key the bytes lack
+// holds no document and is not read: a Shift_JIS log costs one search that
+// ends at its first document.
 LogStore IndexLog(const std::shared_ptr<const platform::FileBytes>& bytes,
                   std::unique_ptr<LinesWhileReading>& early) {
   const std::string_view all(bytes->data(), bytes->size());
+  std::optional<platform::Encoding> chosen;
+  if (early) chosen = early->Chosen();
+  const platform::Encoding likely =
+      chosen.value_or(LikelyEncoding(all.substr(0, std::min(all.size(), kLikelyFrom))));
+  bool stray = true;
+  if (likely != platform::Encoding::ShiftJis) {
+    LogStore store = IndexIn(bytes, likely, early, stray);
+    if (store.DocCount > 0) {
+      if (stray) {
+        for (const platform::Encoding before : kEncodingsTried) {
+          if (before == likely) break;
+          if (!platform::HoldsBytes(all, SearchKeyIn(before))) continue;
+          LogStore earlier = IndexIn(bytes, before, early, stray);
+          if (earlier.DocCount > 0) return earlier;
+        }
+      }
+      return store;
+    }
+  }
   for (const platform::Encoding encoding : kEncodingsTried) {
+    if (encoding == likely && likely != platform::Encoding::ShiftJis) continue;  // read above
     if (!platform::HoldsBytes(all, SearchKeyIn(encoding))) continue;
-    LogStore store = IndexIn(bytes, encoding, early);
+    LogStore store = IndexIn(bytes, encoding, early, stray);
     if (store.DocCount > 0) return store;
     // Dropped before the next encoding is read: a log with no document in
     // any of them is read once more at the end, rather than holding two
     // tables of its lines at once.
   }
   // No document anywhere: the lines as Shift_JIS, as ever.
-  return IndexIn(bytes, platform::Encoding::ShiftJis, early);
+  return IndexIn(bytes, platform::Encoding::ShiftJis, early, stray);
 }
 
 }  // namespace

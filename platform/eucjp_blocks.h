@@ -71,6 +71,7 @@ class BlockScanner {
       starts = ~std::uint64_t{0};
       return m;
     }
+    stray_ |= m.high & ~(m.pair | m.ss2 | m.ss3);
     const std::uint8_t a = kAhead[p[64]];
     const std::uint8_t b = kAhead[p[65]];
     const auto bit = [](bool set, int at) { return static_cast<std::uint64_t>(set) << at; };
@@ -104,6 +105,10 @@ class BlockScanner {
     return starts;
   }
 
+  // Whether a block held a byte that is in no EUC-JP text (0x80-0x8D,
+  // 0x90-0xA0, 0xFF), which every other encoding's search key holds.
+  bool SawStrayBytes() const { return stray_ != 0; }
+
   // CharStarts of the last `size` (< 64 + kLookahead) bytes, padded with
   // NUL bytes, which end every character; bits from `size` on are clear.
   std::uint64_t TailCharStarts(const unsigned char* p, std::size_t size) {
@@ -128,6 +133,7 @@ class BlockScanner {
   Classifier classify_;
   std::uint64_t pendingLead_ = 0;
   std::uint64_t pendingThree_ = 0;
+  std::uint64_t stray_ = 0;
 };
 
 // Bytes of the character at t[i]. REQUIRES: i < t.size().

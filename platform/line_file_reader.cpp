@@ -215,6 +215,18 @@ std::string_view LineFileReader::readLine() {
   }
 }
 
+bool LineFileReader::sawStrayBytes() const {
+  switch (encoding_) {
+    case Encoding::Utf8:
+      return utf8Scanner_.SawStrayBytes();
+    case Encoding::EucJp:
+      return eucJpScanner_.SawStrayBytes();
+    case Encoding::ShiftJis:
+      break;
+  }
+  return true;
+}
+
 void LineFileReader::close() {
   bytes_.reset();
   encoding_ = Encoding::ShiftJis;

@@ -74,6 +74,11 @@ class LineFileReader {
   void readAllLines(Line&& line);
   void close();
   Encoding encoding() const { return encoding_; }
+  // Whether the blocks read so far held a byte that is in no text of the
+  // encoding, UTF-8 or EUC-JP (see their block scanners); a text without
+  // one cannot hold the other encodings' search keys. Always true for
+  // Shift_JIS, which is not looked at this way.
+  bool sawStrayBytes() const;
 
   int error() const { return error_; }
   std::shared_ptr<const FileBytes> buffer() const { return bytes_; }

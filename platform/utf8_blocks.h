@@ -69,6 +69,7 @@ class BlockScanner {
       starts = ~std::uint64_t{0};
       return m;
     }
+    stray_ |= m.high & ~(m.cont | m.lead2 | m.lead3 | m.lead4);
     // What the following bytes are, as the masks would give them for the
     // bytes after byte i: next1 for byte i + 1, and so on.
     const std::uint8_t a = kAhead[p[64]];
@@ -103,6 +104,10 @@ class BlockScanner {
     return starts;
   }
 
+  // Whether a block held a byte that is in no UTF-8 text (0xC0, 0xC1,
+  // 0xF5-0xFF), which every other encoding's search key holds.
+  bool SawStrayBytes() const { return stray_ != 0; }
+
   // CharStarts of the last `size` (< 64 + kLookahead) bytes, padded with
   // NUL bytes, which end every sequence; bits from `size` on are clear.
   std::uint64_t TailCharStarts(const unsigned char* p, std::size_t size) {
@@ -124,6 +129,7 @@ class BlockScanner {
 
   Classifier classify_;
   std::uint64_t carried_ = 0;
+  std::uint64_t stray_ = 0;
 };
 
 // Bytes of the well-formed sequence at t[i], or 1 for a byte that starts

@@ -107,6 +107,48 @@ TEST(LogEncodingTest, ReadInTheFirstEncodingThatHoldsADocument) {
   }
 }
 
+TEST(LogEncodingTest, ADocumentOfAnEarlierEncodingFarIntoTheLogStillDecides) {
+  // The log's start suggests one encoding, which is read first (while the
+  // log is read, for one of 8 MiB or more); a document of an encoding tried
+  // before it, far past that start, still decides.
+  const auto documents = [](Encoding encoding, std::size_t bytes) {
+    std::string log;
+    for (int k = 0; log.size() < bytes; ++k)
+      log +=
+          Saved({Header("001", "ABC00001", "05/21", "   812", "題名"), "検索キー： 山",
+                 "本文です。山歩きの会です。週末に行ってきます。天気が崩れたら引き返す予定です。"},
+                encoding);
+    return log;
+  };
+  const std::string sjisDocument = Saved(
+      {Header("999", "ABC00001", "05/21", "   812", "題名"), "検索キー："}, Encoding::ShiftJis);
+  const std::string utf8Document =
+      Saved({Header("998", "ABC00001", "05/21", "   812", "題名"), "検索キー："}, Encoding::Utf8);
+  struct Row {
+    const char* name;
+    std::string bytes;
+    Encoding encoding;
+  };
+  for (const std::size_t size : {std::size_t{3} << 20, std::size_t{9} << 20}) {
+    const Row rows[] = {
+        {"UTF-8, then Shift_JIS", documents(Encoding::Utf8, size) + sjisDocument,
+         Encoding::ShiftJis},
+        {"EUC-JP, then UTF-8", documents(Encoding::EucJp, size) + utf8Document, Encoding::Utf8},
+        {"EUC-JP, then Shift_JIS", documents(Encoding::EucJp, size) + sjisDocument,
+         Encoding::ShiftJis},
+        // A byte in no UTF-8 text, but no Shift_JIS document.
+        {"UTF-8 with a stray byte", documents(Encoding::Utf8, size) + "\xFF\r\n", Encoding::Utf8},
+    };
+    testing::TempDir dir("tesvon 文字コード");
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(size >> 20) + " MiB");
+      const Loaded loaded = LoadBytes(dir, row.bytes);
+      ASSERT_TRUE(loaded.ok);
+      EXPECT_EQ(loaded.store.LogEncoding, row.encoding);
+    }
+  }
+}
+
 TEST(LogEncodingTest, EveryTallyIsTheSameInEachEncoding) {
   testing::TempDir dir("tesvon 文字コード");
   const Loaded sjis = LoadBytes(dir, Saved(ForumLines(), Encoding::ShiftJis));
