@@ -70,16 +70,28 @@ class BlockScanner {
       return m;
     }
     stray_ |= m.high & ~(m.cont | m.lead2 | m.lead3 | m.lead4);
+    // The bytes after the block are read before the block's own bits are
+    // worked out, which waits for them unless they were asked for early.
+    __builtin_prefetch(p + 512);
     // What the following bytes are, as the masks would give them for the
-    // bytes after byte i: next1 for byte i + 1, and so on.
+    // bytes after byte i: cont1 for byte i + 1, and so on.
     const std::uint8_t a = kAhead[p[64]];
     const std::uint8_t b = kAhead[p[65]];
-    const std::uint8_t c = kAhead[p[66]];
     const auto bit = [](std::uint8_t classes, std::uint8_t which, int at) {
       return static_cast<std::uint64_t>((classes & which) != 0) << at;
     };
     const std::uint64_t cont1 = m.cont >> 1 | bit(a, kCont, 63);
     const std::uint64_t cont2 = m.cont >> 2 | bit(a, kCont, 62) | bit(b, kCont, 63);
+    if ((m.lead4 | m.e0 | m.ed) == 0) {
+      // Japanese text: no four-byte sequence, and no three-byte one whose
+      // second byte has a range of its own.
+      const std::uint64_t two = m.lead2 & cont1;
+      const std::uint64_t three = m.lead3 & cont1 & cont2;
+      starts = ~(((two | three) << 1) | (three << 2) | carried_);
+      carried_ = ((two | three) >> 63) | (three >> 62);
+      return m;
+    }
+    const std::uint8_t c = kAhead[p[66]];
     const std::uint64_t cont3 =
         m.cont >> 3 | bit(a, kCont, 61) | bit(b, kCont, 62) | bit(c, kCont, 63);
     const std::uint64_t upTo9F1 = m.upTo9F >> 1 | bit(a, kUpTo9F, 63);
