@@ -201,6 +201,11 @@ TEST(EncodingsTest, EveryUtf8ClassifierFindsTheBoundariesOfAWalk) {
       std::string("\x80\x8F\x90\x9F\xA0\xBF\xC0\xC1\xC2\xDF\xE0\xE3\xED\xEE\xEF\xF0\xF3\xF4\xF5"
                   "\xFF\r\na\x7F",
                   24));
+  // Bytes as Japanese text has them, where no lead byte has a second-byte
+  // range of its own, but sequences still break off.
+  ExpectEveryClassifierAsTheWalk<utf8_blocks::BlockScanner>(
+      utf8_blocks::AvailableClassifiers(), Encoding::Utf8,
+      std::string("\x80\x81\x9F\xA0\xBF\xBF\xC2\xDF\xE3\xE3\xE6\xEF\xF5\xFF\r\naa", 18));
 }
 
 TEST(EncodingsTest, EveryEucJpClassifierFindsTheBoundariesOfAWalk) {
