@@ -454,7 +454,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   log::LogStore store;
   // A UTF-16 log is refused, as a file that cannot be read is.
   const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
-  CHECK(ui::LoadLogFile(store, path, dialogs) == !utf16);
+  CHECK(static_cast<bool>(ui::LoadLogFile(store, path, dialogs)) == !utf16);
   CHECK(dialogs.messages == 1);
   if (utf16) {
     CHECK(store.LineTotal == 0);
