@@ -74,7 +74,10 @@ class BlockScanner {
     stray_ |= m.high & ~(m.pair | m.ss2 | m.ss3);
     // The bytes after the block are read before the block's own bits are
     // worked out, which waits for them unless they were asked for early.
-    __builtin_prefetch(p + 512);
+    // By address, not by pointer: the bytes ahead may lie past the block's
+    // object (the last blocks are copies of their own), and a pointer there
+    // may not even be formed. A prefetch of any address never faults.
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + 512));
     const std::uint8_t a = kAhead[p[64]];
     const std::uint8_t b = kAhead[p[65]];
     const auto bit = [](bool set, int at) { return static_cast<std::uint64_t>(set) << at; };

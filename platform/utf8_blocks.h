@@ -72,7 +72,10 @@ class BlockScanner {
     stray_ |= m.high & ~(m.cont | m.lead2 | m.lead3 | m.lead4);
     // The bytes after the block are read before the block's own bits are
     // worked out, which waits for them unless they were asked for early.
-    __builtin_prefetch(p + 512);
+    // By address, not by pointer: the bytes ahead may lie past the block's
+    // object (the last blocks are copies of their own), and a pointer there
+    // may not even be formed. A prefetch of any address never faults.
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + 512));
     // What the following bytes are, as the masks would give them for the
     // bytes after byte i: cont1 for byte i + 1, and so on.
     const std::uint8_t a = kAhead[p[64]];
