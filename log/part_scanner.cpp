@@ -1,0 +1,174 @@
+#include "log/part_scanner.h"
+
+#include <algorithm>
+
+#include "log/header_line.h"
+#include "platform/sjis_blocks.h"
+#include "platform/text.h"
+
+namespace tesvon::log {
+
+void PartScanner::Read(const std::shared_ptr<const platform::FileBytes>& bytes, std::size_t from,
+                       std::size_t to) {
+  const platform::Encoding encoding = part_.encoding;
+  if (!started_) {
+    part_.lines.Reset(bytes, encoding);
+    started_ = true;
+  }
+  const std::string_view key = SearchKeyIn(encoding);
+  platform::LineFileReader reader;
+  reader.openPart(bytes, from, to, encoding);
+  std::int64_t index = index_;
+  std::int64_t chars = part_.chars;
+  bool waiting = waiting_;
+  reader.readAllLines([&](const std::string_view line, const std::int64_t lineChars) {
+    part_.lines.Append(line, lineChars);
+    if (waiting) {
+      const bool keyed = platform::FindText(line, key, encoding) > 0;
+      candidate_.next = keyed ? Candidate::Next::Key : Candidate::Next::NoKey;
+      candidate_.nextChars = lineChars;
+      if (keyed) candidate_.band = BandValue(candidateLine_, encoding);
+      part_.candidates.Add(candidate_);
+      waiting = false;
+    }
+    if (MayBeHeader(line, lineChars) && IsHeaderCandidate(line, lineChars, encoding)) {
+      waiting = true;
+      candidate_ = Candidate{index, chars, Candidate::Next::Unknown, 0, lineChars, 0};
+      candidateLine_ = line;
+    }
+    chars += lineChars;
+    ++index;
+  });
+  index_ = index;
+  part_.chars = chars;
+  part_.stray = part_.stray || reader.sawStrayBytes();
+  waiting_ = waiting;
+}
+
+namespace {
+
+#if defined(TESVON_POPCOUNT_BUILD)
+TESVON_WITH_POPCOUNT void ReadWithPopcount(PartScanner& scanner,
+                                           const std::shared_ptr<const platform::FileBytes>& bytes,
+                                           std::size_t from, std::size_t to) {
+  scanner.Read(bytes, from, to);
+}
+#endif
+
+// scanner.Read(bytes, from, to); counting each line's characters takes a
+// tenth less time with POPCNT.
+void Read(PartScanner& scanner, const std::shared_ptr<const platform::FileBytes>& bytes,
+          std::size_t from, std::size_t to) {
+#if defined(TESVON_POPCOUNT_BUILD)
+  if (platform::sjis_blocks::HasPopcount()) {
+    ReadWithPopcount(scanner, bytes, from, to);
+    return;
+  }
+#endif
+  scanner.Read(bytes, from, to);
+}
+
+// Just after the last line end in bytes [from, limit) that the bytes before
+// `limit` show whole (a CR whose next byte is unknown may begin a CR LF), or
+// `from` when there is none.
+std::size_t LastLineStart(const char* data, std::size_t from, std::size_t limit) {
+  for (std::size_t i = limit; i >= from + 2; --i) {
+    const std::size_t p = i - 2;  // p + 1 is known
+    if (data[p] == '\n') return p + 1;
+    if (data[p] == '\r') return data[p + 1] == '\n' ? p + 2 : p + 1;
+  }
+  return from;
+}
+
+// Just after the first line end in bytes [from, limit), or limit + 1 when
+// the bytes before `limit` do not show one whole.
+std::size_t FirstLineStart(const char* data, std::size_t from, std::size_t limit) {
+  for (std::size_t i = from; i < limit; ++i) {
+    if (data[i] == '\n') return i + 1;
+    if (data[i] == '\r') return i + 1 < limit ? (data[i + 1] == '\n' ? i + 2 : i + 1) : limit + 1;
+  }
+  return limit + 1;
+}
+
+}  // namespace
+
+void ReadPart(const std::shared_ptr<const platform::FileBytes>& bytes, std::size_t begin,
+              std::size_t end, PartLines& part) {
+  PartScanner scanner(part);
+  Read(scanner, bytes, begin, end);
+  scanner.Finish();
+}
+
+std::size_t PartBoundary(const platform::FileBytes& bytes, std::size_t from) {
+  const char* data = bytes.data();
+  const std::size_t size = bytes.size();
+  for (std::size_t i = from; i < size; ++i) {
+    if (data[i] == '\n') return i + 1;
+    if (data[i] == '\r') return i + 1 < size && data[i + 1] == '\n' ? i + 2 : i + 1;
+  }
+  return size;
+}
+
+platform::Encoding LikelyEncoding(std::string_view stretch) {
+  for (const platform::Encoding encoding : kEncodingsTried)
+    if (platform::HoldsBytes(stretch, SearchKeyIn(encoding))) return encoding;
+  return platform::Encoding::ShiftJis;
+}
+
+bool LinesWhileReading::Finish(const std::shared_ptr<const platform::FileBytes>& bytes,
+                               platform::Encoding encoding) {
+  for (const Half& half : halves_)
+    if (half.failure) std::rethrow_exception(half.failure);
+  Half& first = halves_[0];
+  Half& second = halves_[1];
+  const std::size_t size = bytes->size();
+  if (!second.started || first.bytes != bytes || second.bytes != bytes || second.begin > size ||
+      second.done > size || !first.started || first.lines.encoding != encoding ||
+      second.lines.encoding != encoding)
+    return false;
+  Read(first.scanner, bytes, first.done, second.begin);
+  first.scanner.Finish();
+  Read(second.scanner, bytes, second.done, size);
+  second.scanner.Finish();
+  return true;
+}
+
+void LinesWhileReading::FindLines(int which,
+                                  const std::shared_ptr<const platform::FileBytes>& bytes,
+                                  std::size_t end) {
+  Half& half = halves_[which];
+  if (half.failure) return;
+  try {
+    if (!half.bytes) half.bytes = bytes;
+    const char* data = bytes->data();
+    std::size_t limit = end;
+    if (which == 0) {
+      // The second half may be arriving on the other thread, and the walk
+      // over lines looks at whole 64-byte blocks and a few bytes after
+      // them: it stays a block short.
+      const std::size_t aligned = second_ & ~std::size_t{63};
+      limit = std::min(end, aligned >= 64 ? aligned - 64 : 0);
+      if (!half.started) {
+        half.started = true;
+        half.lines.encoding = LikelyEncoding({data, std::min(end, second_)});
+        half.done = platform::ByteOrderMarkBytes({data, end}, half.lines.encoding);
+      }
+    } else if (!half.started) {
+      const std::size_t start = FirstLineStart(data, second_, end);
+      if (start > end) return;  // no line end whole yet
+      half.started = true;
+      half.lines.encoding = LikelyEncoding({data + start, end - start});
+      half.begin = start;
+      half.done = start;
+    }
+    const std::size_t upTo = LastLineStart(data, half.done, limit);
+    if (upTo > half.done) {
+      Read(half.scanner, bytes, half.done, upTo);
+      half.done = upTo;
+    }
+  } catch (...) {
+    half.failure = std::current_exception();
+  }
+}
+
+}  // namespace tesvon::log
