@@ -30,9 +30,13 @@ bool InstallSignalCleanup();
 // once InstallSignalCleanup() was called.
 //
 // The temporary file is ".<target name>.tesvon-<process id>-<random>", made
-// readable by its owner only; close() gives it the target's owner, group and
-// rights (as far as the process may set them) or, for a new file, 0666 less
-// the umask, just before the rename. create() removes the leftovers of a
+// readable by its owner only; close() gives it the target's owner and group
+// (as far as the process may set them), rights and POSIX access ACL, the
+// rights narrowed where the owner or group cannot be kept so that no one
+// gets access the target did not give; or, for a new file, 0666 less the
+// umask; just before the rename. After a failed write every later one is
+// dropped and the buffer stays empty, whatever is asked of the writer
+// before it is closed or given up. create() removes the leftovers of a
 // process killed outright while writing the same target: those whose
 // process is gone and that were last written over a day ago.
 //
