@@ -76,7 +76,9 @@ refresh_docs_pictures() {
   for picture in "tesvon-window.png:window.png" "example-page.png:page.png" "tesvon-help.png:help.png"; do
     local made="$shots/${picture%%:*}" kept="docs/${picture#*:}"
     [ -s "$made" ] || continue
-    if ! cmp -s "$made" "$kept"; then
+    # Compared by their pixels: a picture's file also holds the time it was
+    # made, which would make every run look like a change.
+    if [ "$(compare -metric AE "$made" "$kept" null: 2>&1)" != 0 ]; then
       cp "$made" "$kept"
       echo "Refreshed $kept from the tests' screenshot"
     fi
