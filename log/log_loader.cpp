@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "log/candidate_list.h"
-#include "log/part_scanner.h"
+#include "log/half_scanner.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
 #include "platform/utf8_paths.h"

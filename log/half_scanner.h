@@ -40,9 +40,9 @@ struct PartLines {
 // Reads the lines of one part of a file into its PartLines, in one go or in
 // stretches as the bytes arrive: what a candidate waiting for its next line
 // needs is kept between stretches.
-class PartScanner {
+class HalfScanner {
  public:
-  explicit PartScanner(PartLines& part) : part_(part) {}
+  explicit HalfScanner(PartLines& part) : part_(part) {}
 
   // Reads the lines of bytes [from, to). REQUIRES: `from` is the part's
   // start on the first call and the last call's `to` after that; `to` lies
@@ -128,7 +128,7 @@ class LinesWhileReading final : public platform::ReadListener {
 
   struct Half {
     PartLines lines;
-    PartScanner scanner{lines};
+    HalfScanner scanner{lines};
     std::shared_ptr<const platform::FileBytes> bytes;
     bool started = false;   // whether its part's start and encoding are known
     std::size_t begin = 0;  // where its part starts

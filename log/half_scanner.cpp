@@ -1,4 +1,4 @@
-#include "log/part_scanner.h"
+#include "log/half_scanner.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 
 namespace tesvon::log {
 
-void PartScanner::Read(const std::shared_ptr<const platform::FileBytes>& bytes, std::size_t from,
+void HalfScanner::Read(const std::shared_ptr<const platform::FileBytes>& bytes, std::size_t from,
                        std::size_t to) {
   const platform::Encoding encoding = part_.encoding;
   if (!started_) {
@@ -48,7 +48,7 @@ void PartScanner::Read(const std::shared_ptr<const platform::FileBytes>& bytes, 
 namespace {
 
 #if defined(TESVON_POPCOUNT_BUILD)
-TESVON_WITH_POPCOUNT void ReadWithPopcount(PartScanner& scanner,
+TESVON_WITH_POPCOUNT void ReadWithPopcount(HalfScanner& scanner,
                                            const std::shared_ptr<const platform::FileBytes>& bytes,
                                            std::size_t from, std::size_t to) {
   scanner.Read(bytes, from, to);
@@ -57,7 +57,7 @@ TESVON_WITH_POPCOUNT void ReadWithPopcount(PartScanner& scanner,
 
 // scanner.Read(bytes, from, to); counting each line's characters takes a
 // tenth less time with POPCNT.
-void Read(PartScanner& scanner, const std::shared_ptr<const platform::FileBytes>& bytes,
+void Read(HalfScanner& scanner, const std::shared_ptr<const platform::FileBytes>& bytes,
           std::size_t from, std::size_t to) {
 #if defined(TESVON_POPCOUNT_BUILD)
   if (platform::sjis_blocks::HasPopcount()) {
@@ -94,7 +94,7 @@ std::size_t FirstLineStart(const char* data, std::size_t from, std::size_t limit
 
 void ReadPart(const std::shared_ptr<const platform::FileBytes>& bytes, std::size_t begin,
               std::size_t end, PartLines& part) {
-  PartScanner scanner(part);
+  HalfScanner scanner(part);
   Read(scanner, bytes, begin, end);
   scanner.Finish();
 }
