@@ -3,15 +3,40 @@
 #include <cerrno>
 
 namespace tesvon::platform {
+namespace {
 
-std::wstring WidePath(std::string_view utf8) {
+// UTF-16 of UTF-8 under MultiByteToWideChar's flags: with none, a byte that
+// is no UTF-8 becomes U+FFFD; with MB_ERR_INVALID_CHARS, it fails the whole
+// text, which then comes back empty.
+std::wstring Utf16(std::string_view utf8, DWORD flags) {
   if (utf8.empty()) return {};
   const int size = static_cast<int>(utf8.size());
-  const int units =
-      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+  const int units = ::MultiByteToWideChar(CP_UTF8, flags, utf8.data(), size, nullptr, 0);
   if (units <= 0) return {};
   std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), units);
+  ::MultiByteToWideChar(CP_UTF8, flags, utf8.data(), size, wide.data(), units);
+  return wide;
+}
+
+}  // namespace
+
+std::wstring WideText(std::string_view utf8) { return Utf16(utf8, 0); }
+
+std::string Utf8Text(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int units = static_cast<int>(wide.size());
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
+std::wstring WidePath(std::string_view utf8) {
+  // A path is never guessed at: a name that is no UTF-8 names no file.
+  std::wstring wide = Utf16(utf8, MB_ERR_INVALID_CHARS);
+  if (wide.empty()) return {};
   // Folders are limited to 248 characters, files to 260, in the plain form.
   if (wide.size() < 240 || wide.starts_with(L"\\\\?\\")) return wide;
   // The prefixed form takes no "." or ".." and no "/": the full path first.

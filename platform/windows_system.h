@@ -1,7 +1,8 @@
 #pragma once
-// Helpers of the Windows implementations (NAME_windows.cpp): the program's
-// UTF-8 paths as the UTF-16 the system takes, and the system's error codes as
-// the errno values the rest of the program words its messages from.
+// Helpers of the Windows halves (NAME_windows.cpp, the Windows window): the
+// program's UTF-8 texts and paths as the UTF-16 the system takes and gives,
+// and the system's error codes as the errno values the rest of the program
+// words its messages from.
 
 #include <windows.h>
 
@@ -9,6 +10,12 @@
 #include <string_view>
 
 namespace tesvon::platform {
+
+// UTF-16 of UTF-8 text; a byte that is no UTF-8 becomes U+FFFD.
+std::wstring WideText(std::string_view utf8);
+
+// UTF-8 of UTF-16 text; a lone surrogate becomes U+FFFD.
+std::string Utf8Text(std::wstring_view wide);
 
 // The UTF-16 form of a UTF-8 path. A path too long for the plain form (260
 // characters) gets the \\?\ prefix, under which Windows takes any length.
