@@ -5,20 +5,9 @@
 #include <shellapi.h>
 
 #include "batch/system_console.h"
+#include "platform/windows_system.h"
 
 namespace tesvon::batch {
-namespace {
-
-std::string Utf8(const wchar_t* wide) {
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), size, nullptr, nullptr);
-  utf8.pop_back();  // the terminating zero
-  return utf8;
-}
-
-}  // namespace
 
 std::vector<std::string> Utf8Arguments(int, char**) {
   // The C library's argv holds the arguments in the ANSI code page, where
@@ -27,7 +16,7 @@ std::vector<std::string> Utf8Arguments(int, char**) {
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (wide == nullptr) return args;
-  for (int i = 1; i < count; ++i) args.push_back(Utf8(wide[i]));
+  for (int i = 1; i < count; ++i) args.push_back(platform::Utf8Text(wide[i]));
   ::LocalFree(wide);
   return args;
 }
@@ -40,10 +29,7 @@ bool WriteText(std::FILE* stream, std::string_view utf8) {
   if (utf8.empty()) return true;
   // What the stream holds goes first, so that the order stays.
   std::fflush(stream);
-  const int size = static_cast<int>(utf8.size());
-  const int units = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), units);
+  const std::wstring wide = platform::WideText(utf8);
   const wchar_t* p = wide.data();
   DWORD left = static_cast<DWORD>(wide.size());
   while (left > 0) {

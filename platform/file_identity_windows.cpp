@@ -23,15 +23,6 @@ std::optional<FileIdentity> Existing(const std::wstring& path, bool followLast) 
                       {}};
 }
 
-std::string Utf8(const std::wstring& wide) {
-  const int units = static_cast<int>(wide.size());
-  const int size =
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, utf8.data(), size, nullptr, nullptr);
-  return utf8;
-}
-
 std::optional<FileIdentity> IdentityOf(const std::string& path, bool followLast) {
   const std::wstring wide = WidePath(path);
   if (wide.empty()) return std::nullopt;
@@ -48,7 +39,7 @@ std::optional<FileIdentity> IdentityOf(const std::string& path, bool followLast)
   auto identity = Existing(folder, true);
   if (!identity) return std::nullopt;
   ::CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
-  identity->name = Utf8(name);
+  identity->name = Utf8Text(name);
   return identity;
 }
 

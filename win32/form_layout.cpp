@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "win32/wide_text.h"
+#include "platform/windows_system.h"
 
 namespace tesvon::win32 {
 
@@ -67,7 +67,8 @@ std::wstring DialogFilter(std::string_view filter) {
   std::size_t start = 0;
   while (true) {
     const std::size_t bar = filter.find('|', start);
-    result += Wide(filter.substr(start, bar == std::string_view::npos ? bar : bar - start));
+    result +=
+        platform::WideText(filter.substr(start, bar == std::string_view::npos ? bar : bar - start));
     result += L'\0';
     if (bar == std::string_view::npos) break;
     start = bar + 1;

@@ -4,9 +4,9 @@
 #include <numeric>
 
 #include "log/log_store.h"
+#include "platform/windows_system.h"
 #include "win32/form_layout.h"
 #include "win32/resource_ids.h"
-#include "win32/wide_text.h"
 
 namespace tesvon::win32 {
 namespace {
@@ -136,7 +136,7 @@ bool MainWindow::Create(int show) {
   if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
   HMENU menuBar = CreateMenuBar();
-  const std::wstring caption = Wide(m_form.caption);
+  const std::wstring caption = platform::WideText(m_form.caption);
   // The size follows once the window knows its monitor's DPI.
   m_hwnd = CreateWindowExW(kExStyle, kWindowClass, caption.c_str(), kStyle, CW_USEDEFAULT, 0,
                            CW_USEDEFAULT, 0, nullptr, menuBar, m_instance, this);
@@ -185,18 +185,18 @@ void MainWindow::CreateControls() {
         // BS_NOTIFY: the window hears when a button takes or loses the
         // focus, to make the focused one the button Enter presses.
         style |= BS_PUSHBUTTON | BS_NOTIFY | ButtonAlign(control.align);
-        text = Wide(LiteralAmpersands(control.caption));
+        text = platform::WideText(LiteralAmpersands(control.caption));
         break;
       case ui::ControlKind::Label:
         windowClass = L"STATIC";
         style |= SS_NOPREFIX | SS_CENTERIMAGE | StaticAlign(control.align);
-        text = Wide(control.caption);
+        text = platform::WideText(control.caption);
         break;
       case ui::ControlKind::TextBox:
         windowClass = L"EDIT";
         style |= ES_AUTOHSCROLL | EditAlign(control.align);
         exStyle = WS_EX_CLIENTEDGE;
-        text = Wide(control.caption);
+        text = platform::WideText(control.caption);
         break;
     }
     m_controls[i] = CreateWindowExW(exStyle, windowClass, text.c_str(), style, 0, 0, 0, 0, m_hwnd,
@@ -220,11 +220,11 @@ HMENU MainWindow::CreateMenuBar() {
         continue;
       }
       AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(MenuEntryId(m, e)),
-                  Wide(MenuText(entry)).c_str());
+                  platform::WideText(MenuText(entry)).c_str());
     }
     // The "&" of a caption is Windows' own sign for the access key.
     AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
-                Wide(menu.caption).c_str());
+                platform::WideText(menu.caption).c_str());
   }
   return bar;
 }
@@ -404,12 +404,12 @@ void MainWindow::Run(ui::Command command) {
 
 std::string MainWindow::ControlText(std::string_view control) const {
   for (std::size_t i = 0; i < m_form.controls.size() && i < m_controls.size(); ++i)
-    if (m_form.controls[i].name == control) return Utf8(WindowText(m_controls[i]));
+    if (m_form.controls[i].name == control) return platform::Utf8Text(WindowText(m_controls[i]));
   return {};
 }
 
 std::string MainWindow::Caption() const {
-  return m_hwnd ? Utf8(WindowText(m_hwnd)) : std::string();
+  return m_hwnd ? platform::Utf8Text(WindowText(m_hwnd)) : std::string();
 }
 
 void MainWindow::Close() {

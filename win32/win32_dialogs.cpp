@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "platform/windows_system.h"
 #include "win32/form_layout.h"
-#include "win32/wide_text.h"
 
 namespace tesvon::win32 {
 namespace {
@@ -52,7 +52,8 @@ UINT MessageBoxIcon(ui::MessageIcon icon) {
 
 std::string Win32Dialogs::ChooseOpenFile(std::string_view filter, std::string_view initialFolder) {
   const std::wstring filterText = DialogFilter(filter);
-  const std::wstring start = StartFolder(Wide(initialFolder), m_lastFolder, HomeFolder(), IsFolder);
+  const std::wstring start =
+      StartFolder(platform::WideText(initialFolder), m_lastFolder, HomeFolder(), IsFolder);
   // Room for the longest path Windows knows.
   std::vector<wchar_t> file(32768, L'\0');
   OPENFILENAMEW dialog{};
@@ -70,12 +71,12 @@ std::string Win32Dialogs::ChooseOpenFile(std::string_view filter, std::string_vi
   if (!GetOpenFileNameW(&dialog)) return {};
   const std::wstring chosen(file.data());
   m_lastFolder = FolderOf(chosen);
-  return Utf8(chosen);
+  return platform::Utf8Text(chosen);
 }
 
 void Win32Dialogs::DoShowMessage(std::string_view text, ui::MessageIcon icon,
                                  std::string_view title) {
-  MessageBoxW(m_owner, Wide(text).c_str(), Wide(title).c_str(),
+  MessageBoxW(m_owner, platform::WideText(text).c_str(), platform::WideText(title).c_str(),
               MB_OK | MessageBoxIcon(icon) | (m_owner ? MB_APPLMODAL : MB_TASKMODAL));
 }
 

@@ -1,6 +1,6 @@
 // The Windows window's own rules, apart from any window: pixels at a DPI,
 // the identities WM_COMMAND carries, menu texts, the open dialog's filter and
-// start folder, and the UTF-8 to UTF-16 conversion every text goes through.
+// start folder.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -10,7 +10,6 @@
 
 #include "ui/form.h"
 #include "win32/form_layout.h"
-#include "win32/wide_text.h"
 #include "win32/win32_dialogs.h"
 
 namespace tesvon::win32 {
@@ -144,21 +143,6 @@ TEST(StartFolder, TheFolderOfTheClassicStartIsNotThereOnThisSystem) {
   // What the dialog does on a system without the A: drive: no question to
   // the user, simply the next choice.
   EXPECT_EQ(GetFileAttributesW(L"a:\\home\\"), INVALID_FILE_ATTRIBUTES);
-}
-
-TEST(WideText, JapaneseAndCharactersBeyondTheFirstPlaneGoThereAndBack) {
-  for (const std::string text : {"", "トルメア", "ﾍﾙﾌﾟ", "１行の文字数を指定", "絵文字 😀 end"}) {
-    EXPECT_EQ(Utf8(Wide(text)), text);
-  }
-  EXPECT_EQ(Wide("😀"), L"\U0001F600");
-  EXPECT_EQ(Wide("😀").size(), 2u);  // a surrogate pair
-}
-
-TEST(WideText, BytesThatAreNoUtf8BecomeReplacementCharacters) {
-  EXPECT_EQ(Wide("a\xff"
-                 "b"),
-            L"a\uFFFDb");
-  EXPECT_EQ(Utf8(std::wstring(L"x") + wchar_t(0xD800) + L"y"), "x\xEF\xBF\xBDy");
 }
 
 TEST(MessageBoxIcon, TheSeamsIconsAsTheSystemsBoxFlags) {

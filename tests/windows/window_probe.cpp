@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/windows_system.h"
 #include "ui/messages.h"
 
 namespace {
@@ -37,15 +38,7 @@ constexpr int kMessageText = 0xFFFF;
 constexpr int kMessageIcon = 0x0440;
 constexpr int kOpenFileName = 0x047C;
 
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                      nullptr, nullptr);
-  return utf8;
-}
+using tesvon::platform::Utf8Text;
 
 void Print(const std::string& line) {
   const std::string text = line + "\n";
@@ -116,7 +109,7 @@ int Message(const std::wstring& title) {
   HWND icon = GetDlgItem(box, kMessageIcon);
   const bool hasIcon = icon && IsWindowVisible(icon) && SendMessageW(icon, STM_GETICON, 0, 0) != 0;
   Print(hasIcon ? "icon" : "no icon");
-  Print(Utf8(Text(GetDlgItem(box, kMessageText))));
+  Print(Utf8Text(Text(GetDlgItem(box, kMessageText))));
   return 0;
 }
 
@@ -134,7 +127,7 @@ int OpenDialog() {
     return HWND{};
   });
   if (!dialog) return 1;
-  Print(Utf8(Text(dialog)));
+  Print(Utf8Text(Text(dialog)));
   return 0;
 }
 
@@ -148,7 +141,7 @@ int Focus() {
     return info.hwndFocus;
   });
   if (!focus) return 1;
-  Print(Utf8(Text(focus)));
+  Print(Utf8Text(Text(focus)));
   return 0;
 }
 
@@ -162,9 +155,9 @@ int Layout() {
     RECT box{};
     GetWindowRect(child, &box);
     MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&box), 2);
-    Print(Utf8(ClassOf(child)) + "\t" + Utf8(Text(child)) + "\t" + std::to_string(box.left) + " " +
-          std::to_string(box.top) + " " + std::to_string(box.right - box.left) + " " +
-          std::to_string(box.bottom - box.top));
+    Print(Utf8Text(ClassOf(child)) + "\t" + Utf8Text(Text(child)) + "\t" +
+          std::to_string(box.left) + " " + std::to_string(box.top) + " " +
+          std::to_string(box.right - box.left) + " " + std::to_string(box.bottom - box.top));
   }
   return 0;
 }
