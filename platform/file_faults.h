@@ -1,5 +1,5 @@
 #pragma once
-// A seam for tests in the file operations of the writer's system halves:
+// A seam for tests in the file operations of LineFileWriter:
 // making, writing, cutting, giving owner, rights and ACL, closing and
 // renaming a file. Any one of these calls can be made to fail with a chosen
 // error, as a full disk, a lost network share or a folder made read-only
@@ -28,7 +28,7 @@ extern std::atomic<bool> gFileFaultsOn;
 int NextFileFault(const char* operation);
 }  // namespace detail
 
-// For the system halves, just before each file operation named above:
+// For the writer and the system's calls it makes, just before each file operation named above:
 // 0, or the errno value the operation is to fail with instead.
 inline int InjectedFileFault(const char* operation) {
   return detail::gFileFaultsOn.load(std::memory_order_relaxed) ? detail::NextFileFault(operation)

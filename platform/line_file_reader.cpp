@@ -1,6 +1,7 @@
 #include "platform/line_file_reader.h"
 
 #include "platform/file_errors.h"
+#include "platform/system_files.h"
 
 #include <algorithm>
 #include <bit>
@@ -36,7 +37,7 @@ int LineFileReader::ReadRangeAt(std::intptr_t file, char* into, std::size_t coun
   while (got < count) {
     std::size_t n = 0;
     if (const int error =
-            ReadSomeAt(file, into + got, std::min(count - got, kMaxReadChunk), offset + got, n);
+            os::ReadSomeAt(file, into + got, std::min(count - got, kMaxReadChunk), offset + got, n);
         error != 0)
       return error;
     if (n == 0) break;
@@ -62,6 +63,30 @@ int LineFileReader::ReadHalf(std::intptr_t file, const std::shared_ptr<FileBytes
     if (n < want) break;  // the end of the file
   }
   return 0;
+}
+
+bool LineFileReader::open(const std::string& path, ReadListener* listener) {
+  close();
+  error_ = 0;
+  os::File file = 0;
+  std::uint64_t size = 0;
+  if ((error_ = os::OpenToRead(path, file, size)) != 0) return false;
+  // One byte more than the size, so that the read that finds the end needs
+  // no larger buffer; files whose size the system does not know (those under
+  // /proc say 0) start small and grow.
+  const std::size_t capacity = size > 0 ? static_cast<std::size_t>(size) + 1 : std::size_t{1} << 16;
+  try {
+    ReadAll(file, capacity, listener);
+  } catch (const std::bad_alloc&) {
+    error_ = ENOMEM;
+  }
+  os::CloseFile(file);
+  if (error_ != 0) {
+    bytes_.reset();
+    return false;
+  }
+  Start();
+  return true;
 }
 
 void LineFileReader::openPart(std::shared_ptr<const FileBytes> bytes, std::size_t begin,
@@ -101,7 +126,7 @@ void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity, ReadListe
     return;
   }
   // A read at an offset may have moved the file's position on some systems.
-  if ((error_ = SeekTo(file, 0)) != 0) return;
+  if ((error_ = os::SeekTo(file, 0)) != 0) return;
   auto bytes = std::make_shared<FileBytes>(capacity);
   // The size the system gave, one byte less than the capacity.
   const std::size_t expected = capacity - 1;
@@ -133,7 +158,7 @@ void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity, ReadListe
       bytes->size_ = firstGot < half ? firstGot : half + secondGot;
       // The rest, if the file grew, and the read that finds its end follow
       // as for any file.
-      if ((error_ = SeekTo(file, bytes->size_)) != 0) return;
+      if ((error_ = os::SeekTo(file, bytes->size_)) != 0) return;
     }
   }
   for (;;) {
@@ -145,7 +170,7 @@ void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity, ReadListe
     }
     const std::size_t room = std::min(bytes->capacity_ - bytes->size_, kMaxReadChunk);
     std::size_t got = 0;
-    if ((error_ = ReadSome(file, bytes->data_ + bytes->size_, room, got)) != 0) return;
+    if ((error_ = os::ReadSome(file, bytes->data_ + bytes->size_, room, got)) != 0) return;
     if (got == 0) break;
     bytes->size_ += got;
   }

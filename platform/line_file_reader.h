@@ -84,21 +84,11 @@ class LineFileReader {
   std::shared_ptr<const FileBytes> buffer() const { return bytes_; }
 
  private:
-  // The system's part, one implementation per system: reads at most `room`
-  // bytes of the open file `file` (a descriptor, or a HANDLE on Windows) into
-  // `into` and sets `got`, 0 at the end. Returns 0 or an errno value.
-  static int ReadSome(std::intptr_t file, char* into, std::size_t room, std::size_t& got);
-  // The same from byte `offset` of the file, whatever its position; threads
-  // may read different places of one file at once.
-  static int ReadSomeAt(std::intptr_t file, char* into, std::size_t room, std::uint64_t offset,
-                        std::size_t& got);
   // Reads up to `count` bytes from `offset` on into `into`, stopping early
   // only at the end of the file; `got` says how many came. Returns 0 or an
   // errno value.
   static int ReadRangeAt(std::intptr_t file, char* into, std::size_t count, std::uint64_t offset,
                          std::size_t& got);
-  // Moves the file's position to byte `offset`. Returns 0 or an errno value.
-  static int SeekTo(std::intptr_t file, std::uint64_t offset);
   // Reads the open file to its end into bytes_ or sets error_, telling
   // `listener`, if any, about the halves of a large file as they are read.
   void ReadAll(std::intptr_t file, std::size_t capacity, ReadListener* listener);

@@ -1,12 +1,246 @@
 #include "platform/line_file_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "platform/file_bytes.h"
+#include "platform/file_faults.h"
+#include "platform/system_files.h"
 
 namespace tesvon::platform {
+namespace {
+
+// Temporary files are named ".<output name>.tesvon-<process id>-<random>"
+// beside their output, so that a leftover says what it was for and who made
+// it.
+constexpr std::string_view kTempMark = ".tesvon-";
+// A leftover of a process that was ended outright (SIGKILL, Task Manager, a
+// crash, a power cut) is removed by a later export of the same output once
+// it is this old and its process is gone. The age keeps files alone that a
+// process of the same number on another machine sharing the folder may
+// still be writing.
+constexpr std::int64_t kLeftoverAge = 24 * 60 * 60;
+
+// ---------------------------------------------------------------------------
+// The files in progress, for the handler that removes them when the process
+// is told to end (a signal, or on Windows the console's Ctrl+C, Ctrl+Break
+// and close, handled on a thread of its own while the writers go on).
+//
+// A fixed table, so that the handler reads nothing that another thread may
+// free: each slot holds a path in the system's form and its state, and moves
+// Free -> Live when a writer has made its file, and back when the writer is
+// done with it. The handler takes Live slots (Live -> Taken), so a path is
+// removed once, and a writer that finds its slot taken leaves it alone: the
+// process is ending. (Filling marks a slot chosen by a thread that is still
+// making its file.)
+//
+// Making a file and entering it are one step for the handler: the thread
+// that makes a file holds the endings back meanwhile, and counts itself in
+// `gEntering`; the handler, on any other thread, first raises `gEnding`, so
+// that no new file is begun, then waits until `gEntering` is 0.
+enum SlotState : int { kFree = 0, kFilling = 1, kLive = 2, kTaken = 3 };
+constexpr int kSlots = 256;
+constexpr std::size_t kSlotPath = 4096;  // in the system's units, with the final 0
+std::atomic<int> gSlotState[kSlots];
+os::PathChar gSlotPath[kSlots][kSlotPath];
+std::atomic<int> gEntering{0};
+std::atomic<bool> gEnding{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+// Runs in a signal handler: atomics and the removal only.
+void RemoveFilesInProgress() {
+  gEnding.store(true);
+  while (gEntering.load() != 0) os::YieldToOthers();
+  for (int i = 0; i < kSlots; ++i) {
+    int live = kLive;
+    // On Windows the name goes now, and the file itself when the ending
+    // process closes it.
+    if (gSlotState[i].compare_exchange_strong(live, kTaken)) os::RemoveFile(gSlotPath[i]);
+  }
+}
+
+// What CreateEntered does with the endings held back.
+struct Entering {
+  const os::SystemPath& name;
+  os::File file;
+  int slot;
+  int error;
+};
+
+void CreateAndEnter(void* context) {
+  auto& e = *static_cast<Entering*>(context);
+  gEntering.fetch_add(1);
+  e.error = EINTR;
+  e.slot = -1;
+  if (!gEnding.load()) {
+    for (int i = 0; i < kSlots && e.name.size() < kSlotPath; ++i) {
+      int free = kFree;
+      if (gSlotState[i].load(std::memory_order_relaxed) == kFree &&
+          gSlotState[i].compare_exchange_strong(free, kFilling)) {
+        std::memcpy(gSlotPath[i], e.name.c_str(), (e.name.size() + 1) * sizeof(os::PathChar));
+        e.slot = i;
+        break;
+      }
+    }
+    e.error = InjectedFileFault("create");
+    if (e.error == 0) e.error = os::CreateNew(e.name, e.file);
+    if (e.slot >= 0) gSlotState[e.slot].store(e.error == 0 ? kLive : kFree);
+  }
+  gEntering.fetch_sub(1);
+  if (e.error != 0) e.slot = -1;
+}
+
+// Creates `name` for writing, entered in the table. Returns 0 with the file
+// and its slot (-1 when the table was full or the path too long: the file is
+// then written without the handler's protection), or an errno value.
+int CreateEntered(const os::SystemPath& name, os::File& file, int& slot) {
+  Entering entering{name, 0, -1, 0};
+  os::WithEndsHeld(CreateAndEnter, &entering);
+  file = entering.file;
+  slot = entering.slot;
+  return entering.error;
+}
+
+void Leave(int& slot) {
+  if (slot < 0) return;
+  int live = kLive;
+  gSlotState[slot].compare_exchange_strong(live, kFree);
+  slot = -1;
+}
+
+// The length of the folder part of a path ("" or ending in a folder end).
+std::size_t FolderLength(std::string_view path) {
+  const std::size_t cut = path.find_last_of(os::kFolderEnds);
+  return cut == std::string_view::npos ? 0 : cut + 1;
+}
+
+// The start every temporary file of `base` has: ".<base>.tesvon-", the name
+// shortened (on a UTF-8 boundary) so that a whole temporary name stays
+// within the 255 bytes, or on Windows 255 UTF-16 units, a name may have.
+std::string TempPrefix(std::string_view base) {
+  constexpr std::size_t kRoom = 255 - 1 - kTempMark.size() - 30;
+  if (base.size() > kRoom) {
+    std::size_t cut = kRoom;
+    while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+    base = base.substr(0, cut);
+  }
+  std::string prefix = ".";
+  prefix += base;
+  prefix += kTempMark;
+  return prefix;
+}
+
+// Removes the leftovers of earlier runs for an output: temporary files of
+// its name whose process no longer runs, last written over a day ago.
+void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
+  const std::uint64_t self = os::ProcessId();
+  for (const os::FolderFile& file : os::FilesStartingWith(folder, prefix)) {
+    const std::string_view rest = std::string_view(file.name).substr(prefix.size());
+    std::uint64_t process = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), process);
+    if (ec != std::errc() || end == rest.data() || end == rest.data() + rest.size() ||
+        *end != '-' || process == 0 || process == self)
+      continue;
+    if (file.ageSeconds < kLeftoverAge || os::ProcessRuns(process)) continue;
+    os::RemoveFile(os::ToSystemPath(folder + file.name).c_str());
+  }
+}
+
+// The system's write calls, each of which a test may make fail.
+int Write(os::File file, const char* bytes, std::size_t size, std::uint64_t offset) {
+  if (const int injected = InjectedFileFault("write"); injected != 0) return injected;
+  return os::WriteAt(file, bytes, size, offset);
+}
+
+int WriteGathered(os::File file, const std::string_view* stretches, std::size_t count,
+                  std::uint64_t offset) {
+  if (const int injected = InjectedFileFault("write"); injected != 0) return injected;
+  return os::WriteGatheredAt(file, stretches, count, offset);
+}
+
+}  // namespace
+
+bool InstallSignalCleanup() { return os::RunOnEnd(RemoveFilesInProgress); }
+
+LineFileWriter::LineFileWriter() = default;
+
+LineFileWriter::~LineFileWriter() { discard(); }
+
+bool LineFileWriter::create(const std::string& path) {
+  discard();
+  error_ = 0;
+  path_ = path;
+  const std::size_t folderLength = FolderLength(path);
+  const std::string folder = path.substr(0, folderLength);
+  const std::string prefix = TempPrefix(std::string_view(path).substr(folderLength));
+  if (os::ToSystemPath(path).empty()) {
+    error_ = ENOENT;
+    return false;
+  }
+  RemoveLeftovers(folder, prefix);
+
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, "%llu-%016llx",
+                  static_cast<unsigned long long>(os::ProcessId()),
+                  static_cast<unsigned long long>(random()));
+    tempPath_ = folder + prefix + suffix;
+    os::File file = kNoFile;
+    error_ = CreateEntered(os::ToSystemPath(tempPath_), file, slot_);
+    if (error_ == 0) {
+      file_ = file;
+      Begin();
+      return true;
+    }
+    if (error_ != EEXIST) break;
+  }
+  tempPath_.clear();
+  return false;
+}
+
+bool LineFileWriter::close() {
+  if (file_ == kNoFile || !ownsFile_) {
+    if (error_ == 0) error_ = EBADF;
+    return false;
+  }
+  flush();
+  // A part that was not taken over may have left bytes past the end.
+  if (error_ == 0) error_ = InjectedFileFault("cut");
+  if (error_ == 0) error_ = os::CutTo(file_, written_);
+  if (error_ == 0) error_ = os::GiveRights(file_, path_);
+  const int injected = InjectedFileFault("close");
+  const int closed = os::CloseFile(file_);
+  if (error_ == 0) error_ = closed != 0 ? closed : injected;
+  file_ = kNoFile;
+  capacity_ = 0;
+  const os::SystemPath temp = os::ToSystemPath(tempPath_);
+  if (error_ == 0) error_ = InjectedFileFault("rename");
+  if (error_ == 0) error_ = os::PutInPlace(temp, os::ToSystemPath(path_));
+  if (error_ != 0) os::RemoveFile(temp.c_str());
+  // Left only now: an ending before the rename must still find the file.
+  Leave(slot_);
+  tempPath_.clear();
+  return error_ == 0;
+}
+
+void LineFileWriter::discard() {
+  if (DropPart()) return;
+  if (file_ != kNoFile) os::CloseFile(file_);
+  file_ = kNoFile;
+  if (!tempPath_.empty()) {
+    os::RemoveFile(os::ToSystemPath(tempPath_).c_str());
+    tempPath_.clear();
+  }
+  Leave(slot_);
+  DropUnwritten();
+}
+
 void LineFileWriter::BufferDeleter::operator()(char* buffer) const {
   FreeLargeBlock(buffer, kWriteBufferSize);
 }
@@ -27,7 +261,7 @@ void LineFileWriter::writeSlow(std::string_view bytes) {
     return;
   }
   // A line larger than the buffer goes out directly.
-  if (error_ == 0) error_ = WriteAll(file_, bytes.data(), bytes.size(), base_ + written_);
+  if (error_ == 0) error_ = Write(file_, bytes.data(), bytes.size(), base_ + written_);
   if (error_ == 0) written_ += bytes.size();
   capacity_ = error_ == 0 ? kWriteBufferSize : 0;
 }
@@ -41,16 +275,16 @@ void LineFileWriter::DropUnwritten() {
 }
 
 void LineFileWriter::writeLasting(std::string_view bytes) {
-  if (!kGathers || bytes.size() < kLastingFrom || file_ == kNoFile || error_ != 0) {
+  if (!os::kGathers || bytes.size() < kLastingFrom || file_ == kNoFile || error_ != 0) {
     write(bytes);
     return;
   }
   if (stretches_.empty()) stretches_.reserve(kMaxStretches);
   if (used_ > queued_) {
-    stretches_.push_back({buffer_.get() + queued_, used_ - queued_});
+    stretches_.emplace_back(buffer_.get() + queued_, used_ - queued_);
     queued_ = used_;
   }
-  stretches_.push_back({bytes.data(), bytes.size()});
+  stretches_.push_back(bytes);
   lasting_ += bytes.size();
   // flush() may add the rest of the buffer as one more stretch.
   if (stretches_.size() + 1 >= kMaxStretches || lasting_ >= kMaxLasting) flush();
@@ -64,7 +298,7 @@ char* LineFileWriter::roomSlow(std::size_t size) {
 
 void LineFileWriter::flush() {
   if (!stretches_.empty()) {
-    if (used_ > queued_) stretches_.push_back({buffer_.get() + queued_, used_ - queued_});
+    if (used_ > queued_) stretches_.emplace_back(buffer_.get() + queued_, used_ - queued_);
     if (error_ == 0)
       error_ = WriteGathered(file_, stretches_.data(), stretches_.size(), base_ + written_);
     if (error_ == 0) written_ += used_ + lasting_;
@@ -72,7 +306,7 @@ void LineFileWriter::flush() {
     queued_ = 0;
     lasting_ = 0;
   } else if (used_ > 0 && error_ == 0) {
-    error_ = WriteAll(file_, buffer_.get(), used_, base_ + written_);
+    error_ = Write(file_, buffer_.get(), used_, base_ + written_);
     if (error_ == 0) written_ += used_;
   }
   used_ = 0;

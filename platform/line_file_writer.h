@@ -128,34 +128,11 @@ class LineFileWriter {
   // Lasting bytes shorter than this are copied: a stretch of its own costs
   // the system more than the copy.
   static constexpr std::size_t kLastingFrom = std::size_t{4} << 10;
-  // The most stretches one gathered write takes (the smallest IOV_MAX
-  // POSIX allows is 16; Linux and the BSDs allow 1024), and the most lasting
+  // The most stretches one gathered write is given, and the most lasting
   // bytes that wait for it.
   static constexpr std::size_t kMaxStretches = 1024;
   static constexpr std::uint64_t kMaxLasting = std::uint64_t{16} << 20;
 
-  // A stretch of memory to write: lasting bytes, or a part of the buffer.
-  struct Stretch {
-    const char* bytes;
-    std::size_t size;
-  };
-
-  // The system's part, one implementation per system: writes all `size`
-  // bytes to `file` from byte `offset` on. Every write names its place, so
-  // that a part and its whole can share one open file. Returns 0 or an errno
-  // value.
-  static int WriteAll(std::intptr_t file, const char* bytes, std::size_t size,
-                      std::uint64_t offset);
-  // Whether this system writes many stretches in one call; when not,
-  // lasting bytes are copied like any others.
-  static const bool kGathers;
-  // The system's part: writes the `count` stretches one after the other to
-  // `file` from byte `offset` on. Returns 0 or an errno value.
-  static int WriteGathered(std::intptr_t file, const Stretch* stretches, std::size_t count,
-                           std::uint64_t offset);
-  // The system's part of close(): cuts the open file to `size` bytes.
-  // Returns 0 or an errno value.
-  static int CutTo(std::intptr_t file, std::uint64_t size);
   // Gives up a part, which leaves its whole's file open; false for a writer
   // that is no part.
   bool DropPart();
@@ -187,7 +164,7 @@ class LineFileWriter {
   // Stretches waiting for one gathered write, in file order: lasting bytes,
   // and the parts of the buffer between them. The buffer's first `queued_`
   // bytes are in them already; `lasting_` counts the lasting bytes.
-  std::vector<Stretch> stretches_;
+  std::vector<std::string_view> stretches_;
   std::size_t queued_ = 0;
   std::uint64_t lasting_ = 0;
   // The buffer's size while a file is open and all is well; 0 otherwise, so

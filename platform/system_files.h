@@ -1,0 +1,118 @@
+#pragma once
+// The system's part of reading and writing files of lines, one
+// implementation per system: system_files_posix.cpp and
+// system_files_windows.cpp. Each function here is the calls of one step and
+// nothing else; what is done when, what a temporary file is called, which
+// leftovers go and what a failure leaves behind are decided once, in
+// line_file_reader.cpp and line_file_writer.cpp.
+//
+// Every function that can fail returns 0 or an errno value (ENOENT, EACCES,
+// ENOSPC, ...), which the rest of the program words its messages from.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tesvon::platform::os {
+
+// An open file: a descriptor, or a HANDLE on Windows.
+using File = std::intptr_t;
+
+// A path as the system's calls take it: the UTF-8 bytes on POSIX, UTF-16 on
+// Windows. Kept in this form where it must be used without converting, as
+// by a signal handler.
+#ifdef _WIN32
+using PathChar = wchar_t;
+#else
+using PathChar = char;
+#endif
+using SystemPath = std::basic_string<PathChar>;
+
+// The system form of a UTF-8 path; empty when the system cannot name it
+// (malformed UTF-8 on Windows).
+SystemPath ToSystemPath(std::string_view utf8);
+
+// The characters after which a path's last name starts: "/", or on Windows
+// also "\" and the ":" of a drive ("C:name").
+extern const std::string_view kFolderEnds;
+
+// --- Reading ---------------------------------------------------------------
+
+// Opens an existing regular file for reading and gives its size as the
+// system knows it (0 for files under /proc, which have one all the same).
+// Anything that may never end (a FIFO, a device, a socket, a pipe) is refused
+// with NotRegularFile before it is opened, since opening some of them
+// already waits or acts; a folder with EISDIR.
+int OpenToRead(const std::string& path, File& file, std::uint64_t& size);
+// Reads at most `room` bytes from the file's position into `into` and sets
+// `got`, 0 at the end.
+int ReadSome(File file, char* into, std::size_t room, std::size_t& got);
+// The same from byte `offset` of the file, whatever its position; threads
+// may read different places of one file at once.
+int ReadSomeAt(File file, char* into, std::size_t room, std::uint64_t offset, std::size_t& got);
+// Moves the file's position to byte `offset`.
+int SeekTo(File file, std::uint64_t offset);
+
+// --- Writing ---------------------------------------------------------------
+
+// Makes a new file, open for writing and readable by nothing else while it
+// is written (its rights come with GiveRights). EEXIST when the name is
+// taken. On Windows the name can be removed while the file is open.
+int CreateNew(const SystemPath& path, File& file);
+// Writes all `size` bytes from byte `offset` on. Every write names its
+// place, so that two writers can share one open file.
+int WriteAt(File file, const char* bytes, std::size_t size, std::uint64_t offset);
+// Whether the system writes many stretches of memory in one call; where it
+// does not, WriteGatheredAt writes them one by one.
+extern const bool kGathers;
+// Writes the `count` stretches one after the other from byte `offset` on.
+int WriteGatheredAt(File file, const std::string_view* stretches, std::size_t count,
+                    std::uint64_t offset);
+// Cuts the file to `size` bytes.
+int CutTo(File file, std::uint64_t size);
+// Gives a finished file what the file `target` it is to replace gives its
+// users: on POSIX its owner and group (as far as the process may set them),
+// rights and access ACL, narrowed where the owner or group cannot be kept so
+// that no one gets access the target did not give; for a new file 0666 less
+// the umask. On Windows the file keeps the rights its folder gave it.
+int GiveRights(File file, const std::string& target);
+int CloseFile(File file);
+// Puts the closed file `from` in the place of `to`, replacing any file
+// there in one step.
+int PutInPlace(const SystemPath& from, const SystemPath& to);
+// Removes a file, ignoring any failure. Safe in a signal handler.
+void RemoveFile(const PathChar* path);
+
+// --- Processes and leftovers -----------------------------------------------
+
+std::uint64_t ProcessId();
+// Whether process `id` may still run on this machine: false only when it
+// surely does not.
+bool ProcessRuns(std::uint64_t id);
+
+struct FolderFile {
+  std::string name;         // UTF-8
+  std::int64_t ageSeconds;  // since it was last written
+};
+// The regular files (no folder, no link) of `folder` ("" for the current
+// one, else ending in a folder end) whose names start with `prefix`.
+std::vector<FolderFile> FilesStartingWith(const std::string& folder, const std::string& prefix);
+
+// --- The end of the process --------------------------------------------------
+
+// Makes `sweep` run when the process is told to end (SIGINT, SIGTERM, SIGHUP,
+// SIGPIPE and SIGXFSZ; on Windows Ctrl+C, Ctrl+Break and closing the
+// console), on any thread, after which the process ends as it would have. An
+// ending ignored when this is called stays ignored. Returns false when the
+// handler could not be set.
+bool RunOnEnd(void (*sweep)());
+// Runs `step` with the endings RunOnEnd answers held back on this thread, so
+// that the sweep cannot run on it in the middle of the step.
+void WithEndsHeld(void (*step)(void*), void* context);
+// Gives other threads a turn while the sweep waits for them. Safe in a
+// signal handler.
+void YieldToOthers();
+
+}  // namespace tesvon::platform::os

@@ -1,0 +1,394 @@
+#include <acl/libacl.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/file_errors.h"
+#include "platform/file_faults.h"
+#include "platform/system_files.h"
+
+namespace tesvon::platform::os {
+namespace {
+
+// write() moves at most about 2 GiB per call on Linux.
+constexpr std::size_t kMaxWriteChunk = std::size_t{1} << 30;
+// The most stretches one pwritev() is given: the smallest IOV_MAX POSIX
+// allows is 16; Linux and the BSDs allow 1024.
+constexpr std::size_t kMaxVectors = 1024;
+static_assert(kMaxVectors <= IOV_MAX);
+
+// SIGPIPE (a reader that went away, `| head`) and SIGXFSZ (a file size limit
+// reached) end a process as the others do, so they leave no file behind
+// either.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+
+sigset_t EndSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kEndSignals) sigaddset(&set, s);
+  return set;
+}
+
+void (*gSweep)() = nullptr;
+
+extern "C" void SweepAndEnd(int signal) {
+  gSweep();
+  // End as the signal would have ended the process: the default action,
+  // delivered as soon as this handler returns and unblocks it.
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+  ::raise(signal);
+}
+
+// The process's file-creation mask. umask() can only be read by setting it,
+// which would race with other threads creating files, so it is read from
+// the system's record of the process where there is one.
+mode_t CurrentUmask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr)
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask);
+  }
+  static std::mutex guard;
+  const std::lock_guard<std::mutex> lock(guard);
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+// The rights r, w and x of an ACL entry, as 4, 2 and 1.
+unsigned EntryRights(acl_entry_t entry) {
+  acl_permset_t set = nullptr;
+  if (::acl_get_permset(entry, &set) != 0) return 0;
+  return (::acl_get_perm(set, ACL_READ) == 1 ? 4u : 0u) |
+         (::acl_get_perm(set, ACL_WRITE) == 1 ? 2u : 0u) |
+         (::acl_get_perm(set, ACL_EXECUTE) == 1 ? 1u : 0u);
+}
+
+void SetEntryRights(acl_entry_t entry, unsigned rights) {
+  acl_permset_t set = nullptr;
+  if (::acl_get_permset(entry, &set) != 0) return;
+  ::acl_clear_perms(set);
+  if (rights & 4) ::acl_add_perm(set, ACL_READ);
+  if (rights & 2) ::acl_add_perm(set, ACL_WRITE);
+  if (rights & 1) ::acl_add_perm(set, ACL_EXECUTE);
+  ::acl_set_permset(entry, set);
+}
+
+// Where the owner or the group of a replaced file cannot be kept, users
+// move between the classes the rights are given to: the old group's members
+// fall to "others" and the new group's members rise from it; the old owner
+// falls to a group or to "others". So that no one gets access the old file
+// did not give, the classes that gain members get no more than those
+// members had: without the group, the owning group and others each get
+// what both had (and the owning group no more than any named group); without
+// the owner, no class but the owner's gets more than the old owner had.
+struct Narrowing {
+  bool ownerKept;
+  bool groupKept;
+};
+
+mode_t NarrowedMode(mode_t mode, Narrowing n) {
+  const mode_t owner = (mode >> 6) & 7;
+  mode_t group = (mode >> 3) & 7;
+  mode_t others = mode & 7;
+  mode_t special = mode & 07000;
+  if (!n.groupKept) {
+    group = others = group & others;
+    special &= ~S_ISGID;
+  }
+  if (!n.ownerKept) {
+    group &= owner;
+    others &= owner;
+    special &= ~S_ISUID;
+  }
+  return special | owner << 6 | group << 3 | others;
+}
+
+// The same for an access ACL; its mask stays as it was.
+void NarrowAcl(acl_t acl, Narrowing n) {
+  if (n.ownerKept && n.groupKept) return;
+  unsigned owner = 7, group = 7, others = 7, namedGroups = 7;
+  acl_entry_t entry = nullptr;
+  for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1;
+       which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag = ACL_UNDEFINED_TAG;
+    ::acl_get_tag_type(entry, &tag);
+    if (tag == ACL_USER_OBJ) owner = EntryRights(entry);
+    if (tag == ACL_GROUP_OBJ) group = EntryRights(entry);
+    if (tag == ACL_OTHER) others = EntryRights(entry);
+    if (tag == ACL_GROUP) namedGroups &= EntryRights(entry);
+  }
+  for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1;
+       which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag = ACL_UNDEFINED_TAG;
+    ::acl_get_tag_type(entry, &tag);
+    if (tag == ACL_USER_OBJ || tag == ACL_MASK) continue;
+    unsigned rights = EntryRights(entry);
+    if (!n.groupKept && tag == ACL_GROUP_OBJ) rights &= others & namedGroups;
+    if (!n.groupKept && tag == ACL_OTHER) rights &= group;
+    if (!n.ownerKept) rights &= owner;
+    SetEntryRights(entry, rights);
+  }
+}
+
+// A refusal by the system to give a file away, as opposed to a failure.
+bool Refused(int error) { return error == EPERM || error == EINVAL; }
+
+int GiveOwner(int fd, uid_t owner, gid_t group) {
+  if (const int injected = InjectedFileFault("chown"); injected != 0) return injected;
+  return ::fchown(fd, owner, group) == 0 ? 0 : errno;
+}
+
+// Gives the finished file `fd` what the file it replaces has: its owner and
+// group, its rights and its access ACL, as far as this process may, and
+// narrowed where the owner or group cannot be kept (see Narrowing). A new
+// file gets 0666 less the umask. Returns 0 or an errno value.
+int GiveRightsTo(int fd, const std::string& target) {
+  struct stat old {};
+  if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+    if (const int injected = InjectedFileFault("chmod"); injected != 0) return injected;
+    return ::fchmod(fd, 0666 & ~CurrentUmask()) == 0 ? 0 : errno;
+  }
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return errno;
+  Narrowing n{now.st_uid == old.st_uid, now.st_gid == old.st_gid};
+  if (!n.ownerKept || !n.groupKept) {
+    // Owner and group at once, as root may; else the group alone, which an
+    // owner may give to any group it is in.
+    int error = GiveOwner(fd, old.st_uid, old.st_gid);
+    if (error == 0) {
+      n = {true, true};
+    } else if (Refused(error) && !n.groupKept) {
+      error = GiveOwner(fd, static_cast<uid_t>(-1), old.st_gid);
+      if (error == 0) n.groupKept = true;
+    }
+    if (error != 0 && !Refused(error)) return error;
+  }
+
+  // The old file's ACL, or none where the file system has no ACLs.
+  const acl_t acl = ::acl_get_file(target.c_str(), ACL_TYPE_ACCESS);
+  if (acl == nullptr && errno != ENOTSUP && errno != ENOSYS) return errno;
+  const bool extended = acl != nullptr && ::acl_equiv_mode(acl, nullptr) == 1;
+  int error = InjectedFileFault("chmod");
+  if (error == 0 && ::fchmod(fd, NarrowedMode(old.st_mode & 07777, n)) != 0) error = errno;
+  if (error == 0 && acl != nullptr) {
+    // The old file's ACL; where it has none but the mode, that too, in place
+    // of any the folder gave the new file, whose users the old file did
+    // not name.
+    const acl_t mine = extended ? nullptr : ::acl_get_fd(fd);
+    const bool replace = extended || (mine != nullptr && ::acl_equiv_mode(mine, nullptr) == 1);
+    if (mine != nullptr) ::acl_free(mine);
+    if (replace) {
+      NarrowAcl(acl, n);
+      error = InjectedFileFault("acl");
+      if (error == 0 && ::acl_set_fd(fd, acl) != 0) error = errno;
+    }
+  }
+  if (acl != nullptr) ::acl_free(acl);
+  return error;
+}
+
+}  // namespace
+
+SystemPath ToSystemPath(std::string_view utf8) { return SystemPath(utf8); }
+
+const std::string_view kFolderEnds = "/";
+
+int OpenToRead(const std::string& path, File& file, std::uint64_t& size) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : NotRegularFile;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno;
+  // The name may have been given to something else in between.
+  int error = 0;
+  if (::fstat(fd, &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode))
+    error = S_ISDIR(st.st_mode) ? EISDIR : NotRegularFile;
+  if (error != 0) {
+    ::close(fd);
+    return error;
+  }
+  file = fd;
+  size = static_cast<std::uint64_t>(st.st_size);
+  return 0;
+}
+
+int ReadSome(File file, char* into, std::size_t room, std::size_t& got) {
+  for (;;) {
+    const ssize_t n = ::read(static_cast<int>(file), into, room);
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+int ReadSomeAt(File file, char* into, std::size_t room, std::uint64_t offset, std::size_t& got) {
+  for (;;) {
+    const ssize_t n = ::pread(static_cast<int>(file), into, room, static_cast<off_t>(offset));
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+int SeekTo(File file, std::uint64_t offset) {
+  return ::lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
+}
+
+int CreateNew(const SystemPath& path, File& file) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  file = fd;
+  return 0;
+}
+
+int WriteAt(File file, const char* bytes, std::size_t size, std::uint64_t offset) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(static_cast<int>(file), bytes, std::min(size, kMaxWriteChunk),
+                               static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return 0;
+}
+
+const bool kGathers = true;
+
+int WriteGatheredAt(File file, const std::string_view* stretches, std::size_t count,
+                    std::uint64_t offset) {
+  iovec vectors[kMaxVectors];
+  std::size_t done = 0;  // bytes of stretches[0] written already
+  while (count > 0) {
+    const std::size_t n = std::min(count, kMaxVectors);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t skip = i == 0 ? done : 0;
+      vectors[i].iov_base = const_cast<char*>(stretches[i].data() + skip);
+      vectors[i].iov_len = stretches[i].size() - skip;
+    }
+    const ssize_t wrote =
+        ::pwritev(static_cast<int>(file), vectors, static_cast<int>(n), static_cast<off_t>(offset));
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    offset += static_cast<std::uint64_t>(wrote);
+    // A short write leaves off inside some stretch: go on from there.
+    auto left = static_cast<std::size_t>(wrote);
+    while (count > 0 && left >= stretches[0].size() - done) {
+      left -= stretches[0].size() - done;
+      done = 0;
+      ++stretches;
+      --count;
+    }
+    done += left;
+    if (wrote == 0 && count > 0) return EIO;
+  }
+  return 0;
+}
+
+int CutTo(File file, std::uint64_t size) {
+  return ::ftruncate(static_cast<int>(file), static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+int GiveRights(File file, const std::string& target) {
+  return GiveRightsTo(static_cast<int>(file), target);
+}
+
+int CloseFile(File file) { return ::close(static_cast<int>(file)) == 0 ? 0 : errno; }
+
+int PutInPlace(const SystemPath& from, const SystemPath& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void RemoveFile(const PathChar* path) { ::unlink(path); }
+
+std::uint64_t ProcessId() { return static_cast<std::uint64_t>(::getpid()); }
+
+bool ProcessRuns(std::uint64_t id) {
+  // Numbers a pid_t cannot hold name no process.
+  if (id > static_cast<std::uint64_t>(INT_MAX)) return false;
+  return ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
+}
+
+std::vector<FolderFile> FilesStartingWith(const std::string& folder, const std::string& prefix) {
+  std::vector<FolderFile> files;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return files;
+  const time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(prefix)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
+      continue;
+    files.push_back({std::string(name), static_cast<std::int64_t>(now - st.st_mtime)});
+  }
+  ::closedir(dir);
+  return files;
+}
+
+bool RunOnEnd(void (*sweep)()) {
+  gSweep = sweep;
+  struct sigaction action {};
+  action.sa_handler = SweepAndEnd;
+  action.sa_mask = EndSignalSet();
+  bool ok = true;
+  for (int s : kEndSignals) {
+    struct sigaction current {};
+    if (::sigaction(s, nullptr, &current) != 0) {
+      ok = false;
+      continue;
+    }
+    // A signal ignored at start (nohup, a background job) stays ignored.
+    if (current.sa_handler == SIG_IGN) continue;
+    if (::sigaction(s, &action, nullptr) != 0) ok = false;
+  }
+  return ok;
+}
+
+void WithEndsHeld(void (*step)(void*), void* context) {
+  const sigset_t signals = EndSignalSet();
+  sigset_t saved;
+  ::pthread_sigmask(SIG_BLOCK, &signals, &saved);
+  step(context);
+  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+// The wait is for a thread that is making a file, which takes a moment; a
+// signal handler had better call nothing more.
+void YieldToOthers() {}
+
+}  // namespace tesvon::platform::os

@@ -1,0 +1,233 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/file_errors.h"
+#include "platform/system_files.h"
+#include "platform/windows_system.h"
+
+namespace tesvon::platform::os {
+namespace {
+
+// WriteFile and ReadFile move at most 4 GiB per call.
+constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+
+void (*gSweep)() = nullptr;
+
+// Windows runs a console control handler on a thread of its own.
+BOOL WINAPI SweepAndEnd(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  gSweep();
+  // The next handler, the system's own, ends the process.
+  return FALSE;
+}
+
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+// ReadFile with or without a place to read from; a read at the end gives 0
+// bytes, never an error.
+int Read(File file, char* into, std::size_t room, OVERLAPPED* at, std::size_t& got) {
+  DWORD n = 0;
+  got = 0;
+  const auto size = static_cast<DWORD>(std::min(room, kMaxChunk));
+  if (!::ReadFile(reinterpret_cast<HANDLE>(file), into, size, &n, at)) {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_HANDLE_EOF ? 0 : ErrnoFromWindows(error);
+  }
+  got = n;
+  return 0;
+}
+
+std::uint64_t Ticks(const FILETIME& time) {
+  return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+}
+
+}  // namespace
+
+SystemPath ToSystemPath(std::string_view utf8) { return WidePath(utf8); }
+
+const std::string_view kFolderEnds = "\\/:";
+
+int OpenToRead(const std::string& path, File& file, std::uint64_t& size) {
+  const std::wstring wide = WidePath(path);
+  if (wide.empty()) return ENOENT;
+  // A folder cannot be opened as a file at all; say what it is.
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return EISDIR;
+  // Others may go on writing or even delete the log while it is read; the
+  // bytes read are those of the moment.
+  const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return ErrnoFromWindows(::GetLastError());
+  // Only a file on a disk has an end: a pipe, the console or a device such
+  // as a serial port may never stop giving bytes.
+  BY_HANDLE_FILE_INFORMATION info{};
+  int error = 0;
+  if (::GetFileType(handle) != FILE_TYPE_DISK)
+    error = NotRegularFile;
+  else if (!::GetFileInformationByHandle(handle, &info))
+    error = ErrnoFromWindows(::GetLastError());
+  else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    error = EISDIR;
+  if (error != 0) {
+    ::CloseHandle(handle);
+    return error;
+  }
+  file = reinterpret_cast<File>(handle);
+  size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  return 0;
+}
+
+int ReadSome(File file, char* into, std::size_t room, std::size_t& got) {
+  return Read(file, into, room, nullptr, got);
+}
+
+int ReadSomeAt(File file, char* into, std::size_t room, std::uint64_t offset, std::size_t& got) {
+  // On a handle opened for ordinary reading the system serves such reads one
+  // at a time, each from its own offset.
+  OVERLAPPED at = At(offset);
+  return Read(file, into, room, &at, got);
+}
+
+int SeekTo(File file, std::uint64_t offset) {
+  LARGE_INTEGER to{};
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  return ::SetFilePointerEx(reinterpret_cast<HANDLE>(file), to, nullptr, FILE_BEGIN)
+             ? 0
+             : ErrnoFromWindows(::GetLastError());
+}
+
+int CreateNew(const SystemPath& path, File& file) {
+  // Shared for deletion, so that the handler of Ctrl+C can take the name
+  // away while the file is open.
+  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return ErrnoFromWindows(::GetLastError());
+  file = reinterpret_cast<File>(handle);
+  return 0;
+}
+
+int WriteAt(File file, const char* bytes, std::size_t size, std::uint64_t offset) {
+  while (size > 0) {
+    DWORD done = 0;
+    const auto chunk = static_cast<DWORD>(std::min(size, kMaxChunk));
+    // The place is given with each write: a part and its whole write
+    // through one handle, whose own position neither of them uses.
+    OVERLAPPED place = At(offset);
+    if (!::WriteFile(reinterpret_cast<HANDLE>(file), bytes, chunk, &done, &place))
+      return ErrnoFromWindows(::GetLastError());
+    bytes += done;
+    size -= done;
+    offset += done;
+  }
+  return 0;
+}
+
+// WriteFileGather writes only to files opened without the system's cache,
+// in whole pages: lasting bytes are copied through the buffer instead.
+const bool kGathers = false;
+
+int WriteGatheredAt(File file, const std::string_view* stretches, std::size_t count,
+                    std::uint64_t offset) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (const int error = WriteAt(file, stretches[i].data(), stretches[i].size(), offset);
+        error != 0)
+      return error;
+    offset += stretches[i].size();
+  }
+  return 0;
+}
+
+int CutTo(File file, std::uint64_t size) {
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  const HANDLE handle = reinterpret_cast<HANDLE>(file);
+  if (!::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle))
+    return ErrnoFromWindows(::GetLastError());
+  return 0;
+}
+
+// The new file takes the rights its folder gives new files, as any file
+// saved there would.
+int GiveRights(File, const std::string&) { return 0; }
+
+int CloseFile(File file) {
+  return ::CloseHandle(reinterpret_cast<HANDLE>(file)) ? 0 : ErrnoFromWindows(::GetLastError());
+}
+
+int PutInPlace(const SystemPath& from, const SystemPath& to) {
+  // A read-only file is not replaced, as Windows' programs do not replace
+  // one; a folder in the way is named as such.
+  const DWORD attributes = ::GetFileAttributesW(to.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return EISDIR;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return EACCES;
+  if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return ErrnoFromWindows(::GetLastError());
+  return 0;
+}
+
+void RemoveFile(const PathChar* path) { ::DeleteFileW(path); }
+
+std::uint64_t ProcessId() { return ::GetCurrentProcessId(); }
+
+bool ProcessRuns(std::uint64_t id) {
+  // Numbers a DWORD cannot hold name no process.
+  if (id > 0xFFFFFFFFu) return false;
+  const HANDLE process =
+      ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+  if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool runs = !::GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return runs;
+}
+
+std::vector<FolderFile> FilesStartingWith(const std::string& folder, const std::string& prefix) {
+  std::vector<FolderFile> files;
+  const std::wstring pattern = WidePath(folder + prefix + "*");
+  if (pattern.empty()) return files;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  FILETIME nowTime{};
+  ::GetSystemTimeAsFileTime(&nowTime);
+  const std::uint64_t now = Ticks(nowTime);
+  constexpr std::uint64_t kTicksPerSecond = 10'000'000;  // of 100 ns
+  do {
+    // Links are left alone, as on POSIX.
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+      continue;
+    std::string name = Utf8Text(found.cFileName);
+    // The system's pattern also matches short 8.3 names.
+    if (!name.starts_with(prefix)) continue;
+    const std::uint64_t written = Ticks(found.ftLastWriteTime);
+    const std::int64_t age =
+        now > written ? static_cast<std::int64_t>((now - written) / kTicksPerSecond) : 0;
+    files.push_back({std::move(name), age});
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return files;
+}
+
+bool RunOnEnd(void (*sweep)()) {
+  gSweep = sweep;
+  return ::SetConsoleCtrlHandler(SweepAndEnd, TRUE) != 0;
+}
+
+// The console's endings come on a thread of their own, never in the middle
+// of another thread's step: there is nothing to hold back.
+void WithEndsHeld(void (*step)(void*), void* context) { step(context); }
+
+void YieldToOthers() { ::Sleep(0); }
+
+}  // namespace tesvon::platform::os
