@@ -108,6 +108,39 @@ TEST(LineFileWriterTest, AbandonedWriterLeavesNothing) {
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.htm"});
 }
 
+TEST(LineFileWriterTest, AnOutputWithTheLongestNameTheSystemTakesIsReplaced) {
+  // The temporary file's name holds the output's and more, so it must be
+  // shortened to fit; here the output's name is the longest there is, in
+  // characters of three UTF-8 bytes (one UTF-16 unit on Windows).
+#ifdef _WIN32
+  constexpr int kCharacters = 251;  // 255 units with ".htm"
+#else
+  constexpr int kCharacters = 83;  // 253 bytes with ".htm"
+#endif
+  std::string name;
+  for (int i = 0; i < kCharacters; ++i) name += "頁";
+  name += ".htm";
+  TempDir dir;
+  const std::string path = dir.File(name);
+  WriteFile(path, "old");
+  // Shortened on a character's boundary: still the output's own start.
+  std::string start = ".";
+  start.append(name, 0, 3 * 60);
+  for (const std::string page : {"first\r\n", "second\r\n"}) {
+    LineFileWriter writer;
+    ASSERT_TRUE(writer.create(path)) << writer.error();
+    writer.write(page);
+    const std::vector<std::string> entries = FolderEntries(dir.path());
+    ASSERT_EQ(entries.size(), 2u);
+    const std::string& temp = entries[0] == name ? entries[1] : entries[0];
+    EXPECT_TRUE(temp.starts_with(start)) << temp;
+    EXPECT_NE(temp.find(".tesvon-"), std::string::npos) << temp;
+    ASSERT_TRUE(writer.close()) << writer.error();
+    EXPECT_EQ(ReadFile(path), page);
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{name});
+  }
+}
+
 }  // namespace
 }  // namespace tesvon::platform
 
