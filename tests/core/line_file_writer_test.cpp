@@ -110,13 +110,10 @@ TEST(LineFileWriterTest, AbandonedWriterLeavesNothing) {
 
 TEST(LineFileWriterTest, AnOutputWithTheLongestNameTheSystemTakesIsReplaced) {
   // The temporary file's name holds the output's and more, so it must be
-  // shortened to fit; here the output's name is the longest there is, in
-  // characters of three UTF-8 bytes (one UTF-16 unit on Windows).
-#ifdef _WIN32
-  constexpr int kCharacters = 251;  // 255 units with ".htm"
-#else
-  constexpr int kCharacters = 83;  // 253 bytes with ".htm"
-#endif
+  // shortened to fit; here the output's name is 253 bytes, near the 255 a
+  // Linux file system takes (under Wine too, whose files land on one), in
+  // characters of three UTF-8 bytes.
+  constexpr int kCharacters = 83;
   std::string name;
   for (int i = 0; i < kCharacters; ++i) name += "頁";
   name += ".htm";
