@@ -45,8 +45,7 @@ std::string ShortcutText(const ui::Shortcut& shortcut);
 std::optional<ACCEL> Accelerator(const ui::Shortcut& shortcut, int id);
 
 // A menu entry's text: its caption, then a tab and the shortcut, which
-// Windows shows right-aligned ("ＢＢＳテキストを開く(&O)\tCtrl+O",
-// "説明(&C)\tF1").
+// Windows shows right-aligned ("<caption>\tCtrl+O", "<caption>\tF1").
 std::string MenuText(const ui::MenuEntry& entry);
 
 // "description|pattern|..." as the open dialog takes it: each part ended by

@@ -104,6 +104,30 @@ TEST(FormTest, EveryCommandIsReachedFromExactlyOnePlace_andTheWidthFieldExists) 
   EXPECT_TRUE(widthField);
 }
 
+// The user's documents walk through the window by its captions; a caption
+// changed in the form and not in them would send users looking for a button
+// that is not there.
+TEST(FormTest, TheUsersDocumentsNameTheButtonsAndTheOpenEntryAsTheFormDoes) {
+#ifndef TESVON_SOURCE_DIR
+  GTEST_SKIP() << "the documents are read where the sources are, on the build machine";
+#else
+  std::vector<std::string> captions;
+  for (const Control& control : frmMain.controls)
+    if (control.kind == ControlKind::CommandButton) captions.emplace_back(control.caption);
+  const std::string_view open = frmMain.menus[0].entries[0].caption;
+  ASSERT_EQ(frmMain.menus[0].entries[0].command, Command::OpenLog);
+  captions.emplace_back(open.substr(0, open.find('(')));  // without "(&O)"
+  for (const char* document :
+       {"README.md", "README.ja.md", "packaging/man/tesvon.1", "packaging/man/ja/tesvon.1",
+        "packaging/windows/README-Windows.txt"}) {
+    const std::string text = testing::ReadFile(std::string(TESVON_SOURCE_DIR) + "/" + document);
+    ASSERT_NE(text, "<missing>") << document;
+    for (const std::string& caption : captions)
+      EXPECT_NE(text.find(caption), std::string::npos) << document << " lacks " << caption;
+  }
+#endif
+}
+
 // Every outcome in its words, with its icon and the title every message
 // without its own bears.
 TEST(TellTest, EachOutcomeHasItsMessage) {
