@@ -1,19 +1,23 @@
 #pragma once
-// The system's part of reading and writing files of lines, one
+// The system's part of reading, writing and telling apart files, one
 // implementation per system: system_files_posix.cpp and
 // system_files_windows.cpp. Each function here is the calls of one step and
 // nothing else; what is done when, what a temporary file is called, which
-// leftovers go and what a failure leaves behind are decided once, in
-// line_file_reader.cpp and line_file_writer.cpp.
+// leftovers go, what a failure leaves behind and when two paths name one
+// file are decided once, in line_file_reader.cpp, line_file_writer.cpp and
+// file_identity.cpp.
 //
 // Every function that can fail returns 0 or an errno value (ENOENT, EACCES,
 // ENOSPC, ...), which the rest of the program words its messages from.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file_identity.h"
 
 namespace tesvon::platform::os {
 
@@ -84,6 +88,18 @@ int CloseFile(File file);
 int PutInPlace(const SystemPath& from, const SystemPath& to);
 // Removes a file, ignoring any failure. Safe in a signal handler.
 void RemoveFile(const PathChar* path);
+
+// --- Identity ----------------------------------------------------------------
+
+// The identity of the file or folder `path` names, with no name: links
+// followed, or with `followLast` false the link the last part names itself.
+// Nothing when it cannot be looked at; `absent` then says whether that is
+// because nothing may be there, so that its folder is worth asking.
+std::optional<FileIdentity> ExistingIdentity(const std::string& path, bool followLast,
+                                             bool& absent);
+// A file name as the system tells names apart: as it is, or on Windows,
+// which tells them apart without case, in capitals.
+std::string NameKey(const std::string& name);
 
 // --- Processes and leftovers -----------------------------------------------
 

@@ -334,6 +334,18 @@ int PutInPlace(const SystemPath& from, const SystemPath& to) {
 
 void RemoveFile(const PathChar* path) { ::unlink(path); }
 
+std::optional<FileIdentity> ExistingIdentity(const std::string& path, bool followLast,
+                                             bool& absent) {
+  struct stat st {};
+  // Whatever keeps the file from being looked at, its folder may still be.
+  absent = (followLast ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0;
+  if (absent) return std::nullopt;
+  return FileIdentity{
+      static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), {}};
+}
+
+std::string NameKey(const std::string& name) { return name; }
+
 std::uint64_t ProcessId() { return static_cast<std::uint64_t>(::getpid()); }
 
 bool ProcessRuns(std::uint64_t id) {

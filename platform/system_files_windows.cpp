@@ -178,6 +178,36 @@ int PutInPlace(const SystemPath& from, const SystemPath& to) {
 
 void RemoveFile(const PathChar* path) { ::DeleteFileW(path); }
 
+std::optional<FileIdentity> ExistingIdentity(const std::string& path, bool followLast,
+                                             bool& absent) {
+  absent = false;
+  const std::wstring wide = WidePath(path);
+  if (wide.empty()) return std::nullopt;
+  // No right to read or write is asked for: only the file's information.
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLast ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  const HANDLE file =
+      ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    absent = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return std::nullopt;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool got = ::GetFileInformationByHandle(file, &info) != 0;
+  ::CloseHandle(file);
+  if (!got) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+                      {}};
+}
+
+std::string NameKey(const std::string& name) {
+  std::wstring wide = WideText(name);
+  ::CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return Utf8Text(wide);
+}
+
 std::uint64_t ProcessId() { return ::GetCurrentProcessId(); }
 
 bool ProcessRuns(std::uint64_t id) {

@@ -1,0 +1,35 @@
+#include "platform/file_identity.h"
+
+#include "platform/system_files.h"
+
+namespace tesvon::platform {
+namespace {
+
+std::optional<FileIdentity> IdentityOf(const std::string& path, bool followLast) {
+  bool absent = false;
+  if (auto found = os::ExistingIdentity(path, followLast, absent)) return found;
+  if (!absent) return std::nullopt;
+  // Not there (yet): its folder, which links may lead to, and its name.
+  const std::size_t cut = path.find_last_of(os::kFolderEnds);
+  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  std::string folder = cut == std::string::npos ? "." : path.substr(0, cut + 1);
+  // "C:" alone is the drive's current folder, which Windows names "C:.".
+  if (folder.back() == ':') folder += '.';
+  auto identity = os::ExistingIdentity(folder, true, absent);
+  if (!identity) return std::nullopt;
+  identity->name = os::NameKey(name);
+  return identity;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> FileIdentityOf(const std::string& path) {
+  return IdentityOf(path, true);
+}
+
+std::optional<FileIdentity> ReplacedFileIdentityOf(const std::string& path) {
+  return IdentityOf(path, false);
+}
+
+}  // namespace tesvon::platform
