@@ -101,6 +101,13 @@ std::optional<FileIdentity> ExistingIdentity(const std::string& path, bool follo
 // which tells them apart without case, in capitals.
 std::string NameKey(const std::string& name);
 
+// --- Folders -----------------------------------------------------------------
+
+// Whether `path` names an existing folder, asking no one for a disk.
+bool IsFolder(const std::string& path);
+// The user's home folder, UTF-8; empty when none is known.
+std::string HomeFolder();
+
 // --- Processes and leftovers -----------------------------------------------
 
 std::uint64_t ProcessId();

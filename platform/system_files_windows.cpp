@@ -208,6 +208,30 @@ std::string NameKey(const std::string& name) {
   return Utf8Text(wide);
 }
 
+bool IsFolder(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  if (wide.empty()) return false;
+  // A folder on a drive with no disk in it (the A: of old start folders) is
+  // simply not there: no "insert a disk" box.
+  DWORD previous = 0;
+  ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  ::SetThreadErrorMode(previous, nullptr);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string HomeFolder() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  DWORD length = ::GetEnvironmentVariableW(L"USERPROFILE", buffer.data(), MAX_PATH);
+  if (length >= MAX_PATH) {
+    buffer.resize(length);
+    length = ::GetEnvironmentVariableW(L"USERPROFILE", buffer.data(), length);
+  }
+  if (length == 0 || length >= buffer.size()) return {};
+  buffer.resize(length);
+  return Utf8Text(buffer);
+}
+
 std::uint64_t ProcessId() { return ::GetCurrentProcessId(); }
 
 bool ProcessRuns(std::uint64_t id) {

@@ -80,9 +80,9 @@ QWidget* MakeControl(const ui::Control& control, QWidget* parent) {
 
 }  // namespace
 
-MainWindow::MainWindow(log::LogStore& store, ui::Dialogs& dialogs, const ui::Form& form,
+MainWindow::MainWindow(ui::Program& program, ui::Dialogs& dialogs, const ui::Form& form,
                        QWidget* parent)
-    : QMainWindow(parent), m_store(store), m_dialogs(dialogs) {
+    : QMainWindow(parent), m_program(program), m_dialogs(dialogs) {
   setObjectName(Name(form.name));
   setWindowTitle(FromUtf8(form.caption));
   setWindowIcon(ProgramIcon());
@@ -140,9 +140,9 @@ void MainWindow::setupMenus(const ui::Form& form) {
 void MainWindow::run(ui::Command command) {
   if (ui::IsWork(command)) {
     const OverrideCursor busy(Qt::WaitCursor);
-    ui::Run(command, m_store, m_dialogs, *this);
+    ui::Run(command, m_program, m_dialogs, *this);
   } else {
-    ui::Run(command, m_store, m_dialogs, *this);
+    ui::Run(command, m_program, m_dialogs, *this);
   }
 }
 

@@ -16,10 +16,6 @@
 #include "ui/commands.h"
 #include "ui/form.h"
 
-namespace tesvon::log {
-struct LogStore;
-}
-
 namespace tesvon::qt {
 
 // Twips as pixels: 15 twips make a pixel at 96 dots per inch, the screens
@@ -37,8 +33,8 @@ class MainWindow : public QMainWindow, private ui::Window {
   Q_OBJECT
 
  public:
-  // REQUIRES: `store` and `dialogs` outlive the window.
-  MainWindow(log::LogStore& store, ui::Dialogs& dialogs, const ui::Form& form = ui::frmMain,
+  // REQUIRES: `program` and `dialogs` outlive the window.
+  MainWindow(ui::Program& program, ui::Dialogs& dialogs, const ui::Form& form = ui::frmMain,
              QWidget* parent = nullptr);
 
  private:
@@ -50,7 +46,7 @@ class MainWindow : public QMainWindow, private ui::Window {
   std::string Caption() const override;
   void Close() override;
 
-  log::LogStore& m_store;
+  ui::Program& m_program;
   ui::Dialogs& m_dialogs;
 };
 

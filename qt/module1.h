@@ -1,11 +1,13 @@
 #pragma once
-// The program's main module: the one store of the loaded log and the one
-// main window, both kept from start-up until the program ends.
+// The program's main module: the program's state (the one store of the
+// loaded log, what the open dialog remembers) and the one main window, both
+// kept from start-up until the program ends.
 
 #include <memory>
 
 #include "log/log_store.h"
 #include "qt/main_window.h"
+#include "ui/commands.h"
 
 namespace tesvon::ui {
 class Dialogs;
@@ -27,11 +29,11 @@ class Module1 {
 
   // The window made by Main(); null before.
   MainWindow* frmMain() const { return m_frmMain.get(); }
-  log::LogStore& Store() { return m_store; }
+  log::LogStore& Store() { return m_program.store; }
 
  private:
   ui::Dialogs& m_dialogs;
-  log::LogStore m_store;
+  ui::Program m_program;
   std::unique_ptr<MainWindow> m_frmMain;
 };
 

@@ -1,9 +1,7 @@
 #include "qt/qt_dialogs.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 
 #include "qt/override_cursor.h"
@@ -43,16 +41,6 @@ QStringList QtNameFilters(std::string_view filter) {
   return filters;
 }
 
-QString StartFolder(std::string_view initialFolder, const QString& lastFolder) {
-  const QString folder = QFile::decodeName(
-      QByteArray(initialFolder.data(), static_cast<qsizetype>(initialFolder.size())));
-  if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
-  // A user opening several logs from one folder should not have to walk
-  // there again for each.
-  if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir()) return lastFolder;
-  return QDir::homePath();
-}
-
 void QtDialogs::SetOwner(QWidget* owner) { m_owner = owner; }
 
 QFileDialog& QtDialogs::commonDialog() {
@@ -73,14 +61,15 @@ QFileDialog& QtDialogs::commonDialog() {
 std::string QtDialogs::ChooseOpenFile(std::string_view filter, std::string_view initialFolder) {
   QFileDialog& dialog = commonDialog();
   dialog.setNameFilters(QtNameFilters(filter));
-  dialog.setDirectory(StartFolder(initialFolder, m_lastFolder));
+  if (!initialFolder.empty())
+    dialog.setDirectory(QFile::decodeName(
+        QByteArray(initialFolder.data(), static_cast<qsizetype>(initialFolder.size()))));
   dialog.selectFile(QString());
   // A command may run under the busy cursor; the user needs the pointer.
   const OverrideCursor pointer(Qt::ArrowCursor);
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return {};
-  m_lastFolder = QFileInfo(chosen.front()).absolutePath();
   return QFile::encodeName(chosen.front()).toStdString();
 }
 

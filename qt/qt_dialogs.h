@@ -21,11 +21,6 @@ namespace tesvon::qt {
 // since on this system a file needs no dot to be "every file".
 QStringList QtNameFilters(std::string_view filter);
 
-// The folder the open dialog starts in: `initialFolder` when it is an
-// existing folder, else `lastFolder` (the folder of the file chosen last)
-// when that still exists, else the user's home folder.
-QString StartFolder(std::string_view initialFolder, const QString& lastFolder);
-
 class QtDialogs : public ui::Dialogs {
  public:
   // The window the dialogs belong to; until it is set they have no parent.
@@ -42,8 +37,6 @@ class QtDialogs : public ui::Dialogs {
 
   QPointer<QWidget> m_owner;
   QPointer<QFileDialog> m_dlgCommonDialog;
-  // The folder of the file chosen last in this run; empty before the first.
-  QString m_lastFolder;
 };
 
 }  // namespace tesvon::qt

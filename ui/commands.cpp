@@ -2,6 +2,7 @@
 
 #include "export/html_page.h"
 #include "export/reverse_text.h"
+#include "platform/folders.h"
 #include "ui/form.h"
 #include "ui/messages.h"
 
@@ -25,12 +26,13 @@ bool IsWork(Command command) {
   return false;
 }
 
-void Run(Command command, log::LogStore& store, Dialogs& dialogs, Window& window) {
+void Run(Command command, Program& program, Dialogs& dialogs, Window& window) {
+  const log::LogStore& store = program.store;
   switch (command) {
     case Command::None:
       return;
     case Command::OpenLog:
-      OpenLog(store, dialogs);
+      OpenLog(program, dialogs);
       return;
     case Command::ExportReverseText:
       ExportReverseText(store, dialogs);
@@ -56,10 +58,22 @@ void Run(Command command, log::LogStore& store, Dialogs& dialogs, Window& window
   }
 }
 
-void OpenLog(log::LogStore& store, Dialogs& dialogs) {
-  const std::string path = dialogs.ChooseOpenFile(OpenFilter, OpenFolder);
+std::string StartFolder(std::string_view asked, std::string_view last, std::string_view home,
+                        bool (*isFolder)(std::string_view)) {
+  for (const std::string_view folder : {asked, last, home})
+    if (!folder.empty() && isFolder(folder)) return std::string(folder);
+  return {};
+}
+
+void OpenLog(Program& program, Dialogs& dialogs) {
+  const std::string start =
+      StartFolder(OpenFolder, program.lastFolder, platform::HomeFolder(), platform::IsFolder);
+  const std::string path = dialogs.ChooseOpenFile(OpenFilter, start);
   if (path.empty()) return;
-  LoadLogFile(store, path, dialogs);
+  // Remembered whether or not the file turns out to be a log: the user was
+  // there, and the next file is likely beside it.
+  program.lastFolder = platform::FolderOf(path);
+  LoadLogFile(program.store, path, dialogs);
 }
 
 log::LoadOutcome LoadLogFile(log::LogStore& store, const std::string& path, Dialogs& dialogs,

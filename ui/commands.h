@@ -19,6 +19,22 @@ namespace tesvon::ui {
 // Where the open dialog is asked to start.
 inline constexpr std::string_view OpenFolder = "a:\\home\\";
 
+// The program's state, kept from start-up until the program ends: the one
+// store of the loaded log, and what the open dialog remembers, the folder of
+// the file chosen in it last (empty before the first).
+struct Program {
+  log::LogStore store;
+  std::string lastFolder;
+};
+
+// Where the open dialog starts: `asked` when it is a folder, else `last`
+// when it still is one (a user opening several logs from one folder should
+// not have to walk there again for each), else `home`; empty, which leaves
+// the choice to the dialog, when none is a folder. An empty name is never
+// looked at: it would be the current folder.
+std::string StartFolder(std::string_view asked, std::string_view last, std::string_view home,
+                        bool (*isFolder)(std::string_view));
+
 enum class Command {
   None,  // a control whose clicks run nothing
   OpenLog,
@@ -50,11 +66,13 @@ bool IsWork(Command command);
 // Runs `command` for `window`. The HTML exports read the width from the
 // form's line width field at the moment they run: the field is the width's
 // only home.
-void Run(Command command, log::LogStore& store, Dialogs& dialogs, Window& window);
+void Run(Command command, Program& program, Dialogs& dialogs, Window& window);
 
-// The open command: asks for a file, then loads it as LoadLogFile does.
-// A cancelled dialog changes nothing and shows nothing.
-void OpenLog(log::LogStore& store, Dialogs& dialogs);
+// The open command: asks for a file, starting in StartFolder (OpenFolder,
+// the folder chosen last, the user's home), remembers the file's folder and
+// loads it as LoadLogFile does. A cancelled dialog changes nothing and shows
+// nothing.
+void OpenLog(Program& program, Dialogs& dialogs);
 
 // Loads `path` (log::LoadLogFile) and tells the outcome: the summary
 // LoadSummaryText, or UnreadableText as a failure.

@@ -31,8 +31,10 @@ class Dialogs {
     DoShowMessage(text, icon, title);
   }
 
-  // Shows the open dialog. `filter` is "description|pattern". Returns the
-  // full path of the chosen file, or empty text when the user cancels.
+  // Shows the open dialog in `initialFolder`, an existing folder, or where
+  // the dialog itself chooses when it is empty. `filter` is
+  // "description|pattern". Returns the full path of the chosen file, or
+  // empty text when the user cancels.
   virtual std::string ChooseOpenFile(std::string_view filter, std::string_view initialFolder) = 0;
 
  protected:

@@ -77,15 +77,4 @@ std::wstring DialogFilter(std::string_view filter) {
   return result;
 }
 
-std::wstring StartFolder(const std::wstring& asked, const std::wstring& last,
-                         const std::wstring& home,
-                         const std::function<bool(const std::wstring&)>& isFolder) {
-  if (!asked.empty() && isFolder(asked)) return asked;
-  // A user opening several logs from one folder should not have to walk
-  // there again for each.
-  if (!last.empty() && isFolder(last)) return last;
-  if (!home.empty() && isFolder(home)) return home;
-  return {};
-}
-
 }  // namespace tesvon::win32

@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,12 +50,5 @@ std::string MenuText(const ui::MenuEntry& entry);
 // "description|pattern|..." as the open dialog takes it: each part ended by
 // a NUL, and one more NUL at the end.
 std::wstring DialogFilter(std::string_view filter);
-
-// Where the open dialog starts: the folder the caller asks for when it is
-// one, else the folder of the file chosen last, else the user's home
-// folder; empty leaves the choice to the system.
-std::wstring StartFolder(const std::wstring& asked, const std::wstring& last,
-                         const std::wstring& home,
-                         const std::function<bool(const std::wstring&)>& isFolder);
 
 }  // namespace tesvon::win32

@@ -108,9 +108,9 @@ std::wstring WindowText(HWND hwnd) {
 
 }  // namespace
 
-MainWindow::MainWindow(HINSTANCE instance, log::LogStore& store, ui::Dialogs& dialogs,
+MainWindow::MainWindow(HINSTANCE instance, ui::Program& program, ui::Dialogs& dialogs,
                        const ui::Form& form)
-    : m_instance(instance), m_store(store), m_dialogs(dialogs), m_form(form) {}
+    : m_instance(instance), m_program(program), m_dialogs(dialogs), m_form(form) {}
 
 MainWindow::~MainWindow() {
   if (m_hwnd) DestroyWindow(m_hwnd);
@@ -394,7 +394,7 @@ void MainWindow::Run(ui::Command command) {
   m_running = true;
   m_busy = ui::IsWork(command);
   if (m_busy) SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  ui::Run(command, m_store, m_dialogs, *this);
+  ui::Run(command, m_program, m_dialogs, *this);
   m_running = false;
   if (m_busy) {
     m_busy = false;

@@ -18,16 +18,12 @@
 #include "ui/commands.h"
 #include "ui/form.h"
 
-namespace tesvon::log {
-struct LogStore;
-}
-
 namespace tesvon::win32 {
 
 class MainWindow : private ui::Window {
  public:
-  // REQUIRES: `store` and `dialogs` outlive the window.
-  MainWindow(HINSTANCE instance, log::LogStore& store, ui::Dialogs& dialogs,
+  // REQUIRES: `program` and `dialogs` outlive the window.
+  MainWindow(HINSTANCE instance, ui::Program& program, ui::Dialogs& dialogs,
              const ui::Form& form = ui::frmMain);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
@@ -63,7 +59,7 @@ class MainWindow : private ui::Window {
   void Close() override;
 
   HINSTANCE m_instance;
-  log::LogStore& m_store;
+  ui::Program& m_program;
   ui::Dialogs& m_dialogs;
   const ui::Form& m_form;
   HWND m_hwnd = nullptr;

@@ -8,35 +8,6 @@
 #include "win32/form_layout.h"
 
 namespace tesvon::win32 {
-namespace {
-
-bool IsFolder(const std::wstring& path) {
-  // A folder on a drive with no disk in it (the A: of the classic start
-  // folder) is simply not there: no "insert a disk" box.
-  DWORD previous = 0;
-  SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous);
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  SetThreadErrorMode(previous, nullptr);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-std::wstring HomeFolder() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  DWORD length = GetEnvironmentVariableW(L"USERPROFILE", buffer.data(), MAX_PATH);
-  if (length >= MAX_PATH) {
-    buffer.resize(length);
-    length = GetEnvironmentVariableW(L"USERPROFILE", buffer.data(), length);
-  }
-  if (length == 0 || length >= buffer.size()) return {};
-  return std::wstring(buffer.data(), length);
-}
-
-std::wstring FolderOf(const std::wstring& file) {
-  const std::size_t slash = file.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : file.substr(0, slash + 1);
-}
-
-}  // namespace
 
 UINT MessageBoxIcon(ui::MessageIcon icon) {
   switch (icon) {
@@ -52,8 +23,7 @@ UINT MessageBoxIcon(ui::MessageIcon icon) {
 
 std::string Win32Dialogs::ChooseOpenFile(std::string_view filter, std::string_view initialFolder) {
   const std::wstring filterText = DialogFilter(filter);
-  const std::wstring start =
-      StartFolder(platform::WideText(initialFolder), m_lastFolder, HomeFolder(), IsFolder);
+  const std::wstring start = platform::WideText(initialFolder);
   // Room for the longest path Windows knows.
   std::vector<wchar_t> file(32768, L'\0');
   OPENFILENAMEW dialog{};
@@ -69,9 +39,7 @@ std::string Win32Dialogs::ChooseOpenFile(std::string_view filter, std::string_vi
   dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                  OFN_NOCHANGEDIR | OFN_DONTADDTORECENT;
   if (!GetOpenFileNameW(&dialog)) return {};
-  const std::wstring chosen(file.data());
-  m_lastFolder = FolderOf(chosen);
-  return platform::Utf8Text(chosen);
+  return platform::Utf8Text(file.data());
 }
 
 void Win32Dialogs::DoShowMessage(std::string_view text, ui::MessageIcon icon,

@@ -24,7 +24,6 @@ class Win32Dialogs : public ui::Dialogs {
 
  private:
   HWND m_owner = nullptr;
-  std::wstring m_lastFolder;
 };
 
 // The message box's flags for an icon of the seam.

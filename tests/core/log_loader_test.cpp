@@ -65,12 +65,13 @@ class LoadLogTest : public ::testing::Test {
     WriteFile(path, bytes);
     dialogs.Clear();
     dialogs.openAnswers.push_back(path);
-    ui::OpenLog(store, dialogs);
+    ui::OpenLog(program, dialogs);
   }
 
   TempDir dir{"tesvon load & 読込"};
   FakeDialogs dialogs;
-  LogStore store;
+  ui::Program program;
+  LogStore& store = program.store;
 };
 
 const std::string kH1 =
@@ -110,7 +111,6 @@ TEST_F(LoadLogTest, DividesALogIntoDocumentsAndTalliesThem) {
             KeyLine(), "x"}));
   EXPECT_EQ(dialogs.openCalls.size(), 1u);
   EXPECT_EQ(dialogs.openCalls[0].filter, "すべてのﾌｧｲﾙ (*.*)|*.*");
-  EXPECT_EQ(dialogs.openCalls[0].initialFolder, "a:\\home\\");
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "3 文書　11　行　読込ました");
   EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
@@ -279,7 +279,7 @@ TEST_F(LoadLogTest, CancelAndUnreadableFilesKeepTheStore) {
   const Snapshot loaded = Snap(store);
 
   dialogs.Clear();
-  ui::OpenLog(store, dialogs);  // no answer queued: the user cancels
+  ui::OpenLog(program, dialogs);  // no answer queued: the user cancels
   EXPECT_EQ(dialogs.openCalls.size(), 1u);
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(Snap(store), loaded);
@@ -299,7 +299,7 @@ TEST_F(LoadLogTest, CancelAndUnreadableFilesKeepTheStore) {
   for (const auto& f : failures) {
     dialogs.Clear();
     dialogs.openAnswers.push_back(f.path);
-    ui::OpenLog(store, dialogs);
+    ui::OpenLog(program, dialogs);
     ASSERT_EQ(dialogs.messages.size(), 1u) << f.path;
     EXPECT_EQ(dialogs.messages[0].text, f.path + "を読み込めませんでした。" + f.reason);
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);

@@ -71,12 +71,12 @@ class FormTest : public QObject {
 
  private:
   tesvon::testing::FakeDialogs m_dialogs;
-  tesvon::log::LogStore m_store;
+  tesvon::ui::Program m_program;
   std::unique_ptr<MainWindow> m_window;
 
  private slots:
   void init() {
-    m_window = std::make_unique<MainWindow>(m_store, m_dialogs);
+    m_window = std::make_unique<MainWindow>(m_program, m_dialogs);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
   }

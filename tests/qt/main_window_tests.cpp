@@ -19,6 +19,7 @@
 #include <string>
 
 #include "log/log_store.h"
+#include "platform/folders.h"
 #include "qt/main_window.h"
 #include "qt/module1.h"
 #include "tests/fake_dialogs.h"
@@ -90,7 +91,8 @@ class MainWindowTest : public QObject {
   std::unique_ptr<TempDir> m_dir;
   std::string m_logPath;
   std::unique_ptr<CursorWatchingDialogs> m_dialogs;
-  std::unique_ptr<LogStore> m_store;
+  std::unique_ptr<tesvon::ui::Program> m_program;
+  LogStore* m_store = nullptr;  // the program's
   std::unique_ptr<MainWindow> m_window;
 
   template <typename T>
@@ -125,15 +127,17 @@ class MainWindowTest : public QObject {
     m_logPath = m_dir->File("会議室 1.txt");
     tesvon::testing::WriteFile(m_logPath, LogBytes(0, 6));
     m_dialogs = std::make_unique<CursorWatchingDialogs>();
-    m_store = std::make_unique<LogStore>();
-    m_window = std::make_unique<MainWindow>(*m_store, *m_dialogs);
+    m_program = std::make_unique<tesvon::ui::Program>();
+    m_store = &m_program->store;
+    m_window = std::make_unique<MainWindow>(*m_program, *m_dialogs);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
   }
 
   void cleanup() {
     m_window.reset();
-    m_store.reset();
+    m_store = nullptr;
+    m_program.reset();
     m_dialogs.reset();
     m_dir.reset();
   }
@@ -287,7 +291,8 @@ class MainWindowTest : public QObject {
 
     QCOMPARE(m_dialogs->openCalls.size(), size_t{1});
     QCOMPARE(Q(m_dialogs->openCalls[0].filter), U("すべてのﾌｧｲﾙ (*.*)|*.*"));
-    QCOMPARE(Q(m_dialogs->openCalls[0].initialFolder), U("a:\\home\\"));
+    // "a:\home\" is no folder here, and nothing was chosen before.
+    QCOMPARE(m_dialogs->openCalls[0].initialFolder, tesvon::platform::HomeFolder());
     QCOMPARE(Q(m_dialogs->OnlyMessage()), U("2 文書　7　行　読込ました"));
     QCOMPARE(m_store->SourcePath, m_logPath);
     QCOMPARE(m_store->DocCount, 2);

@@ -100,19 +100,14 @@ class QtDialogsTest : public QObject {
     QVERIFY(seen);
   }
 
-  void openDialog_showsTheDescriptionAndStartsInAnExistingFolder_data() {
-    QTest::addColumn<bool>("folderExists");
-    QTest::newRow("a folder of this system") << true;
-    QTest::newRow("a drive letter path: the home folder") << false;
-  }
-
-  void openDialog_showsTheDescriptionAndStartsInAnExistingFolder() {
-    QFETCH(bool, folderExists);
+  // Where it starts is the program's choice (the open command's), made the
+  // same for every front-end; the dialog goes there.
+  void openDialog_showsTheDescriptionAndStartsInTheFolderGiven() {
     TempDir dir("tesvon dialog フォルダ");
     const std::string file = dir.File("ログ");  // no extension at all
     tesvon::testing::WriteFile(file, "x\r\n");
-    const std::string folder = folderExists ? dir.path().string() : "a:\\home\\";
-    const QString startIn = folderExists ? QString::fromStdString(folder) : QDir::homePath();
+    const std::string folder = dir.path().string();
+    const QString startIn = QString::fromStdString(folder);
 
     QWidget owner;
     QtDialogs dialogs;
@@ -131,54 +126,6 @@ class QtDialogsTest : public QObject {
       dialog->reject();
     });
     QCOMPARE(dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*", folder), std::string());
-  }
-
-  void openDialog_withoutTheGivenFolder_startsWhereTheLastLogWasChosen() {
-    TempDir dir("tesvon last フォルダ &");
-    const std::filesystem::path logs = dir.path() / "ログ置き場";
-    const std::filesystem::path other = dir.path() / "別";
-    std::filesystem::create_directory(logs);
-    std::filesystem::create_directory(other);
-    const std::string log = (logs / "会議室.log").string();
-    tesvon::testing::WriteFile(log, "x\r\n");
-    const std::string missing = "a:\\home\\";
-
-    QtDialogs dialogs;
-    // Each call answers the dialog, then reports the folder it started in.
-    auto startsIn = [&](const std::string& folder, const std::string& choose) {
-      QString seen;
-      WhenShown<QFileDialog>([&](QFileDialog* dialog) {
-        seen = QDir(dialog->directory()).canonicalPath();
-        if (choose.empty()) {
-          dialog->reject();
-        } else {
-          // Typed, as a user may: the list of a folder just entered fills
-          // in the background, so a selection there could come too early.
-          auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-          QVERIFY(name);
-          name->setText(QString::fromStdString(choose));
-          static_cast<QDialog*>(dialog)->accept();
-        }
-      });
-      const std::string chosen = dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*", folder);
-      if (chosen != choose) QTest::qFail("not the file chosen", __FILE__, __LINE__);
-      return seen;
-    };
-    auto canonical = [](const std::filesystem::path& path) {
-      return QDir(QString::fromStdString(path.string())).canonicalPath();
-    };
-    const QString home = QDir(QDir::homePath()).canonicalPath();
-
-    QCOMPARE(startsIn(missing, ""), home);  // nothing chosen yet
-    QCOMPARE(startsIn(logs.string(), log), canonical(logs));
-    QCOMPARE(startsIn(missing, ""), canonical(logs));
-    // That dialog was cancelled: it chose nothing and moved nothing.
-    QCOMPARE(startsIn(missing, ""), canonical(logs));
-    // An existing given folder still comes first.
-    QCOMPARE(startsIn(other.string(), ""), canonical(other));
-    // The last log's folder has gone since: home again.
-    std::filesystem::remove_all(logs);
-    QCOMPARE(startsIn(missing, ""), home);
   }
 
   void openDialog_returnsTheChosenPath_orEmptyOnCancel() {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/file_errors.h"
+#include "platform/folders.h"
+#include "platform/utf8_paths.h"
 #include "tests/core/log_fixtures.h"
 #include "tests/fake_dialogs.h"
 #include "tests/test_files.h"
@@ -196,17 +198,17 @@ TEST(TellTest, EachOutcomeHasItsMessage) {
 TEST(RunTest, SmallCommandsUseTheWindowAndNoFile) {
   FakeDialogs dialogs;
   FakeWindow window;
-  log::LogStore store;
+  Program program;
 
   window.caption = "別の題 & 名";
-  ui::Run(Command::HelpContents, store, dialogs, window);
+  ui::Run(Command::HelpContents, program, dialogs, window);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, HelpText);
   EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
   EXPECT_EQ(dialogs.messages[0].title, "別の題 & 名");
 
   dialogs.Clear();
-  ui::Run(Command::About, store, dialogs, window);
+  ui::Run(Command::About, program, dialogs, window);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "Mivarel Ver0.1 Mar.14.1999");
   EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
@@ -214,12 +216,12 @@ TEST(RunTest, SmallCommandsUseTheWindowAndNoFile) {
 
   dialogs.Clear();
   EXPECT_FALSE(window.closed);
-  ui::Run(Command::Exit, store, dialogs, window);
+  ui::Run(Command::Exit, program, dialogs, window);
   EXPECT_TRUE(window.closed);
   EXPECT_TRUE(dialogs.messages.empty());  // no question asked
   EXPECT_TRUE(dialogs.openCalls.empty());
 
-  ui::Run(Command::None, store, dialogs, window);
+  ui::Run(Command::None, program, dialogs, window);
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_TRUE(window.asked.empty());
 
@@ -238,13 +240,12 @@ TEST(RunTest, CommandsOpenAndExport_readingTheWidthFieldAtEachExport) {
       path, testing::Log({"001   ABC12345  03/14  1200 最初の文書", testing::KeyLine(), body}));
   FakeDialogs dialogs;
   FakeWindow window;
-  log::LogStore store;
+  Program program;
 
   dialogs.openAnswers.push_back(path);
-  ui::Run(Command::OpenLog, store, dialogs, window);
+  ui::Run(Command::OpenLog, program, dialogs, window);
   ASSERT_EQ(dialogs.openCalls.size(), 1u);
   EXPECT_EQ(dialogs.openCalls[0].filter, "すべてのﾌｧｲﾙ (*.*)|*.*");
-  EXPECT_EQ(dialogs.openCalls[0].initialFolder, "a:\\home\\");
   EXPECT_EQ(dialogs.OnlyMessage(), "1 文書　3　行　読込ました");
 
   for (const auto& [command, width, message] :
@@ -256,7 +257,7 @@ TEST(RunTest, CommandsOpenAndExport_readingTheWidthFieldAtEachExport) {
     dialogs.Clear();
     window.asked.clear();
     window.width = width;
-    ui::Run(command, store, dialogs, window);
+    ui::Run(command, program, dialogs, window);
     EXPECT_EQ(dialogs.OnlyMessage(), message) << width;
     // Only the HTML exports read the field, once each.
     EXPECT_EQ(window.asked.size(), command == Command::ExportReverseText ? 0u : 1u) << width;
@@ -264,6 +265,71 @@ TEST(RunTest, CommandsOpenAndExport_readingTheWidthFieldAtEachExport) {
   // Cut at five characters: the width of the click, not the one of the start.
   EXPECT_NE(testing::ReadFile(path + ".htm").find(testing::Sjis("あいうえお") + "<BR>\r\n"),
             std::string::npos);
+}
+
+TEST(OpenLogTest, StartFolder_theAskedOneThenTheLastOneThenHomeThenTheDialogsChoice) {
+  static std::set<std::string, std::less<>> folders;
+  const auto isFolder = [](std::string_view path) { return folders.count(path) > 0; };
+  const std::string asked = "a:\\home\\", last = "/srv/ログ/", home = "/home/太郎";
+  const struct {
+    std::set<std::string, std::less<>> existing;
+    std::string last;
+    std::string start;
+  } cases[] = {
+      {{asked, last, home}, last, asked},
+      {{last, home}, last, last},
+      {{home}, last, home},
+      {{home}, "", home},
+      {{}, last, ""},
+  };
+  for (const auto& c : cases) {
+    folders = c.existing;
+    EXPECT_EQ(StartFolder(asked, c.last, home, isFolder), c.start) << c.last << " -> " << c.start;
+  }
+  // An empty name is never asked about: it would be the current folder.
+  folders = {""};
+  EXPECT_EQ(StartFolder("", "", "", isFolder), "");
+}
+
+// What the open dialog remembers lives in the program's state, the same
+// for every front-end.
+TEST(OpenLogTest, TheDialogStartsWhereTheLastFileWasChosen_untilThatFolderGoes) {
+  const std::string home = platform::HomeFolder();
+  if (!platform::IsFolder(home)) GTEST_SKIP() << "no home folder to fall back on";
+  ASSERT_FALSE(platform::IsFolder(OpenFolder));
+  testing::TempDir dir("tesvon open ログ &");
+  const std::filesystem::path logs = dir.path() / "ログ置き場";
+  std::filesystem::create_directory(logs);
+  const std::string log = platform::Utf8FromPath(logs / "会議室.log");
+  testing::WriteFile(log,
+                     testing::Log({"001   ABC12345  03/14  1200 題", testing::KeyLine(), "x"}));
+  const std::string logsFolder = platform::FolderOf(log);
+  FakeDialogs dialogs;
+  Program program;
+  // Opens once, answering `answer` (empty: cancel); returns where it started.
+  const auto startsIn = [&](const std::string& answer) {
+    dialogs.Clear();
+    if (!answer.empty()) dialogs.openAnswers.push_back(answer);
+    OpenLog(program, dialogs);
+    return dialogs.openCalls.empty() ? std::string("<no dialog>")
+                                     : dialogs.openCalls.back().initialFolder;
+  };
+
+  EXPECT_EQ(startsIn(""), home);  // nothing chosen yet
+  EXPECT_EQ(startsIn(log), home);
+  EXPECT_EQ(program.store.SourcePath, log);
+  EXPECT_EQ(startsIn(""), logsFolder);
+  // That dialog was cancelled: it chose nothing and moved nothing.
+  EXPECT_EQ(startsIn(""), logsFolder);
+  // A file that is no log still says where the user was.
+  const std::string other = dir.File("別.txt");
+  testing::WriteFile(other, "");
+  EXPECT_EQ(startsIn(other), logsFolder);
+  EXPECT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(startsIn(""), platform::FolderOf(other));
+  // The folder has gone since: home again.
+  std::filesystem::remove_all(dir.path());
+  EXPECT_EQ(startsIn(""), home);
 }
 
 }  // namespace

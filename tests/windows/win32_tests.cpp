@@ -125,26 +125,6 @@ TEST(DialogFilter, EachPartEndsInANulAndTheListInOneMore) {
   EXPECT_EQ(DialogFilter("ログ|*.log;*.txt|すべて|*.*"), L"ログ\0*.log;*.txt\0すべて\0*.*\0\0"s);
 }
 
-TEST(StartFolder, TheAskedFolderThenTheLastOneThenHomeThenTheSystemsChoice) {
-  const std::wstring asked = L"a:\\home\\", last = L"D:\\ログ\\", home = L"C:\\Users\\太郎";
-  const auto existing = [](std::set<std::wstring> folders) {
-    return [folders](const std::wstring& path) { return folders.count(path) > 0; };
-  };
-  EXPECT_EQ(StartFolder(asked, last, home, existing({asked, last, home})), asked);
-  EXPECT_EQ(StartFolder(asked, last, home, existing({last, home})), last);
-  EXPECT_EQ(StartFolder(asked, last, home, existing({home})), home);
-  EXPECT_EQ(StartFolder(asked, L"", home, existing({home})), home);
-  EXPECT_EQ(StartFolder(asked, last, home, existing({})), L"");
-  // An empty name is never asked about: it would be the current folder.
-  EXPECT_EQ(StartFolder(L"", L"", L"", existing({L""})), L"");
-}
-
-TEST(StartFolder, TheFolderOfTheClassicStartIsNotThereOnThisSystem) {
-  // What the dialog does on a system without the A: drive: no question to
-  // the user, simply the next choice.
-  EXPECT_EQ(GetFileAttributesW(L"a:\\home\\"), INVALID_FILE_ATTRIBUTES);
-}
-
 TEST(MessageBoxIcon, TheSeamsIconsAsTheSystemsBoxFlags) {
   EXPECT_EQ(MessageBoxIcon(ui::MessageIcon::None), 0u);
   EXPECT_EQ(MessageBoxIcon(ui::MessageIcon::Information), static_cast<UINT>(MB_ICONINFORMATION));
