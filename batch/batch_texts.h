@@ -1,6 +1,7 @@
 #pragma once
-// Every text of the batch tool's own: its usage, its help and the reasons it
-// gives for refusing a command line. The messages about logs and files are
+// Every text of the batch tool's own: its usage, its help (but for the
+// options, which the manual page describes) and the reasons it gives for
+// refusing a command line. The messages about logs and files are
 // the core's, the same as the window shows.
 //
 // The texts here are English; what the user reads goes through Tr(), which
@@ -22,27 +23,17 @@ inline constexpr std::string_view Synopsis =
 
 inline constexpr std::string_view TryHelp = "Try 'tesvon-batch --help' for more information.";
 
-inline constexpr std::string_view Help =
+// The help is HelpIntro, the options as the manual page describes them (made
+// from its OPTIONS section at build time, see help.h) and HelpClosing.
+inline constexpr std::string_view HelpIntro =
     "Converts saved forum logs (Shift_JIS, UTF-8 or EUC-JP text) into an HTML\n"
-    "page and a reverse text file, as the Tesvon window does.\n"
+    "page and a reverse text file, as the Tesvon window does. At least one export\n"
+    "option (--asc, --desc, --text) is needed; the exports run for every LOG in the\n"
+    "order first given, and a repeated option counts once.\n"
     "\n"
-    "Exports, run for every LOG in the order first given (a repeated one counts once):\n"
-    "  --asc             the HTML page in file order (LOG.htm)\n"
-    "  --desc            the HTML page in reverse document order (LOG.htm);\n"
-    "                    not together with --asc, which writes the same file\n"
-    "  --text            the documents in reverse order as text (LOG.R)\n"
-    "Options:\n"
-    "  --width TEXT      characters per line of the page's document text,\n"
-    "                    1 to 32766 (default 50); the last one given applies\n"
-    "  -o, --output-dir DIR\n"
-    "                    write DIR/NAME.htm and DIR/NAME.R, NAME being the log's\n"
-    "                    file name, instead of beside each log; DIR must exist\n"
-    "                    and no two LOGs may have the same file name\n"
-    "  -j, --jobs N      convert up to N logs at the same time (default 1); the\n"
-    "                    output is the same as with -j 1\n"
-    "  -h, --help        show this text\n"
-    "  -V, --version     show the version\n"
-    "  --                every later argument is a LOG\n"
+    "Options:\n";
+
+inline constexpr std::string_view HelpClosing =
     "\n"
     "Standard output: for every log read, its path, \": \" and the number of\n"
     "documents and lines read; for every file written, its name. Standard error:\n"
@@ -76,9 +67,9 @@ inline constexpr std::string_view And = " and ";
 
 // Every text above that the user reads in their language.
 inline constexpr std::string_view Translated[] = {
-    Synopsis,    TryHelp,       Help,       EmptyLogName, NoLog,    NoExport,
-    AscWithDesc, UnknownOption, NeedsValue, BadJobs,      NoFolder, NotFolder,
-    SameName,    OutputIsLog,   SameLog,    SameOutput,   And,
+    Synopsis,  TryHelp,     HelpIntro,     HelpClosing, EmptyLogName, NoLog,
+    NoExport,  AscWithDesc, UnknownOption, NeedsValue,  BadJobs,      NoFolder,
+    NotFolder, SameName,    OutputIsLog,   SameLog,     SameOutput,   And,
 };
 
 }  // namespace tesvon::batch::texts

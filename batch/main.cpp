@@ -10,6 +10,7 @@
 #include "batch/batch_texts.h"
 #include "batch/command_line.h"
 #include "batch/console.h"
+#include "batch/help.h"
 #include "batch/system_console.h"
 #include "batch/terminal.h"
 #include "batch/translations.h"
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     case Action::ShowHelp:
       Write(Tr(texts::Synopsis), stdout);
       Write("\n", stdout);
-      Write(Tr(texts::Help), stdout);
+      Write(HelpText(), stdout);
       return CloseStandardOutput(0, outLost);
     case Action::ShowVersion:
       Write(texts::Program, stdout);

@@ -120,6 +120,8 @@ void UseJapanese(bool japanese) {
   gJapanese = japanese;
 }
 
+bool UsingJapanese() { return gJapanese; }
+
 std::string_view Tr(std::string_view english) {
   if (!gJapanese) return english;
   const Catalog& catalog = JapaneseCatalog();

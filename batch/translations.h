@@ -27,6 +27,10 @@ const Catalog& JapaneseCatalog();
 // exist. English until then.
 void UseJapanese(bool japanese);
 
+// Whether Tr() gives Japanese: for the texts that come from elsewhere than
+// the catalog, such as the help's options.
+bool UsingJapanese();
+
 // `english` in the chosen language: itself, or its Japanese translation
 // (itself too when the catalog has none).
 std::string_view Tr(std::string_view english);

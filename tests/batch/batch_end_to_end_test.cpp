@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_texts.h"
+#include "batch/help_options.h"
 #include "platform/project_version.h"
 #include "tests/batch/batch_fixtures.h"
 
@@ -380,10 +382,15 @@ TEST_F(BatchTool, HelpAndVersion_PrintAndExitZeroWithoutConverting) {
   const std::vector<std::string> lines = help.OutLines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), kSynopsis);
-  for (const char* option : {"--asc", "--desc", "--text", "--width TEXT", "-o, --output-dir DIR",
-                             "-j, --jobs N", "-h, --help", "-V, --version"})
+  // The options as the manual page gives them, between the help's own texts.
+  EXPECT_EQ(help.out, std::string(kSynopsis) + "\n" + std::string(batch::texts::HelpIntro) +
+                          std::string(batch::help::EnglishOptions) +
+                          std::string(batch::texts::HelpClosing));
+  for (const char* option :
+       {"--asc           Write", "--desc          Write", "--text          Write",
+        "--width TEXT, --width=TEXT\n", "-o DIR, --output-dir DIR\n", "-j N, --jobs N  Convert",
+        "-h, --help      Print", "-V, --version   Print", "--              End"})
     EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
-  EXPECT_NE(help.out.find("Exit status"), std::string::npos);
   EXPECT_FALSE(FileExists(Path("forum.log.htm")));
 }
 
@@ -401,7 +408,11 @@ TEST_F(BatchTool, HelpAndUsageErrors_InTheUsersLanguage_RunMessagesStayJapanese)
   EXPECT_EQ(help.OutLines().front(),
             "使い方: tesvon-batch [--asc | --desc] [--text] [--width 文字数] [-o フォルダ] [-j N] "
             "ログ...");
-  EXPECT_NE(help.out.find("\n  -h, --help        この説明を表示します\n"), std::string::npos);
+  EXPECT_NE(
+      help.out.find("\nオプション:\n" + std::string(batch::help::JapaneseOptions) + "\n標準出力: "),
+      std::string::npos);
+  EXPECT_NE(help.out.find("\n  -h, --help      オプションの要約を表示して終了します。\n"),
+            std::string::npos);
   EXPECT_NE(help.out.find("終了ステータス"), std::string::npos);
   EXPECT_EQ(Run({"-h"}, english).out, Run({"--help"}, english).out);
   EXPECT_EQ(Run({"-h"}, english).OutLines().front(), kSynopsis);
