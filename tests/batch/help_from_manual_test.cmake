@@ -25,6 +25,8 @@ function(refused name page reason)
     COMMAND ${CMAKE_COMMAND} -DENGLISH_PAGE=${WORK}/${name}.1 -DJAPANESE_PAGE=${WORK}/${name}.1
             -DOUTPUT=${WORK}/${name}.h -P ${GENERATOR}
     RESULT_VARIABLE status ERROR_VARIABLE error OUTPUT_QUIET)
+  # CMake wraps its messages to the width of the paths in them.
+  string(REGEX REPLACE "[ \n]+" " " error "${error}")
   if(status EQUAL 0 OR EXISTS "${WORK}/${name}.h")
     message(SEND_ERROR "${name}: the page was not refused")
   elseif(NOT error MATCHES "${reason}")
@@ -174,6 +176,6 @@ refused(no_description [=[
 .TP
 .B \-\-desc
 Write.
-]=] "has no tag")
+]=] "has no tag or no description")
 
 file(REMOVE_RECURSE "${WORK}")
