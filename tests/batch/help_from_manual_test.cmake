@@ -37,7 +37,7 @@ endfunction()
 # The macros as troff joins them: .B and .I put blanks between their
 # arguments, the alternating ones none; quoted arguments keep their blanks;
 # escapes resolved. The first sentence ends at a full stop before a blank,
-# not at the one inside LOG.htm. List and bracket characters of CMake pass
+# not at the one inside LOG.htm nor at one inside brackets. List and bracket characters of CMake pass
 # through. Comments, the section's introduction and the other sections are
 # left out.
 check(macros OPTIONS [=[
@@ -59,6 +59,9 @@ Width: 1 to 32766 [k/N]; 50 when absent \(dqx\(dq, \(aqy\(aq\&.
 .\" A comment inside an option.
 Two.
 .TP
+.B \-o
+Write (one. two) three (and (four. five) six.) seven? Eight.
+.TP
 .BR \-h ", " \-\-help
 .B "Print a" summary
 of \fIthe\fP options\ \fBnow\fR.
@@ -73,6 +76,7 @@ Also elsewhere.
   --asc           Write the page to LOG.htm.
   --width TEXT, --width=TEXT
                   Width: 1 to 32766 [k/N]; 50 when absent "x", 'y'.
+  -o              Write (one. two) three (and (four. five) six.) seven?
   -h, --help      Print a summary of the options now.
   --              End \ here
 ]=])
@@ -104,7 +108,7 @@ a 12345678901234567890123456789012345678901234567890123456789012345 b
 # lines break between two of them, but not before closing punctuation or a
 # small kana, nor after an opening bracket; an ASCII word stays with the
 # character it touches. The first sentence ends at the ideographic full
-# stop.
+# stop, unless brackets hold it.
 string(REPEAT "あ" 30 a30)
 check(japanese オプション "\
 .SH オプション
@@ -123,6 +127,9 @@ ${a30}グ.htm です
 .TP
 .B \\-V
 ${a30}あい
+.TP
+.B \\-h
+文（括弧の中の文。続き）。二つ目。
 " "\
   --width 文字数, --width=文字数
                   ${a30}
@@ -135,6 +142,7 @@ ${a30}あい
                   グ.htm です
   -V              ${a30}あ
                   い
+  -h              文（括弧の中の文。続き）。
 ")
 
 refused(unknown_macro [=[
