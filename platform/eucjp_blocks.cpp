@@ -1,9 +1,6 @@
 #include "platform/eucjp_blocks.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#define TESVON_X86 1
-#include <immintrin.h>
-#endif
+#include "platform/block_vectors.h"
 
 namespace tesvon::platform::eucjp_blocks {
 
@@ -25,9 +22,11 @@ BlockMasks ClassifyPortable(const unsigned char* p) {
 #if defined(TESVON_X86)
 namespace {
 
-// Comparisons are signed, as in the UTF-8 classifiers: bytes from 0x80 on
-// are the negative ones.
-constexpr char Signed(int b) { return static_cast<char>(b); }
+using blocks::Bits128;
+using blocks::Bits256;
+using blocks::Equal512;
+using blocks::Range512;
+using blocks::Signed;
 
 struct Parts {
   std::uint64_t high, aboveA0, belowE0, belowFF, ss2, ss3, ends;
@@ -49,10 +48,7 @@ __attribute__((target("sse2"))) BlockMasks ClassifySse2(const unsigned char* p) 
   for (int part = 0; part < 4; ++part) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
     const int shift = 16 * part;
-    const auto bits = [&](__m128i hit) {
-      return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hit)))
-             << shift;
-    };
+    const auto bits = [&](__m128i hit) { return Bits128(hit, shift); };
     const auto equal = [&](int b) { return bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(Signed(b)))); };
     s.high |= bits(v);
     s.aboveA0 |= bits(_mm_cmpgt_epi8(v, _mm_set1_epi8(Signed(0xA0))));
@@ -64,10 +60,6 @@ __attribute__((target("sse2"))) BlockMasks ClassifySse2(const unsigned char* p) 
                                 _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
   }
   return FromParts(s);
-}
-
-__attribute__((target("avx2"))) inline std::uint64_t Bits256(__m256i hit, int shift) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hit))) << shift;
 }
 
 __attribute__((target("avx2"))) inline __m256i Equal256(__m256i v, int b) {
@@ -90,16 +82,6 @@ __attribute__((target("avx2"))) BlockMasks ClassifyAvx2(const unsigned char* p) 
   return FromParts(s);
 }
 
-__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t Range512(__m512i v, int low,
-                                                                          int high) {
-  return _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8(Signed(low))),
-                                _mm512_set1_epi8(Signed(high - low)));
-}
-
-__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t Equal512(__m512i v, int b) {
-  return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(Signed(b)));
-}
-
 __attribute__((target("avx512f,avx512bw"))) BlockMasks ClassifyAvx512(const unsigned char* p) {
   const __m512i v = _mm512_loadu_si512(p);
   BlockMasks m;
@@ -115,20 +97,15 @@ __attribute__((target("avx512f,avx512bw"))) BlockMasks ClassifyAvx512(const unsi
 }  // namespace
 #endif
 
-std::vector<NamedClassifier> AvailableClassifiers() {
-  std::vector<NamedClassifier> all{{"portable", ClassifyPortable}};
 #if defined(TESVON_X86)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("sse2")) all.push_back({"sse2", ClassifySse2});
-  if (__builtin_cpu_supports("avx2")) all.push_back({"avx2", ClassifyAvx2});
-  if (__builtin_cpu_supports("avx512bw")) all.push_back({"avx512bw", ClassifyAvx512});
+constexpr blocks::ClassifierSet<BlockMasks> kClassifiers{ClassifyPortable, ClassifySse2,
+                                                         ClassifyAvx2, ClassifyAvx512};
+#else
+constexpr blocks::ClassifierSet<BlockMasks> kClassifiers{ClassifyPortable};
 #endif
-  return all;
-}
 
-Classifier BestClassifier() {
-  static const Classifier best = AvailableClassifiers().back().classify;
-  return best;
-}
+std::vector<NamedClassifier> AvailableClassifiers() { return blocks::Supported(kClassifiers); }
+
+Classifier BestClassifier() { return blocks::Best(kClassifiers); }
 
 }  // namespace tesvon::platform::eucjp_blocks

@@ -20,9 +20,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "platform/blocks.h"
 
 namespace tesvon::platform::eucjp_blocks {
 
@@ -36,8 +37,8 @@ struct BlockMasks {
   std::uint64_t ends;  // CR, LF
 };
 
-// REQUIRES: 64 readable bytes at p.
-using Classifier = BlockMasks (*)(const unsigned char* p);
+using Classifier = blocks::ClassifierOf<BlockMasks>;
+using NamedClassifier = blocks::NamedClassifierOf<BlockMasks>;
 
 // Byte by byte; runs anywhere.
 BlockMasks ClassifyPortable(const unsigned char* p);
@@ -45,17 +46,13 @@ BlockMasks ClassifyPortable(const unsigned char* p);
 // The fastest classifier the running CPU supports, chosen on first use.
 Classifier BestClassifier();
 
-struct NamedClassifier {
-  std::string_view name;
-  Classifier classify;
-};
 // Every classifier the running CPU supports, the portable one first.
 std::vector<NamedClassifier> AvailableClassifiers();
 
 // Walks 64-byte blocks in order and keeps what crosses from one block to the
 // next: a pair begun in the last byte of a block, and a character of three
 // begun in it.
-class BlockScanner {
+class BlockScanner : public blocks::ScannerWalk<BlockScanner> {
  public:
   // Bytes read after a block.
   static constexpr std::size_t kLookahead = 2;
@@ -72,12 +69,7 @@ class BlockScanner {
       return m;
     }
     stray_ |= m.high & ~(m.pair | m.ss2 | m.ss3);
-    // The bytes after the block are read before the block's own bits are
-    // worked out, which waits for them unless they were asked for early.
-    // By address, not by pointer: the bytes ahead may lie past the block's
-    // object (the last blocks are copies of their own), and a pointer there
-    // may not even be formed. A prefetch of any address never faults.
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + 512));
+    blocks::PrefetchAhead(p);
     const std::uint8_t a = kAhead[p[64]];
     const std::uint8_t b = kAhead[p[65]];
     const auto bit = [](bool set, int at) { return static_cast<std::uint64_t>(set) << at; };
@@ -95,9 +87,7 @@ class BlockScanner {
     // Byte 0 may finish a pair that the previous block's last byte began.
     const std::uint64_t carried = pendingLead_ & m.pair;
     lead &= ~carried;
-    const std::uint64_t runStarts = lead & ~(lead << 1);
-    const std::uint64_t oddRuns = lead & ~(lead + (runStarts & kOddBits));
-    const std::uint64_t leadsAtStart = (oddRuns & kOddBits) | (lead & ~oddRuns & kEvenBits);
+    const std::uint64_t leadsAtStart = blocks::PairFirstBytes(lead);
     const std::uint64_t pairStarts = leadsAtStart & (m.pair >> 1);
     pendingLead_ = leadsAtStart >> 63;
     starts = ~((pairStarts << 1) | carried | (three << 1) | pendingThree_);
@@ -105,28 +95,11 @@ class BlockScanner {
     return m;
   }
 
-  std::uint64_t CharStarts(const unsigned char* p) {
-    std::uint64_t starts;
-    Scan(p, starts);
-    return starts;
-  }
-
   // Whether a block held a byte that is in no EUC-JP text (0x80-0x8D,
   // 0x90-0xA0, 0xFF), which every other encoding's search key holds.
   bool SawStrayBytes() const { return stray_ != 0; }
 
-  // CharStarts of the last `size` (< 64 + kLookahead) bytes, padded with
-  // NUL bytes, which end every character; bits from `size` on are clear.
-  std::uint64_t TailCharStarts(const unsigned char* p, std::size_t size) {
-    alignas(64) unsigned char block[128] = {};
-    std::memcpy(block, p, size);
-    const std::uint64_t starts = CharStarts(block);
-    return size >= 64 ? starts : starts & ((std::uint64_t{1} << size) - 1);
-  }
-
  private:
-  static constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
-  static constexpr std::uint64_t kOddBits = ~kEvenBits;
   static constexpr std::uint8_t kPair = 1, kKana = 2, kSs2 = 4;
   static constexpr std::array<std::uint8_t, 256> kAhead = [] {
     std::array<std::uint8_t, 256> classes{};

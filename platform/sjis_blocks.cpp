@@ -1,11 +1,7 @@
 #include "platform/sjis_blocks.h"
 
+#include "platform/block_vectors.h"
 #include "platform/text.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#define TESVON_X86 1
-#include <immintrin.h>
-#endif
 
 namespace tesvon::platform::sjis_blocks {
 
@@ -70,32 +66,26 @@ __attribute__((target("avx2"))) BlockMasks ClassifyAvx2(const unsigned char* p) 
   return m;
 }
 
-__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t InRange512(__m512i v, char low,
-                                                                            char span) {
-  return _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8(low)), _mm512_set1_epi8(span));
-}
-
 __attribute__((target("avx512f,avx512bw"))) BlockMasks ClassifyAvx512(const unsigned char* p) {
   const __m512i v = _mm512_loadu_si512(p);
-  return {InRange512(v, char(0x81), 0x9F - 0x81) | InRange512(v, char(0xE0), 0xFC - 0xE0),
-          InRange512(v, 0x40, 0x7E - 0x40) | InRange512(v, char(0x80), 0xFC - 0x80),
-          _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r')) |
-              _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'))};
+  return {blocks::Range512(v, 0x81, 0x9F) | blocks::Range512(v, 0xE0, 0xFC),
+          blocks::Range512(v, 0x40, 0x7E) | blocks::Range512(v, 0x80, 0xFC),
+          blocks::Equal512(v, '\r') | blocks::Equal512(v, '\n')};
 }
 
 }  // namespace
 #endif
 
-std::vector<NamedClassifier> AvailableClassifiers() {
-  std::vector<NamedClassifier> all{{"portable", ClassifyPortable}};
 #if defined(TESVON_X86)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("sse2")) all.push_back({"sse2", ClassifySse2});
-  if (__builtin_cpu_supports("avx2")) all.push_back({"avx2", ClassifyAvx2});
-  if (__builtin_cpu_supports("avx512bw")) all.push_back({"avx512bw", ClassifyAvx512});
+constexpr blocks::ClassifierSet<BlockMasks> kClassifiers{ClassifyPortable, ClassifySse2,
+                                                         ClassifyAvx2, ClassifyAvx512};
+#else
+constexpr blocks::ClassifierSet<BlockMasks> kClassifiers{ClassifyPortable};
 #endif
-  return all;
-}
+
+std::vector<NamedClassifier> AvailableClassifiers() { return blocks::Supported(kClassifiers); }
+
+Classifier BestClassifier() { return blocks::Best(kClassifiers); }
 
 bool HasPopcount() {
 #if defined(TESVON_X86)
@@ -120,11 +110,6 @@ bool HasFastPdep() {
 #else
   return false;
 #endif
-}
-
-Classifier BestClassifier() {
-  static const Classifier best = AvailableClassifiers().back().classify;
-  return best;
 }
 
 }  // namespace tesvon::platform::sjis_blocks

@@ -12,9 +12,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <string_view>
 #include <vector>
+
+#include "platform/blocks.h"
 
 namespace tesvon::platform::sjis_blocks {
 
@@ -25,8 +25,8 @@ struct BlockMasks {
   std::uint64_t ends;   // CR, LF
 };
 
-// REQUIRES: 64 readable bytes at p.
-using Classifier = BlockMasks (*)(const unsigned char* p);
+using Classifier = blocks::ClassifierOf<BlockMasks>;
+using NamedClassifier = blocks::NamedClassifierOf<BlockMasks>;
 
 // Byte by byte; runs anywhere.
 BlockMasks ClassifyPortable(const unsigned char* p);
@@ -34,10 +34,6 @@ BlockMasks ClassifyPortable(const unsigned char* p);
 // The fastest classifier the running CPU supports, chosen on first use.
 Classifier BestClassifier();
 
-struct NamedClassifier {
-  std::string_view name;
-  Classifier classify;
-};
 // Every classifier the running CPU supports, the portable one first; for
 // tests that hold them to the same results.
 std::vector<NamedClassifier> AvailableClassifiers();
@@ -131,12 +127,9 @@ __attribute__((target("bmi2"))) inline int NthBitPdep(std::uint64_t x, int n) {
 // next: a lead byte at the end of a block whose trail byte is in the next.
 //
 // Every lead byte is also a trail byte, so in a run of lead bytes the
-// characters pair off from the run's first byte, and the byte after a
-// non-lead byte always starts a character. Which bytes of a run start a pair
-// then follows from the parity of the run's start, found for all runs at
-// once with one addition (a carry clears exactly the runs that start at odd
-// positions).
-class BlockScanner {
+// characters pair off from the run's first byte (blocks::PairFirstBytes),
+// and the byte after a non-lead byte always starts a character.
+class BlockScanner : public blocks::ScannerWalk<BlockScanner> {
  public:
   // Bytes read after a block: none, since a character's end never depends
   // on the bytes after it.
@@ -155,34 +148,14 @@ class BlockScanner {
     }
     // Byte 0 may finish a pair that the previous block's last byte began.
     const std::uint64_t carried = pendingLead_ & m.trail;
-    const std::uint64_t lead = m.lead & ~carried;
-    const std::uint64_t runStarts = lead & ~(lead << 1);
-    const std::uint64_t oddRuns = lead & ~(lead + (runStarts & kOddBits));
-    const std::uint64_t leadsAtStart = (oddRuns & kOddBits) | (lead & ~oddRuns & kEvenBits);
+    const std::uint64_t leadsAtStart = blocks::PairFirstBytes(m.lead & ~carried);
     const std::uint64_t pairStarts = leadsAtStart & (m.trail >> 1);
     pendingLead_ = leadsAtStart >> 63;
     starts = ~((pairStarts << 1) | carried);
     return m;
   }
 
-  std::uint64_t CharStarts(const unsigned char* p) {
-    std::uint64_t starts;
-    Scan(p, starts);
-    return starts;
-  }
-
-  // CharStarts of the last `size` (< 64) bytes, padded with NUL bytes, which
-  // neither lead nor trail; bits from `size` on are clear.
-  std::uint64_t TailCharStarts(const unsigned char* p, std::size_t size) {
-    alignas(64) unsigned char block[64] = {};
-    std::memcpy(block, p, size);
-    return CharStarts(block) & ((std::uint64_t{1} << size) - 1);
-  }
-
  private:
-  static constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
-  static constexpr std::uint64_t kOddBits = ~kEvenBits;
-
   Classifier classify_;
   std::uint64_t pendingLead_ = 0;
 };

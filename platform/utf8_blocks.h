@@ -14,9 +14,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "platform/blocks.h"
 
 namespace tesvon::platform::utf8_blocks {
 
@@ -33,8 +34,8 @@ struct BlockMasks {
   std::uint64_t ends;  // CR, LF
 };
 
-// REQUIRES: 64 readable bytes at p.
-using Classifier = BlockMasks (*)(const unsigned char* p);
+using Classifier = blocks::ClassifierOf<BlockMasks>;
+using NamedClassifier = blocks::NamedClassifierOf<BlockMasks>;
 
 // Byte by byte; runs anywhere.
 BlockMasks ClassifyPortable(const unsigned char* p);
@@ -42,17 +43,13 @@ BlockMasks ClassifyPortable(const unsigned char* p);
 // The fastest classifier the running CPU supports, chosen on first use.
 Classifier BestClassifier();
 
-struct NamedClassifier {
-  std::string_view name;
-  Classifier classify;
-};
 // Every classifier the running CPU supports, the portable one first.
 std::vector<NamedClassifier> AvailableClassifiers();
 
 // Walks 64-byte blocks in order and keeps what crosses from one block to the
 // next: the bytes at the start of a block that a sequence of the block
 // before reaches.
-class BlockScanner {
+class BlockScanner : public blocks::ScannerWalk<BlockScanner> {
  public:
   // Bytes read after a block.
   static constexpr std::size_t kLookahead = 3;
@@ -70,12 +67,7 @@ class BlockScanner {
       return m;
     }
     stray_ |= m.high & ~(m.cont | m.lead2 | m.lead3 | m.lead4);
-    // The bytes after the block are read before the block's own bits are
-    // worked out, which waits for them unless they were asked for early.
-    // By address, not by pointer: the bytes ahead may lie past the block's
-    // object (the last blocks are copies of their own), and a pointer there
-    // may not even be formed. A prefetch of any address never faults.
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + 512));
+    blocks::PrefetchAhead(p);
     // What the following bytes are, as the masks would give them for the
     // bytes after byte i: cont1 for byte i + 1, and so on.
     const std::uint8_t a = kAhead[p[64]];
@@ -113,24 +105,9 @@ class BlockScanner {
     return m;
   }
 
-  std::uint64_t CharStarts(const unsigned char* p) {
-    std::uint64_t starts;
-    Scan(p, starts);
-    return starts;
-  }
-
   // Whether a block held a byte that is in no UTF-8 text (0xC0, 0xC1,
   // 0xF5-0xFF), which every other encoding's search key holds.
   bool SawStrayBytes() const { return stray_ != 0; }
-
-  // CharStarts of the last `size` (< 64 + kLookahead) bytes, padded with
-  // NUL bytes, which end every sequence; bits from `size` on are clear.
-  std::uint64_t TailCharStarts(const unsigned char* p, std::size_t size) {
-    alignas(64) unsigned char block[128] = {};
-    std::memcpy(block, p, size);
-    const std::uint64_t starts = CharStarts(block);
-    return size >= 64 ? starts : starts & ((std::uint64_t{1} << size) - 1);
-  }
 
  private:
   static constexpr std::uint8_t kCont = 1, kUpTo9F = 2, kUpTo8F = 4;
