@@ -4,12 +4,12 @@
 # of aborting with a core dump.
 #   no_display.sh <tesvon>
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../support/basics.sh"
 program=$1
-fail() { echo "FAIL: $*" >&2; exit 1; }
 [ -x "$program" ] || fail "no program at $program"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+remove_at_exit "$work"
 
 english='tesvon: needs a graphical session (X11 or Wayland); start it from a desktop'
 japanese='tesvon: グラフィカルなセッション（X11 または Wayland）が必要です。デスクトップから起動してください。'
