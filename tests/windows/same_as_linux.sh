@@ -9,20 +9,20 @@
 # holds characters that code page 932 lacks (each becomes one "?" in the
 # title of a Shift_JIS or EUC-JP page, and stays in a UTF-8 page's).
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../support/wine.sh"
 
 linux=$(realpath -m "$1")
 windows=$(realpath -m "$2")
 runner=$(realpath -m "$3")
 work=$(realpath -m "$4")
 
-if [ ! -x "$linux" ]; then
-  echo "No Linux build of tesvon-batch at $linux: build the release preset first." >&2
-  exit 1
-fi
+[ -x "$linux" ] || fail "no Linux build of tesvon-batch at $linux: build the release preset first"
 rm -rf "$work"
 mkdir -p "$work/logs"
+# Every difference is counted and the comparison goes on, so that one run
+# lists them all.
 failures=0
-fail() {
+difference() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
@@ -105,7 +105,7 @@ convert() {
     "$@" --asc --text "${logs[@]}" "${lackingLogs[@]}" >"$folder/out.txt"
     "$@" -o "$outJapanese" --asc --text "$japanese" "$japanese2" >"$folder/out-o.txt"
     "$@" --output-dir "$outEmoji" --width 12 --desc --text "$japanese" "$japanese2" >>"$folder/out-o.txt"
-  ) || fail "$system: tesvon-batch failed"
+  ) || difference "$system: tesvon-batch failed"
 }
 convert linux "$linux"
 convert windows "$runner" "$windows"
@@ -115,54 +115,53 @@ convert windows "$runner" "$windows"
 untitled() { sed '/^<TITLE>/d' "$1"; }
 for log in "${logs[@]}" "${lackingLogs[@]}" "$outJapanese/$japanese" "$outJapanese/$japanese2" \
   "$outEmoji/$japanese" "$outEmoji/$japanese2"; do
-  cmp -s "$work/linux/$log.R" "$work/windows/$log.R" || fail "$log.R differs"
+  cmp -s "$work/linux/$log.R" "$work/windows/$log.R" || difference "$log.R differs"
   for page in "$log.htm" "$log.desc.htm"; do
     [ -f "$work/linux/$page" ] || continue
-    [ -f "$work/windows/$page" ] || { fail "$page missing"; continue; }
-    [ "$(grep -c '^<TITLE>' "$work/windows/$page")" = 1 ] || fail "$page: no title line"
+    [ -f "$work/windows/$page" ] || { difference "$page missing"; continue; }
+    [ "$(grep -c '^<TITLE>' "$work/windows/$page")" = 1 ] || difference "$page: no title line"
     cmp -s <(untitled "$work/linux/$page") <(untitled "$work/windows/$page") ||
-      fail "$page differs beyond its title"
+      difference "$page differs beyond its title"
   done
 done
 
 # Titles on Windows: the drive Wine gives the root, backslashes, code page 932.
-windowsPath() { printf 'Z:%s' "${1//\//\\}"; }
 title() { printf '<TITLE>%s</TITLE>\r\n' "$1"; }
-expected=$(title "$(windowsPath "$work/windows/$japanese")" | iconv -f UTF-8 -t CP932)
-[ "$(sed -n 4p "$work/windows/$japanese.htm")" = "$expected" ] || fail "title of $japanese"
-expected=$(title "$(windowsPath "$work/windows/caf? ? ?/sample.log")" | iconv -f UTF-8 -t CP932)
+expected=$(title "$(windows_path "$work/windows/$japanese")" | iconv -f UTF-8 -t CP932)
+[ "$(sed -n 4p "$work/windows/$japanese.htm")" = "$expected" ] || difference "title of $japanese"
+expected=$(title "$(windows_path "$work/windows/caf? ? ?/sample.log")" | iconv -f UTF-8 -t CP932)
 [ "$(sed -n 4p "$work/windows/$lacking/sample.log.htm")" = "$expected" ] ||
-  fail "title with characters code page 932 lacks: $(sed -n 4p "$work/windows/$lacking/sample.log.htm")"
+  difference "title with characters code page 932 lacks: $(sed -n 4p "$work/windows/$lacking/sample.log.htm")"
 
 # A UTF-8 page's title keeps every character; an EUC-JP page's lacks the
 # same ones as code page 932 here. Both name their encoding before it.
-expected=$(title "$(windowsPath "$work/windows/$lacking/many-utf8.log")")
+expected=$(title "$(windows_path "$work/windows/$lacking/many-utf8.log")")
 [ "$(sed -n 5p "$work/windows/$lacking/many-utf8.log.htm")" = "$expected" ] ||
-  fail "title of a UTF-8 page: $(sed -n 5p "$work/windows/$lacking/many-utf8.log.htm")"
-expected=$(title "$(windowsPath "$work/windows/caf? ? ?/many-eucjp.log")")
+  difference "title of a UTF-8 page: $(sed -n 5p "$work/windows/$lacking/many-utf8.log.htm")"
+expected=$(title "$(windows_path "$work/windows/caf? ? ?/many-eucjp.log")")
 [ "$(sed -n 5p "$work/windows/$lacking/many-eucjp.log.htm")" = "$expected" ] ||
-  fail "title of an EUC-JP page: $(sed -n 5p "$work/windows/$lacking/many-eucjp.log.htm")"
+  difference "title of an EUC-JP page: $(sed -n 5p "$work/windows/$lacking/many-eucjp.log.htm")"
 for encoding in UTF-8 EUC-JP; do
   log=many-utf8.log
   [ "$encoding" = EUC-JP ] && log=many-eucjp.log
   meta=$(printf '<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=%s">\r' "$encoding")
-  [ "$(sed -n 4p "$work/windows/$log.htm")" = "$meta" ] || fail "$log.htm does not name $encoding"
+  [ "$(sed -n 4p "$work/windows/$log.htm")" = "$meta" ] || difference "$log.htm does not name $encoding"
 done
-grep -qF "many-utf8.log: 400 文書" "$work/windows/out.txt" || fail "the UTF-8 log lost documents"
-grep -qF "many-eucjp.log: 400 文書" "$work/windows/out.txt" || fail "the EUC-JP log lost documents"
+grep -qF "many-utf8.log: 400 文書" "$work/windows/out.txt" || difference "the UTF-8 log lost documents"
+grep -qF "many-eucjp.log: 400 文書" "$work/windows/out.txt" || difference "the EUC-JP log lost documents"
 
 # Messages redirected to a file are UTF-8 and name the Japanese log whole.
-grep -qF "$japanese.R" "$work/windows/out.txt" || fail "messages do not name $japanese"
+grep -qF "$japanese.R" "$work/windows/out.txt" || difference "messages do not name $japanese"
 # Through -o each message names the output in its folder, whole; the page's
 # title still names the log where it lies.
 for out in "$outJapanese/$japanese.htm" "$outJapanese/$japanese2.R" "$outEmoji/$japanese.htm" \
   "$outEmoji/$japanese2.R"; do
-  grep -qF "$(windowsPath "$work/windows/$out")を作成しました" "$work/windows/out-o.txt" ||
-    fail "messages do not name $out: $(cat "$work/windows/out-o.txt")"
+  grep -qF "$(windows_path "$work/windows/$out")を作成しました" "$work/windows/out-o.txt" ||
+    difference "messages do not name $out: $(cat "$work/windows/out-o.txt")"
 done
-expected=$(title "$(windowsPath "$work/windows/$japanese")" | iconv -f UTF-8 -t CP932)
+expected=$(title "$(windows_path "$work/windows/$japanese")" | iconv -f UTF-8 -t CP932)
 [ "$(sed -n 4p "$work/windows/$outEmoji/$japanese.htm")" = "$expected" ] ||
-  fail "title of $japanese written through -o"
+  difference "title of $japanese written through -o"
 
 if ((failures > 0)); then
   echo "$failures difference(s); the outputs are in $work" >&2

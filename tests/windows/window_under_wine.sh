@@ -16,6 +16,8 @@
 # Screenshots of the window and of a message box are saved in SHOTS. Every
 # wait has a time limit.
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../support/x_display.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/wine.sh"
 
 window=$(realpath -m "$1")
 probe=$(realpath -m "$2")
@@ -23,51 +25,18 @@ runner=$(realpath -m "$3")
 linux=$(realpath -m "$4")
 work=$(realpath -m "$5")
 shots=$(realpath -m "$6")
-prefix=${TESVON_WINEPREFIX:?set TESVON_WINEPREFIX to the prefix the runner uses}
+need_wine_prefix
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-for tool in Xvfb xdotool xclip xwd convert timeout iconv; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools Xvfb xdotool xclip xwd convert timeout iconv
 [ -f "$window" ] || fail "no program at $window"
 [ -x "$linux" ] || fail "no Linux build of tesvon-batch at $linux: build the release preset first"
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
 rm -rf "$work"
 mkdir -p "$work" "$shots" || fail "cannot create $work and $shots"
 rm -f "$shots/tesvon-windows-window.png" "$shots/tesvon-windows-message.png"
 
-xvfb_pid=
-program_pid=
-clip_pid=
-cleanup() {
-  [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  # The server and its services belong to this display: none may outlive it.
-  WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number within 10 s"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-# Wine's services (its clipboard among them) talk to the display of the
-# program that started them: they start again, for this one.
-WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null
-WINEPREFIX="$prefix" "$wineserver" -w 2>/dev/null
+start_x_display 1024x768
+wine_server_for_display
 
 probe() { timeout 60 "$runner" "$probe" "$@"; }
 # Waits for a message box titled $1 and checks its icon ("icon" or "no
@@ -86,7 +55,6 @@ expect_focus() {
   shown=$(probe focus) || fail "the window is not active with a focused control (expected $1)"
   [ "$shown" = "$1" ] || fail "the focus is on \"$shown\", expected \"$1\""
 }
-windowsPath() { printf 'Z:%s' "${1//\//\\}"; }
 
 # The log: three documents in Shift_JIS with CR LF, markup, half-width
 # katakana, a long body line and a byte that is no Shift_JIS at all.
@@ -118,9 +86,8 @@ cp "$log" "$work/linux/$name"
 summary=$(head -n1 "$work/linux/out.txt")
 summary=${summary#"$name: "}
 
-"$runner" "$window" >"$work/program.log" 2>&1 &
-program_pid=$!
-id=$(timeout 60 xdotool search --sync --onlyvisible --name '^トルメア$' | head -n1)
+run_in_background program_pid "$runner" "$window" >"$work/program.log" 2>&1
+id=$(find_window トルメア 60)
 [ -n "$id" ] || fail "no window titled トルメア within 60 s: $(cat "$work/program.log")"
 
 # The form at 96 dots per inch: the client area, then the controls in the
@@ -138,8 +105,7 @@ expected:
 $expected_layout"
 expect_focus "降順テキスト作成"
 sleep 0.5 # the first paint, for the picture
-timeout 20 xwd -silent -id "$id" -out "$work/window.xwd" &&
-  timeout 20 convert "xwd:$work/window.xwd" "$shots/tesvon-windows-window.png" ||
+screenshot "$id" "$shots/tesvon-windows-window.png" ||
   fail "cannot take the window's screenshot"
 
 # Enter right after the start presses the focused button: nothing loaded.
@@ -151,20 +117,14 @@ expect_focus "降順テキスト作成"
 # Japanese here.
 xdotool key alt+f o
 probe open-dialog >/dev/null || fail "Alt+F, O opened no open dialog"
-windowsPath "$log" >"$work/clipboard"
-xclip -quiet -selection clipboard -i "$work/clipboard" >/dev/null 2>&1 &
-clip_pid=$!
-for _ in $(seq 50); do
-  [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$(cat "$work/clipboard")" ] && break
-  sleep 0.1
-done
+windows_path "$log" >"$work/clipboard"
+offer_clipboard "$work/clipboard"
 xdotool key ctrl+v Return
 expect_box Tesvon "no icon" "$summary"
-kill "$clip_pid" 2>/dev/null
-clip_pid=
+withdraw_clipboard
 expect_focus "降順テキスト作成"
 
-written() { printf '%sを作成しました' "$(windowsPath "$1")"; }
+written() { printf '%sを作成しました' "$(windows_path "$1")"; }
 # The page in file order: Tab, Tab, Enter.
 xdotool key Tab Tab
 expect_focus "昇順HTML作成"
@@ -231,10 +191,9 @@ expect_focus "0"
 xdotool key alt+h a
 shown=$(probe message Tesvon) || fail "no version box"
 [ "$shown" = "no icon"$'\n'"$(probe text version)" ] || fail "the version box shows \"$shown\""
-box=$(timeout 20 xdotool search --onlyvisible --name '^Tesvon$' | head -n1)
+box=$(find_window Tesvon 20)
 [ -n "$box" ] || fail "the version box is not seen on the display"
-timeout 20 xwd -silent -id "$box" -out "$work/box.xwd" &&
-  timeout 20 convert "xwd:$work/box.xwd" "$shots/tesvon-windows-message.png" ||
+screenshot "$box" "$shots/tesvon-windows-message.png" ||
   fail "cannot take the message box's screenshot"
 xdotool key Return
 probe gone Tesvon || fail "the version box stays after Enter"
@@ -242,13 +201,6 @@ expect_focus "0"
 
 # Exit from the menu ends the program, at once and with status 0.
 xdotool key alt+f x
-for _ in $(seq 200); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$program_pid" 2>/dev/null && fail "the program still runs 20 s after ﾌｧｲﾙ → 終了"
-wait "$program_pid"
-status=$?
-program_pid=
-[ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$work/program.log")"
+await_end program_pid 20 || fail "the program still runs 20 s after ﾌｧｲﾙ → 終了"
+[ "$end_status" -eq 0 ] || fail "the program ended with status $end_status: $(cat "$work/program.log")"
 echo "window walk passed; screenshots in $shots"
