@@ -7,15 +7,14 @@
 # changed.
 #   example_page.sh <tesvon-batch> <example log> <work folder> <screenshot folder>
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../support/chromium.sh"
 
 batch=$1
 example=$2
 work=$3
 shots=$4
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-command -v chromium >/dev/null || fail "chromium is not installed"
+need_tools chromium timeout
 [ -x "$batch" ] || fail "no program at $batch"
 [ -f "$example" ] || fail "no example log at $example"
 rm -rf "$work" && mkdir -p "$work" "$shots" || fail "cannot create $work"
@@ -29,12 +28,8 @@ grep -q ": 5 文書" "$work/batch.out" || fail "the example did not load 5 docum
 [ "$(grep -a -c '<A HREF = "#' "$log.htm")" -eq 10 ] || fail "the page has not 10 links"
 [ "$(grep -a -c '<A NAME *= *"' "$log.htm")" -eq 10 ] || fail "the page has not 10 anchors"
 
-profile=$(mktemp -d "$work/profile.XXXXXX")
 rm -f "$shots/example-page.png"
-timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic \
-  --no-first-run --disable-background-networking --disable-component-update \
-  --disable-sync --disable-extensions --user-data-dir="$profile" \
-  --hide-scrollbars --window-size=800,560 --screenshot="$shots/example-page.png" \
-  "file://$log.htm" >/dev/null 2>"$work/chromium.log"
+headless_chromium "$work" --hide-scrollbars --window-size=800,560 \
+  --screenshot="$shots/example-page.png" "file://$log.htm" >/dev/null
 [ -s "$shots/example-page.png" ] || fail "no screenshot; see $work/chromium.log"
 echo "example page: 5 documents, 10 links; picture in $shots/example-page.png"

@@ -14,16 +14,14 @@
 # into lines of 50 and 10.
 #   page_in_chromium.sh <tesvon-batch> <work folder> <screenshot folder>
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../support/chromium.sh"
 
 batch=$1
 work=$2
 shots=$3
 documents=36
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-command -v chromium >/dev/null || fail "chromium is not installed"
-command -v iconv >/dev/null || fail "iconv is not installed"
+need_tools chromium iconv timeout
 [ -x "$batch" ] || fail "no program at $batch"
 rm -rf "$work" && mkdir -p "$work" "$shots" || fail "cannot create $work"
 
@@ -124,17 +122,21 @@ window.addEventListener("load", function () {
 JS
 }
 
-chromium_run() {
-  local profile
-  profile=$(mktemp -d "$work/profile.XXXXXX")
-  # The closed network: no background connections, no sandbox as root.
-  timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic \
-    --no-first-run --disable-background-networking --disable-component-update \
-    --disable-sync --disable-extensions --user-data-dir="$profile" "$@" \
-    2>>"$work/chromium.log"
+# check_page NAME PAGE PASSED: opens PAGE, a page with the checking script,
+# and reads the script's verdict; says PASSED for NAME if it is a pass.
+status=0
+check_page() {
+  local dom="$work/dom-${1#--}.html" verdict
+  headless_chromium "$work" --dump-dom "file://$2" >"$dom"
+  verdict=$(grep -oE 'VERDICT (PASS|FAIL [^<]*) END' "$dom" | tail -1)
+  if [ "$verdict" != "VERDICT PASS END" ]; then
+    echo "FAIL ($1): ${verdict:-no verdict; see $work/chromium.log}" >&2
+    status=1
+  else
+    echo "$1: $3"
+  fi
 }
 
-status=0
 for order in asc desc; do
   rm -f "$log.htm"
   "$batch" "--$order" "$log" >"$work/batch.out" 2>&1 ||
@@ -142,17 +144,10 @@ for order in asc desc; do
   [ -s "$log.htm" ] || fail "no page written for --$order"
   checked="$work/checked-$order.html"
   { printf '%s\r\n' "$(checker 0)"; cat "$log.htm"; } >"$checked"
-  chromium_run --dump-dom "file://$checked" >"$work/dom-$order.html"
-  verdict=$(grep -oE 'VERDICT (PASS|FAIL [^<]*) END' "$work/dom-$order.html" | tail -1)
-  if [ "$verdict" != "VERDICT PASS END" ]; then
-    echo "FAIL (--$order): ${verdict:-no verdict; see $work/chromium.log}" >&2
-    status=1
-  else
-    echo "--$order: every link leads to its target, all text shown, no script ran"
-  fi
+  check_page "--$order" "$checked" "every link leads to its target, all text shown, no script ran"
   if [ "$order" = asc ]; then
     cp "$log.htm" "$work/page.htm"
-    chromium_run --screenshot="$shots/page-in-chromium.png" --window-size=1000,1200 \
+    headless_chromium "$work" --screenshot="$shots/page-in-chromium.png" --window-size=1000,1200 \
       "file://$work/page.htm" >/dev/null
   fi
 done
@@ -172,13 +167,6 @@ for encoding in UTF-8 EUC-JP; do
     fail "the $encoding page does not name its encoding on its fourth line: $charset"
   checked="$work/checked-$encoding.html"
   { head -n 4 "$other.htm"; printf '%s\r\n' "$(checker 1)"; tail -n +5 "$other.htm"; } >"$checked"
-  chromium_run --dump-dom "file://$checked" >"$work/dom-$encoding.html"
-  verdict=$(grep -oE 'VERDICT (PASS|FAIL [^<]*) END' "$work/dom-$encoding.html" | tail -1)
-  if [ "$verdict" != "VERDICT PASS END" ]; then
-    echo "FAIL ($encoding): ${verdict:-no verdict; see $work/chromium.log}" >&2
-    status=1
-  else
-    echo "$encoding: every link leads to its target, the Japanese shown as written"
-  fi
+  check_page "$encoding" "$checked" "every link leads to its target, the Japanese shown as written"
 done
 exit $status
