@@ -7,22 +7,35 @@ x_server_pid=
 clipboard_pid=
 
 # start_x_display WIDTHxHEIGHT: starts Xvfb on a display nobody uses (the
-# server picks a free number itself and reports it once it accepts clients),
-# exports DISPLAY for it, and stops it when the test ends.
+# server picks a free number itself and reports it once it listens),
+# exports DISPLAY for it once a client can connect, and stops it when the
+# test ends. A server that reports a number but takes no client is the
+# machine's trouble, not the program's: it is stopped, its log shown, and
+# a new one started, three times at the most.
 start_x_display() {
-  local folder
+  local folder attempt
   folder=$(mktemp -d) || fail "cannot create a temporary folder"
   remove_at_exit "$folder"
-  run_in_background x_server_pid Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp \
-    3>"$folder/display" 2>"$folder/xvfb.log"
   x_display_reported() {
     [ -s "$folder/display" ] && return 0
     ended "$x_server_pid" && fail "Xvfb did not start: $(cat "$folder/xvfb.log")"
     return 1
   }
-  wait_until 10 x_display_reported || fail "Xvfb gave no display number within 10 s"
-  export DISPLAY=":$(head -n1 "$folder/display")"
-  unset WAYLAND_DISPLAY
+  x_display_takes_clients() { timeout 10 xdotool getdisplaygeometry >/dev/null 2>&1; }
+  for attempt in 1 2 3; do
+    rm -f "$folder/display"
+    run_in_background x_server_pid Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset \
+      3>"$folder/display" 2>"$folder/xvfb.log"
+    wait_until 10 x_display_reported || fail "Xvfb gave no display number within 10 s"
+    export DISPLAY=":$(head -n1 "$folder/display")"
+    unset WAYLAND_DISPLAY
+    wait_until 10 x_display_takes_clients && return 0
+    echo "Xvfb on $DISPLAY takes no client (attempt $attempt); its log: $(cat "$folder/xvfb.log")" >&2
+    kill "$x_server_pid" 2>/dev/null || true
+    wait "$x_server_pid" 2>/dev/null || true
+    x_server_pid=
+  done
+  fail "no Xvfb took a client in three attempts"
 }
 
 # find_window TITLE SECONDS: prints the first visible window titled exactly
