@@ -8,11 +8,12 @@ root=${1:?usage: check_format.sh <source root> [clang-format | --list]}
 tool=${2:-clang-format}
 cd "$root" || exit 2
 
-# Every folder that holds the project's own C++; build trees and the fuzz
+# Every C++ file of the tree, whatever folder it is in, so that a new folder
+# is checked from its first file; build trees, git's own files and the fuzz
 # corpus (arbitrary bytes) are not sources.
-mapfile -d '' files < <(find platform log export app batch win32 bench fuzz tests \
-  -path fuzz/corpus -prune -o -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.h.in' \) \
-  -print0 | sort -z)
+mapfile -d '' files < <(find . \( -path './build*' -o -path ./.git -o -path ./fuzz/corpus \) \
+  -prune -o -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.h.in' \) -print0 |
+  sed -z 's|^\./||' | sort -z)
 if [ ${#files[@]} -eq 0 ]; then
   echo "no C++ sources found under $root" >&2
   exit 2
