@@ -11,6 +11,9 @@
 #     win32/, in the Windows tests (tests/windows/) and in files named for
 #     Windows (NAME_windows.cpp, windows_NAME.h, NAME_windows_test.cpp), and
 #     never in ui/, whose point is to hold no toolkit.
+#   - platform/system_files.h, the system's calls behind the platform's own
+#     rules, is included only in platform/: everything above goes through
+#     those rules.
 #   - Project headers are named from the top folder ("platform/text.h");
 #     a bare or relative name is a second spelling of the include root.
 #   - Every top-level folder is one this check knows: a new one must be
@@ -94,6 +97,8 @@ for folder in $code_folders; do
       report "$file:$line: \"$path\" is not named from the top folder"
     elif [[ "$allowed" != *" $top "* ]]; then
       report "$file:$line: $folder/ includes $path, of a layer it may not use"
+    elif [[ "$path" == platform/system_files.h && "$folder" != platform ]]; then
+      report "$file:$line: includes the system's calls ($path), which only platform/ uses"
     fi
   done < <(grep -rnE --include='*.h' --include='*.cpp' --include='*.xpm' --include='*.rc' \
              '^[[:space:]]*#[[:space:]]*include' "$folder")

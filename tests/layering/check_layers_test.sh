@@ -85,6 +85,11 @@ expect fail "a top-level folder the check does not know" extras/x.cpp '#include 
 expect fail "an unknown top-level folder, even without code" notes/README.md 'words'
 expect fail "C++ in packaging" packaging/helper.cpp '#include "platform/a.h"'
 expect fail "C++ among the README's pictures" docs/probe.cpp '#include "platform/a.h"'
+expect fail "the system's calls used above the platform" export/c.cpp \
+  '#include "platform/system_files.h"'
+expect fail "the system's calls used by a test" tests/core/probe_test.cpp \
+  '#include "platform/system_files.h"'
+expect pass "the system's calls in the platform" platform/a.cpp '#include "platform/system_files.h"'
 expect fail "a bare header name" log/b.cpp '#include "b.h"'
 expect fail "a relative header name" export/c.cpp '#include "../log/b.h"'
 expect fail "an indented include" platform/a.cpp '  #  include "export/c.h"'
