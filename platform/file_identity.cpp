@@ -1,5 +1,6 @@
 #include "platform/file_identity.h"
 
+#include "platform/folders.h"
 #include "platform/system_files.h"
 
 namespace tesvon::platform {
@@ -10,10 +11,10 @@ std::optional<FileIdentity> IdentityOf(const std::string& path, bool followLast)
   if (auto found = os::ExistingIdentity(path, followLast, absent)) return found;
   if (!absent) return std::nullopt;
   // Not there (yet): its folder, which links may lead to, and its name.
-  const std::size_t cut = path.find_last_of(os::kFolderEnds);
-  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  const std::size_t folderLength = FolderLength(path);
+  const std::string name = path.substr(folderLength);
   if (name.empty() || name == "." || name == "..") return std::nullopt;
-  std::string folder = cut == std::string::npos ? "." : path.substr(0, cut + 1);
+  std::string folder = folderLength == 0 ? "." : path.substr(0, folderLength);
   // "C:" alone is the drive's current folder, which Windows names "C:.".
   if (folder.back() == ':') folder += '.';
   auto identity = os::ExistingIdentity(folder, true, absent);

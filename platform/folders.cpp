@@ -8,9 +8,13 @@ bool IsFolder(std::string_view path) { return !path.empty() && os::IsFolder(std:
 
 std::string HomeFolder() { return os::HomeFolder(); }
 
+std::size_t FolderLength(std::string_view path) {
+  const std::size_t cut = path.find_last_of(os::kFolderEnds);
+  return cut == std::string_view::npos ? 0 : cut + 1;
+}
+
 std::string FolderOf(std::string_view file) {
-  const std::size_t cut = file.find_last_of(os::kFolderEnds);
-  return cut == std::string_view::npos ? std::string() : std::string(file.substr(0, cut + 1));
+  return std::string(file.substr(0, FolderLength(file)));
 }
 
 }  // namespace tesvon::platform

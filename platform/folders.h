@@ -1,6 +1,7 @@
 #pragma once
 // Folders as a user knows them, for where a file dialog starts.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,12 @@ bool IsFolder(std::string_view path);
 // system's list of users; on Windows %USERPROFILE%. Empty when none is known.
 std::string HomeFolder();
 
-// The folder part of a file's path, up to and with its last folder end ("/",
-// on Windows also "\" and a drive's ":"); empty for a bare name.
+// How many bytes of a path are its folder part: up to and with its last
+// folder end ("/", on Windows also "\" and a drive's ":"); 0 for a bare
+// name. The rest is the path's last name.
+std::size_t FolderLength(std::string_view path);
+
+// The folder part of a file's path (FolderLength); empty for a bare name.
 std::string FolderOf(std::string_view file);
 
 }  // namespace tesvon::platform

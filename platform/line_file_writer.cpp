@@ -10,6 +10,7 @@
 
 #include "platform/file_bytes.h"
 #include "platform/file_faults.h"
+#include "platform/folders.h"
 #include "platform/system_files.h"
 
 namespace tesvon::platform {
@@ -111,12 +112,6 @@ void Leave(int& slot) {
   int live = kLive;
   gSlotState[slot].compare_exchange_strong(live, kFree);
   slot = -1;
-}
-
-// The length of the folder part of a path ("" or ending in a folder end).
-std::size_t FolderLength(std::string_view path) {
-  const std::size_t cut = path.find_last_of(os::kFolderEnds);
-  return cut == std::string_view::npos ? 0 : cut + 1;
 }
 
 // The start every temporary file of `base` has: ".<base>.tesvon-", the name
