@@ -29,11 +29,21 @@ wine_server_for_display
 
 # The prefix is made by the runner on first use; `reg` runs in it.
 registry() { WINEPREFIX="$wine_prefix" WINEDEBUG=-all "$wine" reg "$@" </dev/null 2>/dev/null; }
+# The uninstaller runs a copy of itself and returns at once; the copy
+# removes the files. It is normally done within a second, but a run just
+# after a long build once failed after some 40 s, most likely on a 30 s wait
+# for it: the limits are wide, a copy still at work is waited for rather than
+# raced (it would go on removing files of the next install), and a failure
+# names the Windows programs still running.
+folder_gone() { [ ! -e "$folder" ]; }
+wine_programs() { pgrep -af '\.exe' | grep -v -e wineserver -e 'pgrep' || true; }
 # A run that failed halfway leaves its installation; start without it.
 timeout 120 "$runner" "$installer" /S 2>/dev/null || true
-folder_gone() { [ ! -e "$folder" ]; }
-[ -x "$folder/uninstall.exe" ] && timeout 60 "$runner" "$folder/uninstall.exe" /S
-wait_until 30 folder_gone
+if [ -x "$folder/uninstall.exe" ]; then
+  timeout 60 "$runner" "$folder/uninstall.exe" /S
+  wait_until 120 folder_gone ||
+    fail "an earlier installation was not removed in 120 s; still running: $(wine_programs)"
+fi
 rm -rf "$folder" "$shortcut"
 registry delete "$key" /f >/dev/null
 
@@ -58,10 +68,9 @@ sleep 1
 xdotool key alt+f x
 await_end program_pid 20 || fail "the installed window did not end on ﾌｧｲﾙ → 終了"
 
-# The uninstaller runs a copy of itself and returns at once; the copy
-# removes the files.
 timeout 60 "$runner" "$folder/uninstall.exe" /S || fail "the silent uninstall failed"
-wait_until 30 folder_gone || fail "the uninstall left $(find "$folder")"
+wait_until 120 folder_gone ||
+  fail "the uninstall left $(find "$folder"); still running: $(wine_programs)"
 [ ! -e "$shortcut" ] || fail "the uninstall left the Start-menu shortcut"
 # The entry goes last.
 entry_gone() { ! registry query "$key" >/dev/null; }
