@@ -15,7 +15,7 @@ cd "$(dirname "$0")"
 # wants the window is not made to download the test tools.
 RUN_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-translations-l10n libxcb1-dev fonts-noto-cjk libacl1-dev
+  qt6-base-dev qt6-translations-l10n qt6-wayland libxcb1-dev fonts-noto-cjk libacl1-dev
 )
 # Everything the tests, the benchmark, the package and the Windows build use.
 TEST_PACKAGES=(

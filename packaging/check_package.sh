@@ -44,7 +44,7 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$(basename "$deb")" = "tesvon_${version}_amd64.deb" ] ||
   fail "$(basename "$deb") is not named after version $version"
 for field in Package:tesvon Architecture:amd64 Section:utils \
-    "Recommends:fonts-noto-cjk | fonts-ipafont-gothic, qt6-translations-l10n"; do
+    "Recommends:fonts-noto-cjk | fonts-ipafont-gothic, qt6-translations-l10n, qt6-wayland"; do
   [ "$(dpkg-deb -f "$deb" "${field%%:*}")" = "${field#*:}" ] ||
     fail "${field%%:*} is '$(dpkg-deb -f "$deb" "${field%%:*}")', not '${field#*:}'"
 done

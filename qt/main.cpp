@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/line_file_writer.h"
@@ -15,10 +16,10 @@ int main(int argc, char* argv[]) {
   // Before any file is opened, so that no page can take the place of a
   // closed standard output or error and receive what is written there.
   tesvon::platform::OpenMissingStandardFiles();
+  const std::string noSession =
+      tesvon::ui::NoGraphicalSessionText(tesvon::platform::IsJapaneseUser()) + "\n";
   if (!tesvon::qt::HasGraphicalSession()) {
-    const std::string message =
-        tesvon::ui::NoGraphicalSessionText(tesvon::platform::IsJapaneseUser()) + "\n";
-    std::fputs(message.c_str(), stderr);
+    std::fputs(noSession.c_str(), stderr);
     return 1;
   }
   // A window closed by a signal (a logout, kill, Ctrl+C in its terminal)
@@ -27,7 +28,9 @@ int main(int argc, char* argv[]) {
   // The program takes no arguments: only its own name reaches Qt, so no
   // word on the command line can change what it does.
   int qtArgc = argc > 0 ? 1 : 0;
+  std::optional<tesvon::qt::PlatformStartGuard> startGuard(std::in_place, noSession);
   QApplication application(qtArgc, argv);
+  startGuard.reset();
   // Lets the desktop match the window to its desktop entry and icon, also
   // on Wayland, where the executable's name is not the entry's name.
   QGuiApplication::setDesktopFileName(QStringLiteral(TESVON_APP_ID));
