@@ -4,13 +4,16 @@
 // and as EUC-JP is loaded and exported too, its times next to the Shift_JIS
 // log's. The whole job of the batch tool,
 // `tesvon-batch --asc --text LOG`, is also timed as a process, the same way
-// as the copy.
+// as the copy. Last, a log with no line end at all is loaded and run through
+// the batch tool next to the same bytes with their line ends.
 //
-//   tesvon_bench [SIZE...] [--repeat N] [--seed N] [--dir FOLDER]
+//   tesvon_bench [SIZE...] [--repeat N] [--seed N] [--dir FOLDER] [--lineless SIZE]
 //   tesvon_bench --generate FILE SIZE     (only writes a log, seed 1)
 //
 // SIZE is a number with an optional K, M or G (powers of 1000); a bare number
-// means megabytes. Without sizes it runs 50M, 200M and 1G. Each time is the
+// means megabytes. Without sizes it runs 50M, 200M and 1G, then the log with
+// no line end at 400M; --lineless alone runs only that log, at its size. Each
+// time is the
 // best of N runs (3 by default): the machine is shared, and the best run is
 // the one least disturbed by others. Logs and outputs live in a temporary
 // folder on disk that is removed at the end.
@@ -56,6 +59,9 @@ constexpr double kGrowthTarget = 5.5;
 constexpr double kBatchTarget = 5.0;
 // A copy of the log saved in UTF-8 or EUC-JP, against the Shift_JIS log.
 constexpr double kOtherEncodingTarget = 1.5;
+// A log with no line end, against the same bytes with theirs.
+constexpr double kLinelessTarget = 2.0;
+constexpr std::uint64_t kLinelessSize = 400000000;
 
 // Remembers the last message so a run can tell success from failure without
 // anyone clicking.
@@ -400,6 +406,68 @@ void PrintResult(const Result& r) {
   std::fflush(stdout);
 }
 
+// A log whose line ends were lost, against the log with them: the same
+// bytes, every CR and LF made a space.
+struct LinelessResult {
+  std::uint64_t bytes = 0;
+  double linesLoad = 0, linelessLoad = 0, linesBatch = 0, linelessBatch = 0;
+};
+
+LinelessResult RunLineless(const fs::path& dir, std::uint64_t target, std::uint64_t seed,
+                           int repeat) {
+  LinelessResult r;
+  const std::string linesPath = (dir / "lines.log").string();
+  const std::string linelessPath = (dir / "lineless.log").string();
+  tesvon::bench::GeneratedLog generated;
+  if (!tesvon::bench::GenerateLog(linesPath, target, seed, generated))
+    Fail("cannot write " + linesPath + ": " + std::strerror(errno));
+  if (!tesvon::bench::WithoutLineEnds(linesPath, linelessPath, r.bytes))
+    Fail("cannot write " + linelessPath + ": " + std::strerror(errno));
+  QuietDialogs dialogs;
+  auto load = [&](const std::string& path, std::int64_t lines) {
+    Warm(path);
+    double best = 1e300;
+    for (int i = 0; i < repeat; ++i) {
+      auto fresh = std::make_unique<log::LogStore>();
+      Settle({});
+      best = std::min(best, Seconds([&] {
+                        if (!ui::LoadLogFile(*fresh, path, dialogs)) Fail(dialogs.last);
+                      }));
+      if (fresh->LineTotal != lines)
+        Fail("the loader found " + std::to_string(fresh->LineTotal) + " lines in " + path +
+             ", not " + std::to_string(lines));
+    }
+    return best;
+  };
+  auto batch = [&](const std::string& path) {
+    const std::string command =
+        ShellQuote(TESVON_BATCH_PROGRAM) + " --asc --text -- " + ShellQuote(path) + " > /dev/null";
+    return BestOf(repeat, {path + ".htm", path + ".R"}, [&] {
+      if (std::system(command.c_str()) != 0) Fail("tesvon-batch failed on " + path);
+    });
+  };
+  r.linesLoad = load(linesPath, generated.lines);
+  r.linelessLoad = load(linelessPath, 1);
+  r.linesBatch = batch(linesPath);
+  r.linelessBatch = batch(linelessPath);
+  Settle({linesPath, linelessPath, linesPath + ".htm", linesPath + ".R", linelessPath + ".htm",
+          linelessPath + ".R"});
+  return r;
+}
+
+void PrintLineless(const LinelessResult& r) {
+  std::printf("\n== %s log with no line end, against the same bytes with their line ends\n",
+              SizeName(r.bytes).c_str());
+  std::printf("  %-26s %9s %9s %9s %8s\n", "", "lines", "no end", "x lines", "target");
+  auto row = [&](const char* name, double lines, double lineless) {
+    std::printf("  %-26s %9.3f %9.3f %9.2f %6s%.1f  %s\n", name, lines, lineless, lineless / lines,
+                "<= ", kLinelessTarget, Verdict(lineless / lines, kLinelessTarget));
+  };
+  row("load (LoadLogFile)", r.linesLoad, r.linelessLoad);
+  row("tesvon-batch --asc --text", r.linesBatch, r.linelessBatch);
+  std::fflush(stdout);
+}
+
 void PrintGrowth(const Result& small, const Result& large) {
   std::printf("\n== growth %s / %s (sizes %.2fx; target <= %.1fx)\n",
               SizeName(large.target).c_str(), SizeName(small.target).c_str(),
@@ -420,8 +488,10 @@ void PrintGrowth(const Result& small, const Result& large) {
 
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
-               "usage: tesvon_bench [SIZE...] [--repeat N] [--seed N] [--dir FOLDER]\n"
-               "  SIZE: number with K, M or G (powers of 1000); default 50M 200M 1G\n");
+               "usage: tesvon_bench [SIZE...] [--repeat N] [--seed N] [--dir FOLDER] "
+               "[--lineless SIZE]\n"
+               "  SIZE: number with K, M or G (powers of 1000); default 50M 200M 1G, then\n"
+               "  a log with no line end of 400M (--lineless alone: only that log)\n");
   std::exit(2);
 }
 
@@ -446,9 +516,14 @@ int main(int argc, char** argv) {
   int repeat = 3;
   std::uint64_t seed = 1;
   fs::path base = fs::temp_directory_path();
+  std::uint64_t lineless = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if ((arg == "--repeat" || arg == "--seed" || arg == "--dir") && i + 1 < argc) {
+    if (arg == "--lineless" && i + 1 < argc) {
+      const auto size = ParseSize(argv[++i]);
+      if (!size) Usage();
+      lineless = *size;
+    } else if ((arg == "--repeat" || arg == "--seed" || arg == "--dir") && i + 1 < argc) {
       const char* value = argv[++i];
       if (arg == "--repeat")
         repeat = std::max(1, std::atoi(value));
@@ -462,7 +537,10 @@ int main(int argc, char** argv) {
       Usage();
     }
   }
-  if (sizes.empty()) sizes = {50000000, 200000000, 1000000000};
+  if (sizes.empty() && lineless == 0) {
+    sizes = {50000000, 200000000, 1000000000};
+    lineless = kLinelessSize;
+  }
 
   std::string pattern = (base / "tesvon-bench-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr)
@@ -481,6 +559,7 @@ int main(int argc, char** argv) {
     results.push_back(RunSize(dir, size, seed, repeat));
     PrintResult(results.back());
   }
+  if (lineless > 0) PrintLineless(RunLineless(dir, lineless, seed, repeat));
   std::error_code ignored;
   fs::remove_all(dir, ignored);
 

@@ -272,4 +272,30 @@ bool SaveAs(const std::string& from, const std::string& to, platform::Encoding e
   return ok;
 }
 
+bool WithoutLineEnds(const std::string& from, const std::string& to, std::uint64_t& bytes) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = in >= 0 && out >= 0;
+  Writer writer(out);
+  std::vector<char> block(std::size_t{1} << 20);
+  while (ok) {
+    const ssize_t n = ::read(in, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t i = 0; i < n; ++i)
+      if (block[i] == '\r' || block[i] == '\n') block[i] = ' ';
+    writer.Add({block.data(), static_cast<std::size_t>(n)});
+    ok = writer.Flush();
+  }
+  const int savedErrno = errno;
+  if (in >= 0) ::close(in);
+  if (out >= 0 && ::close(out) != 0 && ok) return false;
+  errno = savedErrno;
+  if (ok) bytes = writer.Written();
+  return ok;
+}
+
 }  // namespace tesvon::bench

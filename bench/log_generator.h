@@ -34,4 +34,9 @@ bool GenerateLog(const std::string& path, std::uint64_t targetBytes, std::uint64
 bool SaveAs(const std::string& from, const std::string& to, platform::Encoding encoding,
             std::uint64_t& bytes);
 
+// Writes the log at `from` to `to` with every CR and LF made a space: the
+// same bytes as one line, as a log whose line ends were lost. Sets `bytes`
+// to its size. Returns false, with errno set, when it cannot.
+bool WithoutLineEnds(const std::string& from, const std::string& to, std::uint64_t& bytes);
+
 }  // namespace tesvon::bench

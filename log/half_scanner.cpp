@@ -154,17 +154,30 @@ void LinesWhileReading::FindLines(int which,
         half.done = platform::ByteOrderMarkBytes({data, end}, half.lines.encoding);
       }
     } else if (!half.started) {
-      const std::size_t start = FirstLineStart(data, second_, end);
-      if (start > end) return;  // no line end whole yet
+      // A line that runs on through many stretches is looked at once: the
+      // bytes already seen to hold no line end are not searched again.
+      const std::size_t from = std::max(second_, half.searched);
+      const std::size_t start = FirstLineStart(data, from, end);
+      if (start > end) {
+        // No line end whole yet; a CR at the end may still begin a CR LF.
+        half.searched = std::max(from, end - 1);
+        return;
+      }
       half.started = true;
       half.lines.encoding = LikelyEncoding({data + start, end - start});
       half.begin = start;
       half.done = start;
+      half.searched = start;
     }
-    const std::size_t upTo = LastLineStart(data, half.done, limit);
-    if (upTo > half.done) {
-      Read(half.scanner, bytes, half.done, upTo);
-      half.done = upTo;
+    if (limit < 2) return;
+    // As above: only the bytes not yet searched, from the last line's start
+    // or from where the last search stopped.
+    const std::size_t from = std::max(half.done, half.searched);
+    const std::size_t found = LastLineStart(data, from, limit);
+    half.searched = std::max(from, limit - 1);
+    if (found > from) {
+      Read(half.scanner, bytes, half.done, found);
+      half.done = found;
     }
   } catch (...) {
     half.failure = std::current_exception();

@@ -133,6 +133,10 @@ class LinesWhileReading final : public platform::ReadListener {
     bool started = false;   // whether its part's start and encoding are known
     std::size_t begin = 0;  // where its part starts
     std::size_t done = 0;   // where the lines read so far end
+    // Where the search for a line end goes on: the bytes from `done` (or
+    // from the second half's start, until its part starts) up to it hold
+    // none that was shown whole.
+    std::size_t searched = 0;
     std::exception_ptr failure;
   };
   platform::ReadListener* watcher_;
