@@ -182,14 +182,27 @@ TEST(LogEncodingTest, ALargeLogReadInHalvesGivesTheStoreOfOneReading) {
   }
   testing::TempDir dir("tesvon 大きなログ");
   std::vector<std::int64_t> sjisChars;
-  for (const Encoding encoding : {Encoding::ShiftJis, Encoding::Utf8, Encoding::EucJp}) {
-    const std::string bytes = Saved(lines, encoding);
+  // A byte order mark is skipped by the first half as by one reading: the
+  // header just after it opens the first document.
+  const struct {
+    Encoding encoding;
+    bool marked;
+  } rows[] = {{Encoding::ShiftJis, false},
+              {Encoding::Utf8, false},
+              {Encoding::EucJp, false},
+              {Encoding::Utf8, true}};
+  for (const auto& [encoding, marked] : rows) {
+    SCOPED_TRACE(std::string(marked ? "marked " : "") + std::to_string(static_cast<int>(encoding)));
+    const std::string bytes =
+        (marked ? std::string(platform::Utf8ByteOrderMark) : "") + Saved(lines, encoding);
     ASSERT_GT(bytes.size(), std::size_t{8} << 20);
     const Loaded loaded = LoadBytes(dir, bytes);
     ASSERT_TRUE(loaded.ok);
     EXPECT_EQ(loaded.store.LogEncoding, encoding);
     EXPECT_EQ(loaded.store.DocCount, 40000);
     EXPECT_EQ(loaded.store.LineTotal, 240000);
+    EXPECT_EQ(loaded.store.DocStart[0], 1);
+    EXPECT_EQ(loaded.store.LogLines(1), platform::Utf8ToEncoding(lines[0], encoding));
     // The same bytes read in one part, in the encoding the loader chose.
     platform::LineFileReader reader;
     ASSERT_TRUE(reader.open(dir.File("forum.log")));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -486,6 +487,29 @@ TEST(LoadLogFileTest, ALargeLogReadInHalvesGivesTheStoreOfOnePass) {
   inputs.emplace_back("CR LF across the halves", place(documents, second, "\r\n"));
   inputs.emplace_back("one last line",
                       documents.substr(0, second - 10) + "\r\n" + std::string(size - second, 'z'));
+  // Lines longer than a stretch, whose ends are searched for a stretch at a
+  // time: the line ends in [from, to) made spaces.
+  const auto joined = [](std::string bytes, std::size_t from, std::size_t to) {
+    std::replace_if(
+        bytes.begin() + static_cast<std::ptrdiff_t>(from),
+        bytes.begin() + static_cast<std::ptrdiff_t>(to),
+        [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return bytes;
+  };
+  std::string across = documents;
+  for (std::size_t at = 2 * kMiB; at < size; at += 4 * kMiB)
+    across = joined(across, at - kMiB - 7, std::min(size, at + 3 * kMiB / 2));
+  inputs.emplace_back("lines of over a stretch across every edge", across);
+  // Each begun in the stretch before an edge and ended by a CR LF across it.
+  std::string endingAt = documents;
+  for (const std::size_t edge : edges) endingAt = joined(endingAt, edge - 3 * kMiB / 2, edge);
+  for (const std::size_t edge : edges) endingAt = place(endingAt, edge, "\r\n");
+  inputs.emplace_back("lines of over half a stretch ending at every edge", endingAt);
+  inputs.emplace_back("lines of several stretches in each half",
+                      joined(joined(documents, kMiB, second - kMiB), second + kMiB, size - kMiB));
+  inputs.emplace_back("the second half opening in a line of several stretches",
+                      joined(documents, second - kMiB, second + 5 * kMiB));
+  inputs.emplace_back("no line end before the last stretch", joined(documents, 0, size - 2 * kMiB));
 
   TempDir dir;
   for (const auto& [what, bytes] : inputs) {
