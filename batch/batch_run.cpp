@@ -17,6 +17,7 @@
 #include "export/reverse_text.h"
 #include "log/log_loader.h"
 #include "log/log_store.h"
+#include "platform/numbers.h"
 #include "platform/shown_name.h"
 #include "platform/utf8_paths.h"
 #include "ui/commands.h"
@@ -56,10 +57,10 @@ exporting::ExportOutcome RunExport(Export which, const log::LogStore& store,
 // One export into its own messages; nothing escapes it, as it may run on a
 // thread of its own.
 void RunExportInto(Export which, const log::LogStore& store, const CommandLine& line,
-                   const std::string& log, LogMessages& messages) {
+                   const LogJob& job, LogMessages& messages) {
   const std::string suffix(Suffix(which));
   // Beside the log: made by the path as given, named by the absolute one.
-  const std::string base = OutputBase(line, log);
+  const std::string base = OutputBase(line, job);
   const exporting::OutputFile output =
       line.outputDir.empty()
           ? exporting::OutputFile{store.ReadPath + suffix, store.SourcePath + suffix}
@@ -74,18 +75,62 @@ void RunExportInto(Export which, const log::LogStore& store, const CommandLine& 
   }
 }
 
+// Makes the folder the outputs of `job` go to under -o, with the folders on
+// the way; returns the errno value when it cannot be made.
+int MakeOutputFolder(const CommandLine& line, const LogJob& job) {
+  if (line.outputDir.empty()) return 0;
+  const fs::path folder = platform::PathFromUtf8(OutputBase(line, job)).parent_path();
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (!error) return 0;
+  const std::error_condition condition = error.default_error_condition();
+  return condition.category() == std::generic_category() ? condition.value() : EIO;
+}
+
 }  // namespace
 
-LogMessages ConvertLog(const CommandLine& line, const std::string& log) {
+std::string CountText(const RunCount& count) {
+  return std::string(texts::CountConverted) + platform::IntToText(count.converted) +
+         std::string(texts::CountSkipped) + platform::IntToText(count.skipped) +
+         std::string(texts::CountFailed) + platform::IntToText(count.failed) +
+         std::string(texts::CountEnd);
+}
+
+LogMessages ConvertLog(const CommandLine& line, const LogJob& job) {
   LogMessages messages;
+  const std::string shown = platform::ShownName(job.path);
+  if (job.error != 0) {
+    messages.AddFailure(ui::UnreadableText(Shown(job.path), job.error));
+    return messages;
+  }
   try {
     log::LogStore store;
-    messages.SetResultPrefix(platform::ShownName(log) + ": ");
     // Opened by the name as given; the loader names it by its absolute form.
-    if (!ui::LoadLogFile(store, log, messages)) return messages;
+    const log::LoadOutcome loaded = log::LoadLogFile(store, job.path);
+    if (loaded && loaded.documents == 0 && (job.Found() || store.LineTotal > 0)) {
+      // Text that holds no document: a memo beside the logs is passed over,
+      // while a LOG named on its own was meant to be one, and its good page
+      // of an earlier run must not give way to an empty one.
+      if (job.Found()) {
+        messages.MarkSkipped();
+        messages.AddResult(shown + std::string(texts::SkippedNoDocument));
+      } else {
+        messages.AddFailure(shown + std::string(texts::NoDocument));
+      }
+      return messages;
+    }
+    messages.SetResultPrefix(shown + ": ");
+    ui::Tell(loaded, messages);
     messages.SetResultPrefix({});
+    if (!loaded) return messages;
     if (store.LineTotal == 0) {
-      messages.AddFailure(platform::ShownName(log) + ": " + std::string(ui::NothingLoadedText));
+      messages.AddFailure(shown + ": " + std::string(ui::NothingLoadedText));
+      return messages;
+    }
+    if (const int error = MakeOutputFolder(line, job); error != 0) {
+      for (const Export which : line.exports)
+        messages.AddFailure(
+            ui::NotWrittenText(Shown(OutputBase(line, job)) + std::string(Suffix(which)), error));
       return messages;
     }
 
@@ -96,37 +141,36 @@ LogMessages ConvertLog(const CommandLine& line, const std::string& log) {
     for (std::size_t i = 1; i < line.exports.size(); ++i) {
       try {
         threads.emplace_back(
-            [&, i] { RunExportInto(line.exports[i], store, line, log, perExport[i]); });
+            [&, i] { RunExportInto(line.exports[i], store, line, job, perExport[i]); });
       } catch (const std::system_error&) {
         // No thread to be had: this export runs after the first one.
         break;
       }
     }
-    RunExportInto(line.exports[0], store, line, log, perExport[0]);
+    RunExportInto(line.exports[0], store, line, job, perExport[0]);
     for (std::size_t i = threads.size() + 1; i < line.exports.size(); ++i)
-      RunExportInto(line.exports[i], store, line, log, perExport[i]);
+      RunExportInto(line.exports[i], store, line, job, perExport[i]);
     for (std::thread& thread : threads) thread.join();
     for (LogMessages& part : perExport) messages.Append(std::move(part));
   } catch (const std::bad_alloc&) {
-    messages.AddFailure(platform::ShownName(log) + ": " + ui::DescribeError(ENOMEM));
+    messages.AddFailure(shown + ": " + ui::DescribeError(ENOMEM));
   } catch (const std::exception& e) {
     // Nothing the core throws on purpose; said rather than ending the run.
-    messages.AddFailure(platform::ShownName(log) + ": " + e.what());
+    messages.AddFailure(shown + ": " + e.what());
   }
   return messages;
 }
 
-int RunBatch(const CommandLine& line, Console& console) {
-  const std::size_t total = line.logs.size();
+int RunBatch(const CommandLine& line, const std::vector<LogJob>& jobs, Console& console) {
+  const std::size_t total = jobs.size();
 
-  // What each log will hold in memory, about; a log whose size cannot be
-  // told counts as nothing (it is most likely one that cannot be read).
+  // What each log will hold in memory, about, as the scan found it; a log
+  // whose size could not be told counts as nothing (it is most likely one
+  // that cannot be read).
   std::vector<std::uintmax_t> sizes(total, 0);
   std::uintmax_t largest = 0;
   for (std::size_t i = 0; i < total; ++i) {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(platform::PathFromUtf8(line.logs[i]), error);
-    if (!error) sizes[i] = size;
+    sizes[i] = jobs[i].size;
     largest = std::max(largest, sizes[i]);
   }
   const std::uintmax_t budget = std::max<std::uintmax_t>(largest, InFlightBudget);
@@ -147,7 +191,7 @@ int RunBatch(const CommandLine& line, Console& console) {
       inFlight += sizes[i];
       changed.notify_all();
       lock.unlock();
-      LogMessages messages = ConvertLog(line, line.logs[i]);
+      LogMessages messages = ConvertLog(line, jobs[i]);
       lock.lock();
       done[i] = std::move(messages);
       inFlight -= sizes[i];
@@ -166,7 +210,7 @@ int RunBatch(const CommandLine& line, Console& console) {
     }
   }
 
-  bool failed = false;
+  RunCount count;
   std::size_t shownStarted = 0;
   for (std::size_t i = 0; i < total; ++i) {
     if (workers.empty()) {
@@ -174,14 +218,14 @@ int RunBatch(const CommandLine& line, Console& console) {
         std::lock_guard lock(mutex);
         next = i + 1;
       }
-      console.ShowProgress(i + 1, total, line.logs[i]);
-      done[i] = ConvertLog(line, line.logs[i]);
+      console.ShowProgress(i + 1, total, jobs[i].path);
+      done[i] = ConvertLog(line, jobs[i]);
     } else {
       std::unique_lock lock(mutex);
       for (;;) {
         if (next > shownStarted) {
           shownStarted = next;
-          const std::string& latest = line.logs[shownStarted - 1];
+          const std::string& latest = jobs[shownStarted - 1].path;
           lock.unlock();
           console.ShowProgress(shownStarted, total, latest);
           lock.lock();
@@ -196,12 +240,18 @@ int RunBatch(const CommandLine& line, Console& console) {
       std::lock_guard lock(mutex);
       messages.swap(done[i]);
     }
-    failed = failed || messages->HasFailure();
+    if (messages->HasFailure())
+      ++count.failed;
+    else if (messages->Skipped())
+      ++count.skipped;
+    else
+      ++count.converted;
     console.Print(messages->lines());
   }
   for (std::thread& worker : workers) worker.join();
   console.EndProgress();
-  return failed ? 1 : 0;
+  if (total > 1) console.Print({{Stream::Out, CountText(count)}});
+  return count.failed != 0 ? 1 : 0;
 }
 
 }  // namespace tesvon::batch

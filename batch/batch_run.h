@@ -2,7 +2,9 @@
 // One run of the batch tool over its LOGs, through the same core calls as
 // the window's commands.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "batch/command_line.h"
 #include "batch/console.h"
@@ -10,21 +12,35 @@
 
 namespace tesvon::batch {
 
-// Loads one LOG and runs the exports, each export on a thread of its own
+// Loads one log and runs the exports, each export on a thread of its own
 // (they only read the store). Returns the log's messages in the order a run
-// one step after another gives them: the load summary after the log's path
-// as given, then one message per export in the order of the exports. A log
-// that cannot be read, or is empty, has its exports skipped.
-LogMessages ConvertLog(const CommandLine& line, const std::string& log);
+// one step after another gives them: the load summary after the log's path,
+// then one message per export in the order of the exports. A log that
+// cannot be read, is empty or holds no document has its exports skipped and
+// its outputs left as they are: a failure for a LOG named on its own, a
+// file skipped (not a log) for one found below a FOLDER.
+LogMessages ConvertLog(const CommandLine& line, const LogJob& job);
 
-// Converts every LOG, up to line.jobs at the same time, and prints each
-// log's messages together, in the order the LOGs were given, whatever the
-// order they finish in. Logs in flight together hold at most the size of
-// the run's largest log or InFlightBudget bytes of log, whichever is more,
-// so that -j never multiplies the memory a large log needs.
+// Converts every job, up to line.jobs at the same time, and prints each
+// log's messages together, in the jobs' order, whatever the order they
+// finish in; when more than one file was tried, a count of the logs
+// converted, the files skipped and the failures ends standard output. Logs
+// in flight together hold at most the size of the run's largest log or
+// InFlightBudget bytes of log, whichever is more, so that -j never
+// multiplies the memory a large log needs.
 // Returns the exit status: 0 when every step succeeded, 1 when any failed.
 // REQUIRES: line.action == Action::Convert.
-int RunBatch(const CommandLine& line, Console& console);
+int RunBatch(const CommandLine& line, const std::vector<LogJob>& jobs, Console& console);
+
+// How the tried files of a run ended.
+struct RunCount {
+  std::int64_t converted = 0;
+  std::int64_t skipped = 0;
+  std::int64_t failed = 0;
+};
+
+// The line that ends a run of more than one file.
+std::string CountText(const RunCount& count);
 
 inline constexpr unsigned long long InFlightBudget = 256ull << 20;
 

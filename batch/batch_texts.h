@@ -48,6 +48,21 @@ inline constexpr std::string_view HelpClosing =
 // After ErrorPrefix, with the reason, when results could not be written.
 inline constexpr std::string_view StdoutFailed = "標準出力に書き込めませんでした。";
 
+// Run messages about logs, in the product's Japanese under every locale, as
+// the core's messages are. After a file's path: a file found below a FOLDER
+// that holds no document, and a LOG named on its own that holds none.
+inline constexpr std::string_view SkippedNoDocument =
+    ": 文書がないため、ログではないとして飛ばしました";
+inline constexpr std::string_view NoDocument =
+    ": Shift_JIS、UTF-8、EUC-JP "
+    "のいずれで読んでも文書が見つかりませんでした。出力は作りませんでした。";
+// The last line of a run that tried more than one file:
+// "変換したログ 3 件、飛ばしたファイル 1 件、失敗 0 件".
+inline constexpr std::string_view CountConverted = "変換したログ ";
+inline constexpr std::string_view CountSkipped = " 件、飛ばしたファイル ";
+inline constexpr std::string_view CountFailed = " 件、失敗 ";
+inline constexpr std::string_view CountEnd = " 件";
+
 // Reasons for a usage error, after ErrorPrefix.
 inline constexpr std::string_view EmptyLogName = "empty LOG name";
 inline constexpr std::string_view NoLog = "no LOG given";

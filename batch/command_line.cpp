@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "batch/batch_texts.h"
@@ -146,25 +147,28 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   return line;
 }
 
-std::string CheckOutputs(const CommandLine& line) {
-  if (!line.outputDir.empty()) {
-    std::error_code error;
-    const fs::file_status status = fs::status(platform::PathFromUtf8(line.outputDir), error);
-    if (!fs::exists(status))
-      return std::string(Tr(texts::NoFolder)) + platform::ShownName(line.outputDir);
-    if (!fs::is_directory(status))
-      return std::string(Tr(texts::NotFolder)) + platform::ShownName(line.outputDir);
+namespace {
 
-    // One file name, one pair of outputs: the second log would overwrite
-    // the first one's files.
+// What -o makes of a job's path: the path below its FOLDER, or the name of
+// a LOG named on its own.
+std::string OutputName(const LogJob& job) {
+  return job.Found() ? job.relative
+                     : platform::Utf8FromPath(platform::PathFromUtf8(job.path).filename());
+}
+
+std::string CheckOutputs(const CommandLine& line, const std::vector<LogJob>& jobs) {
+  if (!line.outputDir.empty()) {
+    // One name below DIR, one pair of outputs: the second log would
+    // overwrite the first one's files.
     std::map<std::string, const std::string*> byName;
-    for (const std::string& log : line.logs) {
-      const std::string name = platform::Utf8FromPath(platform::PathFromUtf8(log).filename());
-      if (name.empty()) continue;  // a folder; its load fails on its own
-      const auto [at, added] = byName.emplace(name, &log);
+    for (const LogJob& job : jobs) {
+      if (job.error != 0) continue;
+      const std::string name = OutputName(job);
+      if (name.empty()) continue;  // a folder's path; its load fails on its own
+      const auto [at, added] = byName.emplace(name, &job.path);
       if (!added)
         return std::string(Tr(texts::SameName)) + platform::ShownName(*at->second) +
-               std::string(Tr(texts::And)) + platform::ShownName(log);
+               std::string(Tr(texts::And)) + platform::ShownName(job.path);
     }
   }
 
@@ -172,20 +176,23 @@ std::string CheckOutputs(const CommandLine& line) {
   // "a.log", "./a.log", a link and a hard link to it are one file. A name
   // that does not exist yet is told by its folder, however that is reached.
   std::map<platform::FileIdentity, const std::string*> logs;
-  for (const std::string& log : line.logs) {
-    const auto identity = platform::FileIdentityOf(log);
+  for (const LogJob& job : jobs) {
+    if (job.error != 0) continue;
+    const auto identity = platform::FileIdentityOf(job.path);
     if (!identity) continue;  // cannot be looked at; its load fails on its own
-    const auto [at, added] = logs.emplace(*identity, &log);
+    const auto [at, added] = logs.emplace(*identity, &job.path);
     if (!added)
       return std::string(Tr(texts::SameLog)) + platform::ShownName(*at->second) +
-             std::string(Tr(texts::And)) + platform::ShownName(log);
+             std::string(Tr(texts::And)) + platform::ShownName(job.path);
   }
   // An output replaces the file its name holds, even a link: that file must
-  // be no LOG, and no other output.
+  // be no log, and no other output. An output in a folder still to be made
+  // replaces nothing yet, and the names below DIR are told apart above.
   std::map<platform::FileIdentity, std::string> outputs;
-  for (const std::string& log : line.logs) {
+  for (const LogJob& job : jobs) {
+    if (job.error != 0) continue;
     for (const std::string_view suffix : Suffixes(line)) {
-      const std::string output = OutputBase(line, log) + std::string(suffix);
+      const std::string output = OutputBase(line, job) + std::string(suffix);
       const auto identity = platform::ReplacedFileIdentityOf(output);
       if (!identity) continue;  // its folder cannot be looked at; writing it fails on its own
       if (const auto hit = logs.find(*identity); hit != logs.end())
@@ -199,10 +206,41 @@ std::string CheckOutputs(const CommandLine& line) {
   return {};
 }
 
-std::string OutputBase(const CommandLine& line, const std::string& log) {
-  if (line.outputDir.empty()) return log;
-  return platform::Utf8FromPath(platform::PathFromUtf8(line.outputDir) /
-                                platform::PathFromUtf8(log).filename());
+}  // namespace
+
+Plan MakePlan(const CommandLine& line) {
+  Plan plan;
+  std::optional<platform::FileIdentity> outputFolder;
+  if (!line.outputDir.empty()) {
+    // A folder that is not there yet is made when the first output needs it.
+    std::error_code error;
+    const fs::file_status status = fs::status(platform::PathFromUtf8(line.outputDir), error);
+    if (fs::exists(status) && !fs::is_directory(status)) {
+      plan.error = std::string(Tr(texts::NotFolder)) + platform::ShownName(line.outputDir);
+      return plan;
+    }
+    if (fs::exists(status)) outputFolder = platform::FileIdentityOf(line.outputDir);
+  }
+  plan.jobs = ScanLogs(line.logs, outputFolder);
+  plan.error = CheckOutputs(line, plan.jobs);
+  if (!plan.error.empty()) plan.jobs.clear();
+  return plan;
+}
+
+std::string OutputBase(const CommandLine& line, const LogJob& job) {
+  if (line.outputDir.empty()) return job.path;
+  fs::path base = platform::PathFromUtf8(line.outputDir);
+  if (!job.Found())
+    return platform::Utf8FromPath(base / platform::PathFromUtf8(job.path).filename());
+  // Part by part, so that the system's own separator joins them.
+  std::string_view rest = job.relative;
+  for (;;) {
+    const std::size_t slash = rest.find('/');
+    base /= platform::PathFromUtf8(rest.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  return platform::Utf8FromPath(base);
 }
 
 }  // namespace tesvon::batch

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/log_scan.h"
+
 namespace tesvon::batch {
 
 enum class Export { Ascending, Descending, ReverseText };
@@ -44,14 +46,22 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 
-// The checks that need the file system, made before anything is read:
-// -o must name an existing folder, and the outputs of two LOGs must not
-// fall on one file, nor an output on a LOG. Returns the usage error, or
-// empty text.
-std::string CheckOutputs(const CommandLine& line);
+// What a run will do, known before anything is read or written: the files
+// it tries (the FOLDERs among the LOGs scanned), or the usage error that
+// stops it.
+struct Plan {
+  std::vector<LogJob> jobs;
+  std::string error;
+};
 
-// Where the outputs of `log` go: the log's path as given, or DIR and the
-// log's file name under -o; the export adds ".htm" or ".R".
-std::string OutputBase(const CommandLine& line, const std::string& log);
+// Scans the FOLDERs and makes the checks that need the file system: -o must
+// name a folder or nothing yet, one file is never tried twice, and the
+// outputs of two logs must not fall on one file, nor an output on a log.
+Plan MakePlan(const CommandLine& line);
+
+// Where the outputs of `job` go: the log's path as tried, or under -o DIR
+// the log's path below its FOLDER (its file name for a LOG named on its
+// own); the export adds ".htm" or ".R".
+std::string OutputBase(const CommandLine& line, const LogJob& job);
 
 }  // namespace tesvon::batch

@@ -11,6 +11,10 @@ void LogMessages::AddFailure(std::string_view text) {
   failed_ = true;
 }
 
+void LogMessages::AddResult(std::string_view text) {
+  lines_.push_back({Stream::Out, std::string(text)});
+}
+
 void LogMessages::Append(LogMessages&& other) {
   lines_.insert(lines_.end(), std::make_move_iterator(other.lines_.begin()),
                 std::make_move_iterator(other.lines_.end()));

@@ -32,11 +32,16 @@ class LogMessages : public ui::Dialogs {
   void AddFailure(std::string_view text);
   // A failure already told by a message.
   void MarkFailed() { failed_ = true; }
+  // A result of the tool's own, on standard output.
+  void AddResult(std::string_view text);
+  // A file passed over as no log, which is no failure.
+  void MarkSkipped() { skipped_ = true; }
   // Another collector's lines, after these.
   void Append(LogMessages&& other);
 
   const std::vector<MessageLine>& lines() const { return lines_; }
   bool HasFailure() const { return failed_; }
+  bool Skipped() const { return skipped_; }
 
   std::string ChooseOpenFile(std::string_view filter, std::string_view initialFolder) override;
 
@@ -47,6 +52,7 @@ class LogMessages : public ui::Dialogs {
   std::vector<MessageLine> lines_;
   std::string resultPrefix_;
   bool failed_ = false;
+  bool skipped_ = false;
 };
 
 }  // namespace tesvon::batch

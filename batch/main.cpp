@@ -87,9 +87,10 @@ int main(int argc, char** argv) {
     case Action::Convert:
       break;
   }
-  if (const std::string problem = CheckOutputs(line); !problem.empty()) return UsageError(problem);
+  const Plan plan = MakePlan(line);
+  if (!plan.error.empty()) return UsageError(plan.error);
 
-  Console console(stdout, stderr, line.logs.size() > 1 && IsTerminal(stderr));
-  const int status = RunBatch(line, console);
+  Console console(stdout, stderr, plan.jobs.size() > 1 && IsTerminal(stderr));
+  const int status = RunBatch(line, plan.jobs, console);
   return CloseStandardOutput(status, outLost != 0 ? outLost : console.OutError());
 }

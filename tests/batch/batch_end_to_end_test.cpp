@@ -163,7 +163,8 @@ TEST_F(BatchTool, SeveralLogs_EachLoadedAndConvertedInTurn) {
       (std::vector<std::string>{
           Summary("a.log"), seenA + ".Rを作成しました", seenA + ".htmを作成しました",
           Summary("sub dir/b & c.log"), seenB + ".Rを作成しました", seenB + ".htmを作成しました",
-          Summary(absoluteC), absoluteC + ".Rを作成しました", absoluteC + ".htmを作成しました"}));
+          Summary(absoluteC), absoluteC + ".Rを作成しました", absoluteC + ".htmを作成しました",
+          "変換したログ 3 件、飛ばしたファイル 0 件、失敗 0 件"}));
   EXPECT_EQ(ReadFile(Path("a.log.R")), a.ReverseText());
   EXPECT_EQ(ReadFile(Path("sub dir/b & c.log.R")), b.ReverseText());
   EXPECT_EQ(ReadFile(Path("ログ三.txt.R")), c.ReverseText());
@@ -187,7 +188,8 @@ TEST_F(BatchTool, EmptyLog_OneFailureNamingItNothingWrittenExitOne) {
                                       Seen("one.log") + ".Rを作成しました",
                                       Summary("empty.log", "0 文書　0　行　読込ました"),
                                       Summary("two.log"), Seen("two.log") + ".htmを作成しました",
-                                      Seen("two.log") + ".Rを作成しました"}));
+                                      Seen("two.log") + ".Rを作成しました",
+                                      "変換したログ 2 件、飛ばしたファイル 0 件、失敗 1 件"}));
   EXPECT_FALSE(FileExists(Path("empty.log.htm")));
   EXPECT_FALSE(FileExists(Path("empty.log.R")));
   EXPECT_TRUE(FileExists(Path("two.log.R")));
@@ -204,7 +206,8 @@ TEST_F(BatchTool, MissingLog_ReportedOnStderrOthersConvertedPreviousNotRewritten
             (std::vector<std::string>{Summary("one.log"), Seen("one.log") + ".htmを作成しました",
                                       Seen("one.log") + ".Rを作成しました", Summary("two.log"),
                                       Seen("two.log") + ".htmを作成しました",
-                                      Seen("two.log") + ".Rを作成しました"}));
+                                      Seen("two.log") + ".Rを作成しました",
+                                      "変換したログ 2 件、飛ばしたファイル 0 件、失敗 1 件"}));
   EXPECT_EQ(result.ErrLines(),
             (std::vector<std::string>{
                 "tesvon-batch: " + Seen("無い ログ.log") +
@@ -265,18 +268,11 @@ TEST_F(BatchTool, CurrentFolderGone_RelativeLogReportedAbsoluteOneConverted) {
       result.ErrLines(),
       std::vector<std::string>{
           "tesvon-batch: a.logを読み込めませんでした。ファイルまたはフォルダが見つかりません。"});
-  EXPECT_EQ(result.OutLines(), (std::vector<std::string>{Summary(Path("forum.log")),
-                                                         Path("forum.log") + ".Rを作成しました"}));
+  EXPECT_EQ(
+      result.OutLines(),
+      (std::vector<std::string>{Summary(Path("forum.log")), Path("forum.log") + ".Rを作成しました",
+                                "変換したログ 1 件、飛ばしたファイル 0 件、失敗 1 件"}));
   EXPECT_EQ(ReadFile(Path("forum.log.R")), log.ReverseText());
-}
-
-// Every file under `folder` with its content, to show that nothing changed.
-std::map<std::string, std::string> Snapshot(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    files[entry.path().string()] =
-        entry.is_regular_file() ? ReadFile(entry.path().string()) : "<folder>";
-  return files;
 }
 
 TEST_F(BatchTool, UsageError_ExitsTwoWithReasonAndShortUsageAndTouchesNothing) {
@@ -320,12 +316,20 @@ TEST_F(BatchTool, UsageError_ExitsTwoWithReasonAndShortUsageAndTouchesNothing) {
         {{"--text", "--jobs", "2.5", "forum.log"}, "-j needs a whole number from 1 up, not: 2.5"},
         {{"--text", "-j", "99999999999", "forum.log"},
          "-j needs a whole number from 1 up, not: 99999999999"},
-        {{"--text", "-o", "missing dir", "forum.log"}, "-o: no such folder: missing dir"},
         {{"--text", "--output-dir=forum.log", "forum.log"}, "-o: not a folder: forum.log"},
         {{"--text", "-o", "out", "a/x.log", "forum.log", "b/x.log"},
          "-o: two LOGs would write the same files: a/x.log and b/x.log"},
         {{"--text", "-oout", "forum.log", "./forum.log"},
          "-o: two LOGs would write the same files: forum.log and ./forum.log"},
+        // Folders are scanned first: their logs take part in every check,
+        // and a DIR still to be made is not made for a refused run.
+        {{"--text", "-o", "new/out", "a", "b"},
+         "-o: two LOGs would write the same files: a/x.log and b/x.log"},
+        {{"--text", "-o", "new/out", "a", "a/x.log"},
+         "-o: two LOGs would write the same files: a/x.log and a/x.log"},
+        {{"--text", "a", "a/x.log"}, "one file given twice as LOG: a/x.log and a/x.log"},
+        {{"--asc", "linked", "a"}, "one file given twice as LOG: linked/x.log and a/x.log"},
+
         // The second log's reverse text would replace the first... log.
         {{"--text", "forum.log.R", "forum.log"},
          "an output would replace one of the LOGs: forum.log.R"},
@@ -434,9 +438,10 @@ TEST_F(BatchTool, HelpAndUsageErrors_InTheUsersLanguage_RunMessagesStayJapanese)
   for (const RunOptions& options : {japanese, english}) {
     const ProgramResult run = Run({"--text", "forum.log", "missing.log"}, options);
     EXPECT_EQ(run.status, 1);
-    ASSERT_EQ(run.OutLines().size(), 2u);
+    ASSERT_EQ(run.OutLines().size(), 3u);
     EXPECT_NE(run.OutLines()[0].find("読込ました"), std::string::npos);
     EXPECT_NE(run.OutLines()[1].find("を作成しました"), std::string::npos);
+    EXPECT_EQ(run.OutLines()[2], "変換したログ 1 件、飛ばしたファイル 0 件、失敗 1 件");
     ASSERT_EQ(run.ErrLines().size(), 1u);
     EXPECT_TRUE(run.ErrLines()[0].starts_with("tesvon-batch: ")) << run.err;
   }
@@ -460,9 +465,10 @@ TEST_F(BatchTool, OutputDir_NamedAfterEachLogTitlesAndMessagesKeepTheLogsPath) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(
         result.OutLines(),
-        (std::vector<std::string>{
-            Summary("logs/a.log"), out + "/a.log.Rを作成しました", out + "/a.log.htmを作成しました",
-            Summary(absoluteB), out + "/b.log.Rを作成しました", out + "/b.log.htmを作成しました"}));
+        (std::vector<std::string>{Summary("logs/a.log"), out + "/a.log.Rを作成しました",
+                                  out + "/a.log.htmを作成しました", Summary(absoluteB),
+                                  out + "/b.log.Rを作成しました", out + "/b.log.htmを作成しました",
+                                  "変換したログ 2 件、飛ばしたファイル 0 件、失敗 0 件"}));
     EXPECT_EQ(ReadFile(Path("out dir/a.log.R")), a.ReverseText());
     EXPECT_EQ(ReadFile(Path("out dir/b.log.R")), b.ReverseText());
     // The page is the one written beside the log: its title names the log.
@@ -493,8 +499,8 @@ TEST_F(BatchTool, Jobs_SameStreamsAndFilesAsOneJobOverADozenLogs) {
       WriteFile(Path("empty.log"), "");
       logs.push_back("empty.log");
     } else if (i == 8) {
-      fs::create_directory(Path("folder.log"));
-      logs.push_back("folder.log");
+      WriteFile(Path("memo.log"), CrLf({Sjis("メモ"), Sjis("文書ではない")}));
+      logs.push_back("memo.log");
     } else {
       WriteLog(name, std::to_string(i));
       logs.push_back(name);
@@ -530,14 +536,14 @@ TEST_F(BatchTool, Jobs_SameStreamsAndFilesAsOneJobOverADozenLogs) {
   const std::vector<std::string> outLines = one.OutLines();
   ASSERT_FALSE(outLines.empty());
   EXPECT_TRUE(outLines.front().starts_with("big.log: 3 文書")) << outLines.front();
-  EXPECT_EQ(outLines.back(), Seen("log 11.log") + ".Rを作成しました");
+  EXPECT_EQ(outLines.back(), "変換したログ 8 件、飛ばしたファイル 0 件、失敗 4 件");
   EXPECT_EQ(one.ErrLines(),
             (std::vector<std::string>{
                 "tesvon-batch: " + Seen("missing.log") +
                     "を読み込めませんでした。ファイルまたはフォルダが見つかりません。",
                 "tesvon-batch: empty.log: ファイルが読み込まれていません。",
-                "tesvon-batch: " + Seen("folder.log") +
-                    "を読み込めませんでした。指定した名前はフォルダです。",
+                "tesvon-batch: memo.log: Shift_JIS、UTF-8、EUC-JP "
+                "のいずれで読んでも文書が見つかりませんでした。出力は作りませんでした。",
                 "tesvon-batch: " + Seen("log 10.log") +
                     ".htmを作成できませんでした。指定した名前はフォルダです。"}));
   EXPECT_EQ(oneFiles.size(), 2u * 9 - 1);

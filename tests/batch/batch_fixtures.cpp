@@ -172,4 +172,12 @@ std::string AsSeenFrom(const std::string& folder, std::string_view name) {
   return (std::filesystem::canonical(folder) / std::string(name)).string();
 }
 
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    files[entry.path().string()] =
+        entry.is_regular_file() ? ReadFile(entry.path().string()) : "<folder>";
+  return files;
+}
+
 }  // namespace tesvon::testing

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +54,10 @@ std::string AsPageText(std::string_view bytes);
 // The page of a log without documents: the nine head lines, "</TABLE>",
 // "</BODY>" and "</HTML>".
 std::string EmptyPage(const std::string& logPath);
+
+// Every file and folder below `folder`, by its full path: a file with its
+// bytes, anything else as "<folder>".
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder);
 
 // A folder whose name holds a blank, an "&" and Japanese characters.
 inline constexpr std::string_view kAwkwardFolder = "tesvon batch & 変換テスト";

@@ -74,6 +74,9 @@ struct Row {
   std::function<Expected(const std::string& path, const std::string& seen)> make;
 };
 
+// The count that ends a run of two logs, one of which failed.
+const std::string kOneOfTwoFailed = "変換したログ 1 件、飛ばしたファイル 0 件、失敗 1 件";
+
 Expected Converted(const std::string& seen, Matcher<std::string> summary, std::string reverse,
                    std::function<void(const std::string&)> checkPage) {
   Expected e;
@@ -83,12 +86,16 @@ Expected Converted(const std::string& seen, Matcher<std::string> summary, std::s
   return e;
 }
 
-// A log that loads with no document: the page holds no entry and no section,
-// the reverse text is empty.
-Expected NoDocuments(const std::string& seen, Matcher<std::string> summary) {
-  return Converted(seen, summary, "", [seen](const std::string& page) {
-    ExpectSameBytes(page, EmptyPage(seen), "page");
-  });
+// A LOG that loads with no document in any encoding: a failure that names
+// it, and its outputs of an earlier run stay as they were.
+Expected NoDocuments() {
+  Expected e;
+  e.status = 1;
+  e.err = {
+      "tesvon-batch: input.log: Shift_JIS、UTF-8、EUC-JP "
+      "のいずれで読んでも文書が見つかりませんでした。出力は作りませんでした。"};
+  e.outputsKept = true;
+  return e;
 }
 
 Expected NotLoaded(const std::string& seen, const std::string& reason) {
@@ -99,17 +106,17 @@ Expected NotLoaded(const std::string& seen, const std::string& reason) {
   return e;
 }
 
-Expected RandomBytes(const std::string& path, const std::string& seen) {
+Expected RandomBytes(const std::string& path, const std::string&) {
   std::mt19937 random(20240601);
   std::string bytes(1 << 20, '\0');
   for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
   WriteFile(path, bytes);
-  return NoDocuments(seen, MatchesRegex("0 文書　[1-9][0-9]*　行　読込ました"));
+  return NoDocuments();
 }
 
-Expected NulBytes(const std::string& path, const std::string& seen) {
+Expected NulBytes(const std::string& path, const std::string&) {
   WriteFile(path, std::string(1 << 20, '\0'));
-  return NoDocuments(seen, "0 文書　1　行　読込ました");
+  return NoDocuments();
 }
 
 Expected OneLineOf50MB(const std::string& path, const std::string& seen) {
@@ -136,10 +143,10 @@ Expected OneLineOf50MB(const std::string& path, const std::string& seen) {
       });
 }
 
-Expected CandidatesWithoutKey(const std::string& path, const std::string& seen) {
+Expected CandidatesWithoutKey(const std::string& path, const std::string&) {
   std::vector<std::string> lines(100'000, HeaderLine("123", " 00001", "候補だけ"));
   WriteFile(path, CrLf(lines));
-  return NoDocuments(seen, "0 文書　100000　行　読込ました");
+  return NoDocuments();
 }
 
 Expected Utf8Log(const std::string& path, const std::string& seen) {
@@ -208,9 +215,13 @@ Expected NotReadable(const std::string& path, const std::string& seen) {
   return NotLoaded(seen, "アクセスが拒否されました。");
 }
 
-Expected Folder(const std::string& path, const std::string& seen) {
+Expected EmptyFolder(const std::string& path, const std::string&) {
+  // A FOLDER is scanned for logs; with none below it there is nothing to do.
   fs::create_directory(path);
-  return NotLoaded(seen, "指定した名前はフォルダです。");
+  Expected e;
+  e.status = 0;
+  e.outputsKept = true;
+  return e;
 }
 
 const std::string kNotRegular =
@@ -262,7 +273,7 @@ Expected Utf16LogThenAnother(const std::string& path, const std::string& seen) {
   e.args = {"--asc", "--text", "input.log", "second.log"};
   const std::string second = Beside(seen, "second.log");
   e.out = {"3 文書　10　行　読込ました", second + ".htmを作成しました",
-           second + ".Rを作成しました"};
+           second + ".Rを作成しました", kOneOfTwoFailed};
   return e;
 }
 
@@ -276,7 +287,7 @@ Expected MemoryRefusedWhileLoading(const std::string& path, const std::string& s
   e.options.addressSpace = std::uint64_t{128} << 20;
   const std::string second = Beside(seen, "second.log");
   e.out = {"3 文書　10　行　読込ました", second + ".htmを作成しました",
-           second + ".Rを作成しました"};
+           second + ".Rを作成しました", kOneOfTwoFailed};
   return e;
 }
 
@@ -369,7 +380,7 @@ Expected NamesWithALineEndAndBytesThatAreNoUtf8(const std::string& path, const s
   e.status = 1;
   e.summaryName = shown;
   e.out = {"3 文書　10　行　読込ました", folder + shown + ".htmを作成しました",
-           folder + shown + ".Rを作成しました"};
+           folder + shown + ".Rを作成しました", kOneOfTwoFailed};
   e.err = {"tesvon-batch: " + folder +
            "gone\\t.logを読み込めませんでした。ファイルまたはフォルダが見つかりません。"};
   e.outputsKept = true;
@@ -490,7 +501,7 @@ TEST(HostileInputs, EachGivesItsMessageOrACorrectPageNeverACrash) {
       {"a log in UTF-16, then a good one", Utf16LogThenAnother},
       {"a log whose last line is a header candidate", LastLineIsCandidate},
       {"a download cut off inside a character", TruncatedInsideCharacter},
-      {"a folder given as LOG", Folder},
+      {"an empty folder given as LOG", EmptyFolder},
       {"a link to /dev/zero, which never ends", EndlessDevice},
       {"a FIFO whose writer never stops", EndlessFifo},
       {"a page in two halves whose first write the disk refuses", PageInTwoHalvesOnAFullDisk},
@@ -620,6 +631,7 @@ TEST(HostileInputs, StandardOutputOrErrorClosed_NoOutputFileTakesItsPlace) {
                            seen + ".Rを作成しました"});
     if (i == 2) args.push_back("missing.log");
   }
+  out.push_back("変換したログ 12 件、飛ばしたファイル 0 件、失敗 1 件");
   const std::string missing = "tesvon-batch: " + AsSeenFrom(folder, "missing.log") +
                               "を読み込めませんでした。ファイルまたはフォルダが見つかりません。";
   const std::string outLost =

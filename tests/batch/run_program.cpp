@@ -2,8 +2,10 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,6 +190,13 @@ std::unique_ptr<RunningProgram> StartProgram(const std::string& program,
     ::sigaction(SIGPIPE, &action, nullptr);
     if (options.ignoreFileSizeSignal) action.sa_handler = SIG_IGN;
     ::sigaction(SIGXFSZ, &action, nullptr);
+    // Root reads any file whatever its mode; without these two rights from
+    // the program's start on, a mode binds it as it binds any user.
+    if (options.boundByModes &&
+        (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+         ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0) &&
+        ::geteuid() == 0)
+      ::_exit(127);
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }

@@ -49,6 +49,10 @@ struct RunOptions {
   // ending it.
   std::uint64_t fileSizeLimit = 0;
   bool ignoreFileSizeSignal = false;
+  // The program runs without the rights that let root read and enter any
+  // file and folder, so that a folder's mode shuts it out even when the
+  // tests run as root.
+  bool boundByModes = false;
 };
 
 // A program started by StartProgram, until Wait() has collected it.

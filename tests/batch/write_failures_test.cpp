@@ -48,10 +48,12 @@ BatchRun ConvertFailing(const batch::CommandLine& line, std::uint64_t failAt) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   BatchRun run;
+  const batch::Plan plan = batch::MakePlan(line);
+  EXPECT_EQ(plan.error, "");
   platform::FailFileOperation(failAt, EIO);
   {
     batch::Console console(out, err, false);
-    run.status = batch::RunBatch(line, console);
+    run.status = batch::RunBatch(line, plan.jobs, console);
   }
   run.counted = platform::FileOperationsCounted();
   run.failed = platform::FailedFileOperation();
@@ -83,6 +85,8 @@ TEST(BatchWriteFailures, EveryFileOperationOfThreeLogsTwoAtATimeFailsInTurn) {
   const BatchRun clean = ConvertFailing(line, 0);
   ASSERT_EQ(clean.status, 0);
   ASSERT_EQ(clean.err, std::vector<std::string>{});
+  ASSERT_FALSE(clean.out.empty());
+  EXPECT_EQ(clean.out.back(), "変換したログ 3 件、飛ばしたファイル 0 件、失敗 0 件");
   std::map<std::string, std::string> written;
   for (const std::string& output : outputs) written[output] = ReadFile(output);
   const std::vector<std::string> entries = FolderEntries(dir.path());
@@ -103,6 +107,9 @@ TEST(BatchWriteFailures, EveryFileOperationOfThreeLogsTwoAtATimeFailsInTurn) {
     ASSERT_NE(failedOutput, "") << run.err[0];
     std::vector<std::string> reported = clean.out;
     std::erase(reported, failedOutput + "を作成しました");
+    // The count that ends the run moves the log from converted to failed.
+    ASSERT_FALSE(reported.empty());
+    reported.back() = batch::CountText({.converted = 2, .skipped = 0, .failed = 1});
     EXPECT_EQ(run.out, reported);
     for (const std::string& output : outputs) {
       if (output == failedOutput) {

@@ -1,0 +1,294 @@
+// tesvon-batch given FOLDERs: which files below them are tried, in which
+// order, where -o puts their outputs, and how a run of many files ends.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch/log_scan.h"
+#include "tests/batch/batch_fixtures.h"
+
+namespace tesvon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kLoaded = "3 文書　10　行　読込ました";
+
+std::string Count(int converted, int skipped, int failed) {
+  return batch::CountText({.converted = converted, .skipped = skipped, .failed = failed});
+}
+
+TEST(LogScanRules, OutputsAndBinaryStartsAreToldByName) {
+  const std::vector<std::string> names = {"a.log", "a.log.R", "a.log.htm", "b.htm", "c.R.R", "c.R"};
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  struct Case {
+    std::string name;
+    bool output;
+  };
+  for (const Case& c : std::vector<Case>{{"a.log", false},
+                                         {"a.log.R", true},
+                                         {"a.log.htm", true},
+                                         {"b.htm", false},  // no "b" beside it
+                                         {"c.R.R", true},
+                                         {"c.R", false},  // no "c"
+                                         {".htm", false}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(batch::IsOutputOf(c.name, sorted), c.output);
+  }
+  EXPECT_FALSE(batch::LooksBinary("text\r\nonly"));
+  EXPECT_TRUE(batch::LooksBinary(std::string("PNG\0", 4)));
+  // Only the start is judged, as git and grep judge.
+  EXPECT_FALSE(batch::LooksBinary(std::string(8000, 'x') + '\0'));
+  EXPECT_TRUE(batch::LooksBinary(std::string(7999, 'x') + '\0'));
+}
+
+class FolderRun : public ::testing::Test {
+ public:
+  // Public for the cases' tree builders.
+  std::string Path(std::string_view name) const { return dir_.File(name); }
+  std::string Seen(std::string_view name) const { return AsSeenFrom(dir_.path().string(), name); }
+
+  void Log(const std::string& name, std::string_view tag = "A") {
+    fs::create_directories(fs::path(Path(name)).parent_path());
+    WriteFile(Path(name), SampleLog::Make(tag).Bytes());
+  }
+  void File(const std::string& name, std::string_view bytes) {
+    fs::create_directories(fs::path(Path(name)).parent_path());
+    WriteFile(Path(name), bytes);
+  }
+
+  ProgramResult Run(const std::vector<std::string>& args, const RunOptions& options = {}) {
+    ProgramResult result = RunBatch(args, dir_.path().string(), options);
+    EXPECT_TRUE(result.exited) << "ended by signal " << result.signal;
+    return result;
+  }
+
+  // The lines a log converted with --text gives.
+  std::vector<std::string> Converted(const std::string& given) const {
+    return {given + ": " + kLoaded, Seen(given) + ".Rを作成しました"};
+  }
+  static std::string Skipped(const std::string& given) {
+    return given + ": 文書がないため、ログではないとして飛ばしました";
+  }
+
+ private:
+  TempDir dir_{kAwkwardFolder};
+};
+
+TEST_F(FolderRun, TreeShapes_TheFilesTriedTheirOrderAndWhatIsPassedOver) {
+  // The bytes of a memo: lines, but no header line with its search key.
+  const std::string memo = CrLf({Sjis("買い物"), Sjis("検索しない")});
+  struct Case {
+    std::string name;
+    std::function<void(FolderRun&)> make;  // below "tree"
+    std::vector<std::string> out;          // stdout, count excluded
+    std::vector<std::string> err;
+    std::vector<std::string> count;  // the count line, when more than one file was tried
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"nested folders, in the byte order of the paths below the folder",
+       [](FolderRun& t) {
+         t.Log("tree/b.log");
+         t.Log("tree/a/z.log");
+         t.Log("tree/a/b/c.log");
+         t.Log("tree/a-b.log");
+         t.Log("tree/会議室/1999.log");
+       },
+       {},
+       {},
+       {Count(5, 0, 0)},
+       0},
+      {"hidden files and folders",
+       [](FolderRun& t) {
+         t.Log("tree/.hidden.log");
+         t.Log("tree/.old/x.log");
+         t.Log("tree/sub/.y.log");
+         t.Log("tree/v.log");
+       },
+       {},
+       {},
+       {},
+       0},
+      {"a link to a file is followed, a link to a folder and a loop are not entered",
+       [](FolderRun& t) {
+         t.Log("outside/linked.log");
+         t.Log("elsewhere/x.log");
+         t.Log("tree/sub/w.log");
+         fs::create_symlink("../outside/linked.log", t.Path("tree/link.log"));
+         fs::create_directory_symlink("../elsewhere", t.Path("tree/folder link"));
+         fs::create_directory_symlink("..", t.Path("tree/sub/loop"));
+         fs::create_symlink("nowhere.log", t.Path("tree/dangling.log"));
+       },
+       {},
+       {},
+       {Count(2, 0, 0)},
+       0},
+      {"outputs of an earlier run beside their logs",
+       [](FolderRun& t) {
+         t.Log("tree/x.log");
+         t.File("tree/x.log.htm", "<HTML>old</HTML>\r\n");
+         t.File("tree/x.log.R", "old\r\n");
+         // No "y" beside it: a text like any other, which holds no document.
+         t.File("tree/y.htm", "<HTML>\r\n");
+       },
+       {},
+       {},
+       {Count(1, 1, 0)},
+       0},
+      {"a memo, an empty file and a binary file",
+       [memo](FolderRun& t) {
+         t.Log("tree/m.log");
+         t.File("tree/memo.txt", memo);
+         t.File("tree/empty.log", "");
+         // A picture whose first bytes would pass for text lines.
+         t.File("tree/pic.png",
+                std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(20000, 'x'));
+       },
+       {},
+       {},
+       {Count(1, 2, 0)},
+       0},
+  };
+  // What each case's tree gives, as relative paths: tried logs and skipped.
+  const std::vector<std::vector<std::string>> converted = {
+      {"a-b.log", "a/b/c.log", "a/z.log", "b.log", "会議室/1999.log"},
+      {"v.log"},
+      {"link.log", "sub/w.log"},
+      {"x.log"},
+      {"m.log"},
+  };
+  const std::vector<std::vector<std::string>> skipped = {
+      {}, {}, {}, {"y.htm"}, {"empty.log", "memo.txt"}};
+
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Path("tree"));
+    fs::remove_all(Path("outside"));
+    fs::remove_all(Path("elsewhere"));
+    fs::create_directory(Path("tree"));
+    c.make(*this);
+    auto before = Snapshot(Path("tree"));
+
+    const ProgramResult result = Run({"--text", "tree"});
+
+    // Tried files come in the order of their paths, skipped ones in theirs.
+    std::vector<std::string> all = converted[i];
+    all.insert(all.end(), skipped[i].begin(), skipped[i].end());
+    std::sort(all.begin(), all.end());
+    std::vector<std::string> want;
+    for (const std::string& relative : all) {
+      const std::string given = "tree/" + relative;
+      if (std::find(skipped[i].begin(), skipped[i].end(), relative) != skipped[i].end()) {
+        want.push_back(Skipped(given));
+        continue;
+      }
+      for (const std::string& line : Converted(given)) want.push_back(line);
+      EXPECT_TRUE(FileExists(Path(given + ".R"))) << given;
+    }
+    want.insert(want.end(), c.count.begin(), c.count.end());
+    EXPECT_EQ(result.OutLines(), want);
+    EXPECT_EQ(result.ErrLines(), c.err);
+    EXPECT_EQ(result.status, c.status);
+    // Nothing but the reverse texts of the converted logs was made, and the
+    // skipped files and earlier pages are as they were.
+    auto after = Snapshot(Path("tree"));
+    for (const std::string& relative : converted[i]) {
+      after.erase(Path("tree/" + relative + ".R"));
+      before.erase(Path("tree/" + relative + ".R"));
+    }
+    EXPECT_EQ(after, before);
+  }
+}
+
+TEST_F(FolderRun, UnreadableFolder_IsAFailureWithItsReasonAndTheRunGoesOn) {
+  Log("tree/a.log");
+  Log("tree/locked/x.log");
+  Log("tree/z.log");
+  fs::permissions(Path("tree/locked"), fs::perms::none);
+  RunOptions options;
+  options.boundByModes = true;
+
+  const ProgramResult result = Run({"--text", "tree"}, options);
+  fs::permissions(Path("tree/locked"), fs::perms::owner_all);
+
+  std::vector<std::string> want = Converted("tree/a.log");
+  for (const std::string& line : Converted("tree/z.log")) want.push_back(line);
+  want.push_back(Count(2, 0, 1));
+  EXPECT_EQ(result.OutLines(), want);
+  EXPECT_EQ(result.ErrLines(),
+            std::vector<std::string>{"tesvon-batch: " + Seen("tree/locked") +
+                                     "を読み込めませんでした。アクセスが拒否されました。"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(FileExists(Path("tree/locked/x.log.R")));
+}
+
+TEST_F(FolderRun, OutputDir_KeepsTheLayoutAndIsMadeWithItsParents) {
+  Log("logs/1999-03/会議室.log", "A");
+  Log("logs/1999-04/会議室.log", "B");
+  Log("logs/雑談 #1.log", "C");
+  Log("other/named.log", "D");
+
+  // DIR and its parents are made; a named log goes to DIR/<its name>.
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const ProgramResult result =
+        Run({"--text", "--asc", "-o", "out/deep/pages", "logs", "other/named.log"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::vector<std::string> lines = result.OutLines();
+    ASSERT_EQ(lines.size(), 4u * 3 + 1);
+    EXPECT_EQ(lines[0], "logs/1999-03/会議室.log: " + kLoaded);
+    EXPECT_EQ(lines[1], Seen("out/deep/pages/1999-03/会議室.log") + ".Rを作成しました");
+    EXPECT_EQ(lines.back(), Count(4, 0, 0));
+    EXPECT_EQ(ReadFile(Path("out/deep/pages/1999-03/会議室.log.R")),
+              SampleLog::Make("A").ReverseText());
+    EXPECT_EQ(ReadFile(Path("out/deep/pages/1999-04/会議室.log.R")),
+              SampleLog::Make("B").ReverseText());
+    EXPECT_EQ(ReadFile(Path("out/deep/pages/雑談 #1.log.R")), SampleLog::Make("C").ReverseText());
+    EXPECT_EQ(ReadFile(Path("out/deep/pages/named.log.R")), SampleLog::Make("D").ReverseText());
+    // The page is the one written beside the log: its title names the log.
+    EXPECT_EQ(ReadFile(Path("out/deep/pages/1999-04/会議室.log.htm")),
+              SampleLog::Make("B").Page(Seen("logs/1999-04/会議室.log"), false, 50));
+    EXPECT_FALSE(FileExists(Path("logs/1999-03/会議室.log.R")));
+  }
+
+  // An output folder inside the FOLDER is never scanned for logs, so that
+  // the reverse texts of an earlier run are not taken for logs.
+  const ProgramResult inside = Run({"--text", "-o", "logs/pages", "logs"});
+  EXPECT_EQ(inside.status, 0) << inside.err;
+  const ProgramResult again = Run({"--text", "-o", "logs/pages", "logs"});
+  EXPECT_EQ(again.out, inside.out);
+  EXPECT_FALSE(FileExists(Path("logs/pages/pages")));
+}
+
+TEST_F(FolderRun, NamedLogWithoutDocument_FailsAndLeavesItsOutputsAlone) {
+  const std::string memo = CrLf({Sjis("メモ"), Sjis("文書ではない行")});
+  File("memo.log", memo);
+  File("memo.log.htm", "good page of an earlier run");
+  Log("good.log");
+
+  const ProgramResult result = Run({"--asc", "memo.log", "good.log"});
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.ErrLines(),
+            std::vector<std::string>{"tesvon-batch: memo.log: Shift_JIS、UTF-8、EUC-JP "
+                                     "のいずれで読んでも文書が見つかりませんでした。"
+                                     "出力は作りませんでした。"});
+  EXPECT_EQ(result.OutLines(),
+            (std::vector<std::string>{"good.log: " + kLoaded,
+                                      Seen("good.log") + ".htmを作成しました", Count(1, 0, 1)}));
+  EXPECT_EQ(ReadFile(Path("memo.log.htm")), "good page of an earlier run");
+  EXPECT_EQ(ReadFile(Path("memo.log")), memo);
+}
+
+}  // namespace
+}  // namespace tesvon::testing
