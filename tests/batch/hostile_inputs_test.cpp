@@ -272,8 +272,8 @@ Expected Utf16LogThenAnother(const std::string& path, const std::string& seen) {
       seen, "UTF-16 で保存されたファイルです。Shift_JIS か UTF-8 で保存し直してください。");
   e.args = {"--asc", "--text", "input.log", "second.log"};
   const std::string second = Beside(seen, "second.log");
-  e.out = {"3 文書　10　行　読込ました", second + ".htmを作成しました",
-           second + ".Rを作成しました", kOneOfTwoFailed};
+  e.out = {"3 文書　10　行　読込ました", second + ".htmを作成しました", second + ".Rを作成しました",
+           kOneOfTwoFailed};
   return e;
 }
 
@@ -286,8 +286,8 @@ Expected MemoryRefusedWhileLoading(const std::string& path, const std::string& s
   e.args = {"--asc", "--text", "input.log", "second.log"};
   e.options.addressSpace = std::uint64_t{128} << 20;
   const std::string second = Beside(seen, "second.log");
-  e.out = {"3 文書　10　行　読込ました", second + ".htmを作成しました",
-           second + ".Rを作成しました", kOneOfTwoFailed};
+  e.out = {"3 文書　10　行　読込ました", second + ".htmを作成しました", second + ".Rを作成しました",
+           kOneOfTwoFailed};
   return e;
 }
 
