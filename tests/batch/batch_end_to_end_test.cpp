@@ -286,6 +286,9 @@ TEST_F(BatchTool, UsageError_ExitsTwoWithReasonAndShortUsageAndTouchesNothing) {
   fs::create_hard_link(Path("forum.log"), Path("hard.log"));
   fs::create_symlink("forum.log", Path("soft.log"));
   fs::create_directory_symlink("a", Path("linked"));
+  // Two logs' earlier pages, one file under two names.
+  WriteFile(Path("a/x.log.htm"), "earlier page\r\n");
+  fs::create_hard_link(Path("a/x.log.htm"), Path("b/x.log.htm"));
   struct Case {
     std::vector<std::string> args;
     std::string reason;
@@ -335,6 +338,10 @@ TEST_F(BatchTool, UsageError_ExitsTwoWithReasonAndShortUsageAndTouchesNothing) {
          "an output would replace one of the LOGs: forum.log.R"},
         {{"--asc", "-o", ".", "a/x.log", "x.log.htm"},
          "an output would replace one of the LOGs: x.log.htm"},
+        {{"--desc", "forum.log.htm", "forum.log"},
+         "an output would replace one of the LOGs: forum.log.htm"},
+        {{"--desc", "a/x.log", "b/x.log"},
+         "two LOGs would write the same file: a/x.log.htm and b/x.log.htm"},
         // Files are told apart by what they are, however they are named.
         {{"--text", "forum.log", "forum.log"},
          "one file given twice as LOG: forum.log and forum.log"},
@@ -433,6 +440,28 @@ TEST_F(BatchTool, HelpAndUsageErrors_InTheUsersLanguage_RunMessagesStayJapanese)
   EXPECT_EQ(refusedEn.ErrLines(),
             (std::vector<std::string>{"tesvon-batch: unknown option: --bogus", kSynopsis,
                                       "Try 'tesvon-batch --help' for more information."}));
+
+  // The language is the first of LC_ALL, LC_MESSAGES and LANG that is set.
+  const struct {
+    std::string lcAll, lcMessages, lang;
+    bool japanese;
+  } locales[] = {
+      {"C.UTF-8", "ja_JP.UTF-8", "ja_JP.UTF-8", false},
+      {"ja_JP.UTF-8", "C.UTF-8", "C.UTF-8", true},
+      {"", "ja_JP.UTF-8", "C.UTF-8", true},
+      {"", "C.UTF-8", "ja_JP.UTF-8", false},
+  };
+  for (const auto& locale : locales) {
+    SCOPED_TRACE("LC_ALL=" + locale.lcAll + " LC_MESSAGES=" + locale.lcMessages +
+                 " LANG=" + locale.lang);
+    RunOptions options;
+    options.lcAll = locale.lcAll;
+    options.lcMessages = locale.lcMessages;
+    options.lang = locale.lang;
+    EXPECT_EQ(Run({"--bogus", "forum.log"}, options).ErrLines().at(0),
+              locale.japanese ? "tesvon-batch: 知らないオプションです: --bogus"
+                              : "tesvon-batch: unknown option: --bogus");
+  }
 
   // What the run did is the product's Japanese under every locale.
   for (const RunOptions& options : {japanese, english}) {

@@ -164,8 +164,8 @@ ProgramResult RunBatch(const std::vector<std::string>& args, const std::string& 
 }
 
 std::unique_ptr<RunningProgram> StartBatch(const std::vector<std::string>& args,
-                                           const std::string& folder) {
-  return StartProgram(TESVON_BATCH_PROGRAM, args, folder);
+                                           const std::string& folder, const RunOptions& options) {
+  return StartProgram(TESVON_BATCH_PROGRAM, args, folder, options);
 }
 
 std::string AsSeenFrom(const std::string& folder, std::string_view name) {

@@ -67,7 +67,8 @@ ProgramResult RunBatch(const std::vector<std::string>& args, const std::string& 
                        const RunOptions& options = {});
 // Starts the built tool in `folder` and leaves it running.
 std::unique_ptr<RunningProgram> StartBatch(const std::vector<std::string>& args,
-                                           const std::string& folder);
+                                           const std::string& folder,
+                                           const RunOptions& options = {});
 
 // The absolute form of `name` as the tool builds it when started in `folder`:
 // the folder as the system reports it as current, then the name.

@@ -637,6 +637,9 @@ TEST(HostileInputs, StandardOutputOrErrorClosed_NoOutputFileTakesItsPlace) {
   const std::string outLost =
       "tesvon-batch: 標準出力に書き込めませんでした。エラーが発生しました（" +
       std::string(std::strerror(EBADF)) + "）。";
+  TempDir large;
+  const std::string largeFolder = large.path().string();
+  WriteFile(large.File("large.log"), LargeLog());
 
   for (const bool closeOut : {true, false}) {
     SCOPED_TRACE(closeOut ? "standard output closed" : "standard error closed");
@@ -664,6 +667,19 @@ TEST(HostileInputs, StandardOutputOrErrorClosed_NoOutputFileTakesItsPlace) {
     }
     for (const std::string& name : Entries(folder))
       EXPECT_FALSE(IsTemporary(name)) << "left behind: " << name;
+
+    // On the descriptor itself, which the run above shows only when a line
+    // happens to land in a file: while a page is written, the closed one
+    // is the null device and the other still the pipe it was given.
+    const auto tool = StartBatch({"--asc", "large.log"}, largeFolder, options);
+    ASSERT_FALSE(StopWhileWriting(*tool, largeFolder, "large.log.htm").empty());
+    const std::string descriptors = "/proc/" + std::to_string(tool->pid()) + "/fd/";
+    EXPECT_EQ(fs::read_symlink(descriptors + (closeOut ? "1" : "2")), "/dev/null");
+    EXPECT_THAT(fs::read_symlink(descriptors + (closeOut ? "2" : "1")).string(),
+                MatchesRegex("pipe:.*"));
+    ::kill(tool->pid(), SIGTERM);
+    ::kill(tool->pid(), SIGCONT);
+    tool->Wait();
   }
 }
 

@@ -152,6 +152,8 @@ std::unique_ptr<RunningProgram> StartProgram(const std::string& program,
   }
   if (options.addressSpace != 0) environment.push_back("MALLOC_ARENA_MAX=1");
   environment.push_back("LANG=" + options.lang);
+  if (!options.lcAll.empty()) environment.push_back("LC_ALL=" + options.lcAll);
+  if (!options.lcMessages.empty()) environment.push_back("LC_MESSAGES=" + options.lcMessages);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);

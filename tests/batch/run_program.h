@@ -39,6 +39,9 @@ struct RunOptions {
   // LANGUAGE are removed, so that what it says does not depend on the
   // locale of whoever runs the tests.
   std::string lang = "C.UTF-8";
+  // LC_ALL and LC_MESSAGES, which come before LANG; "" leaves them out.
+  std::string lcAll;
+  std::string lcMessages;
   // The standard output or standard error left closed, as `>&-` and `2>&-`
   // leave them.
   bool closeStandardOutput = false;

@@ -319,6 +319,7 @@ TEST(LineWidthFromTextTest, FullWidthFormsTypedWithTheInputMethodCountAsAscii) {
       {"２．５", 2},
       {"3２", 32},
       {"３２７６６", 32766},
+      {"１４８９", 1489},
       // Folded, these are still no whole number from 1 to 32766.
       {"－５", std::nullopt},
       {"０", std::nullopt},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -37,14 +38,37 @@ TEST(MessagesTest, WidthMessageIsBuiltFromTheLimits) {
   EXPECT_EQ(WidthRefusedText(2, 80), "１行の文字数には 2 から 80 までの整数を指定してください。");
 }
 
-TEST(MessagesTest, EveryErrorHasAReasonEndingTheSentence) {
-  for (const int error : {ENOENT, EACCES, EPERM, EISDIR, ENOTDIR, ENOSPC, EIO, ENAMETOOLONG, ENOMEM,
-                          EFBIG, EMFILE, platform::NotRegularFile}) {
-    const std::string reason = DescribeError(error);
-    EXPECT_FALSE(reason.empty()) << error;
-    EXPECT_TRUE(reason.ends_with("。")) << error << ": " << reason;
-  }
-  EXPECT_EQ(DescribeError(EACCES), "アクセスが拒否されました。");
+// Each reason word for word: one error told in another's words (a read-only
+// place reported as a full disk) sends the user after the wrong cause.
+TEST(MessagesTest, EachErrorHasItsOwnSentence) {
+  const struct {
+    int error;
+    std::string_view reason;
+  } cases[] = {
+      {ENOENT, "ファイルまたはフォルダが見つかりません。"},
+      {EACCES, "アクセスが拒否されました。"},
+      {EPERM, "アクセスが拒否されました。"},
+      {EISDIR, "指定した名前はフォルダです。"},
+      {ENOTDIR, "パスの途中がフォルダではありません。"},
+      {EROFS, "読み取り専用の場所です。"},
+      {ENOSPC, "ディスクの空き容量が足りません。"},
+#ifdef EDQUOT
+      {EDQUOT, "ディスクの空き容量が足りません。"},
+#endif
+      {EIO, "入出力エラーが発生しました。"},
+      {ENAMETOOLONG, "ファイル名が長すぎます。"},
+      {ENOMEM, "メモリが足りません。"},
+      {platform::NotRegularFile,
+       "通常のファイルではありません（パイプやデバイスは読み込めません）。"},
+      {platform::Utf16File,
+       "UTF-16 で保存されたファイルです。Shift_JIS か UTF-8 で保存し直してください。"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DescribeError(c.error), c.reason) << c.error;
+  // Any other error in the system's words for it, in the same sentence.
+  for (const int error : {EFBIG, EMFILE})
+    EXPECT_EQ(DescribeError(error),
+              std::string("エラーが発生しました（") + std::strerror(error) + "）。")
+        << error;
 }
 
 }  // namespace

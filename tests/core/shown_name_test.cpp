@@ -25,6 +25,8 @@ TEST(ShownNameTest, ControlCharactersAndBytesThatAreNoUtf8AreEscaped) {
       {"\x83\x8D\x83\x4F.log", "\\x83\\x8D\\x83O.log"},
       {"\xFF\xFE", "\\xFF\\xFE"},
       {"\xC0\xAF", "\\xC0\\xAF"},                    // an overlong "/"
+      {"\xE0\x80\xAF", "\\xE0\\x80\\xAF"},           // "/" overlong in three bytes
+      {"\xF0\x80\x80\xAF", "\\xF0\\x80\\x80\\xAF"},  // and in four
       {"\xED\xA0\x80", "\\xED\\xA0\\x80"},           // a surrogate
       {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
       {"cut \xE3\x81", "cut \\xE3\\x81"},            // a character cut short
