@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "batch/batch_texts.h"
+#include "export/collection_index.h"
 #include "export/html_page.h"
 #include "export/reverse_text.h"
 #include "log/log_loader.h"
@@ -75,6 +76,13 @@ void RunExportInto(Export which, const log::LogStore& store, const CommandLine& 
   }
 }
 
+// The errno value behind a file system error, for the messages that word
+// errno values; EIO when the system gave a code of its own.
+int ErrnoOf(const std::error_code& error) {
+  const std::error_condition condition = error.default_error_condition();
+  return condition.category() == std::generic_category() ? condition.value() : EIO;
+}
+
 // Makes the folder the outputs of `job` go to under -o, with the folders on
 // the way; returns the errno value when it cannot be made.
 int MakeOutputFolder(const CommandLine& line, const LogJob& job) {
@@ -82,9 +90,51 @@ int MakeOutputFolder(const CommandLine& line, const LogJob& job) {
   const fs::path folder = platform::PathFromUtf8(OutputBase(line, job)).parent_path();
   std::error_code error;
   fs::create_directories(folder, error);
-  if (!error) return 0;
-  const std::error_condition condition = error.default_error_condition();
-  return condition.category() == std::generic_category() ? condition.value() : EIO;
+  return error ? ErrnoOf(error) : 0;
+}
+
+// Where the index finds the log and its outputs.
+void FillIndexPlace(const CommandLine& line, const LogJob& job, exporting::IndexEntry& entry) {
+  const fs::path given = platform::PathFromUtf8(job.path);
+  if (job.Found()) {
+    entry.folder = platform::ShownName(job.folder);
+    entry.name = platform::ShownName(job.relative);
+  } else {
+    const std::string folder = platform::Utf8FromPath(given.parent_path());
+    entry.folder = platform::ShownName(folder.empty() ? "." : folder);
+    entry.name = platform::ShownName(platform::Utf8FromPath(given.filename()));
+  }
+  std::error_code error;
+  const fs::path from = fs::absolute(platform::PathFromUtf8(line.indexFile), error).parent_path();
+  const fs::path base = fs::absolute(platform::PathFromUtf8(OutputBase(line, job)), error);
+  for (const Export which : line.exports) {
+    std::string& link = which == Export::ReverseText ? entry.textLink : entry.pageLink;
+    fs::path output = base;
+    output += platform::PathFromUtf8(Suffix(which));
+    link = exporting::LinkFrom(from, output);
+  }
+}
+
+// Writes the run's index, making its folder as -o makes DIR.
+LogMessages WriteIndex(const CommandLine& line, const std::vector<exporting::IndexEntry>& rows,
+                       const std::string& countLine) {
+  LogMessages messages;
+  const exporting::OutputFile output{line.indexFile, Shown(line.indexFile)};
+  try {
+    std::error_code error;
+    const fs::path folder = platform::PathFromUtf8(line.indexFile).parent_path();
+    if (!folder.empty()) fs::create_directories(folder, error);
+    if (error) {
+      messages.AddFailure(ui::NotWrittenText(output.shown, ErrnoOf(error)));
+      return messages;
+    }
+    ui::Tell(
+        exporting::WriteCollectionIndex(output, exporting::CollectionIndexPage(rows, countLine)),
+        messages);
+  } catch (const std::bad_alloc&) {
+    messages.AddFailure(ui::NotWrittenText(output.shown, ENOMEM));
+  }
+  return messages;
 }
 
 }  // namespace
@@ -96,7 +146,7 @@ std::string CountText(const RunCount& count) {
          std::string(texts::CountEnd);
 }
 
-LogMessages ConvertLog(const CommandLine& line, const LogJob& job) {
+LogMessages ConvertLog(const CommandLine& line, const LogJob& job, exporting::IndexEntry* entry) {
   LogMessages messages;
   const std::string shown = platform::ShownName(job.path);
   if (job.error != 0) {
@@ -152,6 +202,7 @@ LogMessages ConvertLog(const CommandLine& line, const LogJob& job) {
       RunExportInto(line.exports[i], store, line, job, perExport[i]);
     for (std::thread& thread : threads) thread.join();
     for (LogMessages& part : perExport) messages.Append(std::move(part));
+    if (entry != nullptr) exporting::DescribeLog(store, *entry);
   } catch (const std::bad_alloc&) {
     messages.AddFailure(shown + ": " + ui::DescribeError(ENOMEM));
   } catch (const std::exception& e) {
@@ -180,6 +231,10 @@ int RunBatch(const CommandLine& line, const std::vector<LogJob>& jobs, Console& 
   std::size_t next = 0;         // the next log to start
   std::uintmax_t inFlight = 0;  // bytes of the logs being converted
   std::vector<std::optional<LogMessages>> done(total);
+  // What the index says of each log, filled by the thread that converts it.
+  const bool index = !line.indexFile.empty();
+  std::vector<exporting::IndexEntry> entries(index ? total : 0);
+  std::vector<bool> converted(total, false);
 
   auto work = [&] {
     std::unique_lock lock(mutex);
@@ -191,7 +246,7 @@ int RunBatch(const CommandLine& line, const std::vector<LogJob>& jobs, Console& 
       inFlight += sizes[i];
       changed.notify_all();
       lock.unlock();
-      LogMessages messages = ConvertLog(line, jobs[i]);
+      LogMessages messages = ConvertLog(line, jobs[i], index ? &entries[i] : nullptr);
       lock.lock();
       done[i] = std::move(messages);
       inFlight -= sizes[i];
@@ -219,7 +274,7 @@ int RunBatch(const CommandLine& line, const std::vector<LogJob>& jobs, Console& 
         next = i + 1;
       }
       console.ShowProgress(i + 1, total, jobs[i].path);
-      done[i] = ConvertLog(line, jobs[i]);
+      done[i] = ConvertLog(line, jobs[i], index ? &entries[i] : nullptr);
     } else {
       std::unique_lock lock(mutex);
       for (;;) {
@@ -246,12 +301,25 @@ int RunBatch(const CommandLine& line, const std::vector<LogJob>& jobs, Console& 
       ++count.skipped;
     else
       ++count.converted;
+    converted[i] = !messages->HasFailure() && !messages->Skipped();
     console.Print(messages->lines());
   }
   for (std::thread& worker : workers) worker.join();
   console.EndProgress();
+  bool indexFailed = false;
+  if (index) {
+    std::vector<exporting::IndexEntry> rows;
+    for (std::size_t i = 0; i < total; ++i) {
+      if (!converted[i]) continue;
+      rows.push_back(std::move(entries[i]));
+      FillIndexPlace(line, jobs[i], rows.back());
+    }
+    LogMessages messages = WriteIndex(line, rows, CountText(count));
+    indexFailed = messages.HasFailure();
+    console.Print(messages.lines());
+  }
   if (total > 1) console.Print({{Stream::Out, CountText(count)}});
-  return count.failed != 0 ? 1 : 0;
+  return count.failed != 0 || indexFailed ? 1 : 0;
 }
 
 }  // namespace tesvon::batch

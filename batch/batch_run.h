@@ -9,6 +9,7 @@
 #include "batch/command_line.h"
 #include "batch/console.h"
 #include "batch/log_messages.h"
+#include "export/collection_index.h"
 
 namespace tesvon::batch {
 
@@ -19,12 +20,15 @@ namespace tesvon::batch {
 // cannot be read, is empty or holds no document has its exports skipped and
 // its outputs left as they are: a failure for a LOG named on its own, a
 // file skipped (not a log) for one found below a FOLDER.
-LogMessages ConvertLog(const CommandLine& line, const LogJob& job);
+// With `entry`, a log converted is also described there for the index.
+LogMessages ConvertLog(const CommandLine& line, const LogJob& job,
+                       exporting::IndexEntry* entry = nullptr);
 
 // Converts every job, up to line.jobs at the same time, and prints each
 // log's messages together, in the jobs' order, whatever the order they
 // finish in; when more than one file was tried, a count of the logs
-// converted, the files skipped and the failures ends standard output. Logs
+// converted, the files skipped and the failures ends standard output. With
+// --index, the index of the logs converted is written last. Logs
 // in flight together hold at most the size of the run's largest log or
 // InFlightBudget bytes of log, whichever is more, so that -j never
 // multiplies the memory a large log needs.

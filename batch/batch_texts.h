@@ -78,13 +78,15 @@ inline constexpr std::string_view SameName = "-o: two LOGs would write the same 
 inline constexpr std::string_view OutputIsLog = "an output would replace one of the LOGs: ";
 inline constexpr std::string_view SameLog = "one file given twice as LOG: ";
 inline constexpr std::string_view SameOutput = "two LOGs would write the same file: ";
+inline constexpr std::string_view IndexIsLog = "--index would replace one of the LOGs: ";
+inline constexpr std::string_view IndexIsOutput = "--index would replace an output of the run: ";
 inline constexpr std::string_view And = " and ";
 
 // Every text above that the user reads in their language.
 inline constexpr std::string_view Translated[] = {
-    Synopsis,  TryHelp,     HelpIntro,     HelpClosing, EmptyLogName, NoLog,
-    NoExport,  AscWithDesc, UnknownOption, NeedsValue,  BadJobs,      NoFolder,
-    NotFolder, SameName,    OutputIsLog,   SameLog,     SameOutput,   And,
+    Synopsis,    TryHelp,       HelpIntro,  HelpClosing, EmptyLogName,  NoLog,     NoExport,
+    AscWithDesc, UnknownOption, NeedsValue, BadJobs,     NoFolder,      NotFolder, SameName,
+    OutputIsLog, SameLog,       SameOutput, IndexIsLog,  IndexIsOutput, And,
 };
 
 }  // namespace tesvon::batch::texts

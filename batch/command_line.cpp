@@ -36,6 +36,7 @@ struct ValueOption {
 constexpr ValueOption kWidth{"--width", ""};
 constexpr ValueOption kOutputDir{"--output-dir", "-o"};
 constexpr ValueOption kJobs{"--jobs", "-j"};
+constexpr ValueOption kIndex{"--index", ""};
 
 // Matches `arg` against the option. On a match sets `value` (taking the next
 // argument when the value stands apart) and returns true; `missing` is set
@@ -122,6 +123,11 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       if (missing) return UsageError(std::string(arg) + std::string(Tr(texts::NeedsValue)));
       line.outputDir = value;
       if (line.outputDir.empty()) return UsageError(std::string(Tr(texts::NoFolder)) + "\"\"");
+    } else if (MatchValue(kIndex, args, i, value, missing)) {
+      if (missing || value.empty())
+        return UsageError(std::string(arg.substr(0, kIndex.longName.size())) +
+                          std::string(Tr(texts::NeedsValue)));
+      line.indexFile = value;
     } else if (MatchValue(kJobs, args, i, value, missing)) {
       if (missing) return UsageError(std::string(arg) + std::string(Tr(texts::NeedsValue)));
       jobsText = value;
@@ -154,6 +160,12 @@ namespace {
 std::string OutputName(const LogJob& job) {
   return job.Found() ? job.relative
                      : platform::Utf8FromPath(platform::PathFromUtf8(job.path).filename());
+}
+
+// The absolute form of `path` with "." and ".." worked out by name.
+fs::path Lexical(const std::string& path) {
+  std::error_code error;
+  return fs::absolute(platform::PathFromUtf8(path), error).lexically_normal();
 }
 
 std::string CheckOutputs(const CommandLine& line, const std::vector<LogJob>& jobs) {
@@ -201,6 +213,28 @@ std::string CheckOutputs(const CommandLine& line, const std::vector<LogJob>& job
       if (!added)
         return std::string(Tr(texts::SameOutput)) + platform::ShownName(at->second) +
                std::string(Tr(texts::And)) + platform::ShownName(output);
+    }
+  }
+  if (!line.indexFile.empty()) {
+    // The index is one more output: by what it replaces, and by its name
+    // for outputs in folders still to be made.
+    const fs::path index = Lexical(line.indexFile);
+    const auto identity = platform::ReplacedFileIdentityOf(line.indexFile);
+    if (identity) {
+      if (const auto hit = logs.find(*identity); hit != logs.end())
+        return std::string(Tr(texts::IndexIsLog)) + platform::ShownName(*hit->second);
+      if (const auto hit = outputs.find(*identity); hit != outputs.end())
+        return std::string(Tr(texts::IndexIsOutput)) + platform::ShownName(hit->second);
+    }
+    for (const LogJob& job : jobs) {
+      if (job.error != 0) continue;
+      if (Lexical(job.path) == index)
+        return std::string(Tr(texts::IndexIsLog)) + platform::ShownName(job.path);
+      for (const std::string_view suffix : Suffixes(line)) {
+        const std::string output = OutputBase(line, job) + std::string(suffix);
+        if (Lexical(output) == index)
+          return std::string(Tr(texts::IndexIsOutput)) + platform::ShownName(output);
+      }
     }
   }
   return {};

@@ -39,6 +39,8 @@ struct CommandLine {
   // Empty: every output goes beside its log.
   std::string outputDir;
   int jobs = 1;
+  // Empty: no index of the run is written.
+  std::string indexFile;
   std::vector<std::string> logs;
   // For UsageError: one line that names what is wrong.
   std::string error;

@@ -47,4 +47,19 @@ void AppendCp932(std::string_view utf8, std::string& out) {
   out.resize(used);
 }
 
+bool AppendUtf8OfCp932(std::string_view character, std::string& out) {
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  char buffer[8];
+  char* in = const_cast<char*>(character.data());
+  std::size_t inLeft = character.size();
+  char* dst = buffer;
+  std::size_t outLeft = sizeof buffer;
+  const bool converted = iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<std::size_t>(-1) &&
+                         inLeft == 0 && dst != buffer;
+  iconv_close(cd);
+  if (converted) out.append(buffer, static_cast<std::size_t>(dst - buffer));
+  return converted;
+}
+
 }  // namespace tesvon::platform

@@ -1,5 +1,6 @@
 #pragma once
-// The system's half of Utf8ToCp932, one implementation per system:
+// The system's half of Utf8ToCp932 and Utf8FromEncoding, one implementation
+// per system:
 // cp932_posix.cpp (iconv) and cp932_windows.cpp (WideCharToMultiByte). The
 // build picks one.
 
@@ -12,5 +13,10 @@ namespace tesvon::platform {
 // the code page lacks (never a look-alike). REQUIRES: utf8 is well-formed
 // UTF-8; Utf8ToCp932 deals with the rest.
 void AppendCp932(std::string_view utf8, std::string& out);
+
+// Appends the UTF-8 form of one code page 932 character of two bytes, or of
+// one byte from 0x80 up, to `out`. Returns false, appending nothing, when
+// the code page gives the bytes no character.
+bool AppendUtf8OfCp932(std::string_view character, std::string& out);
 
 }  // namespace tesvon::platform

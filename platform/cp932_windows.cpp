@@ -48,4 +48,17 @@ void AppendCp932(std::string_view utf8, std::string& out) {
   AppendBmpRun(run, out);
 }
 
+bool AppendUtf8OfCp932(std::string_view character, std::string& out) {
+  wchar_t wide[2];
+  const int units = ::MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, character.data(),
+                                          static_cast<int>(character.size()), wide, 2);
+  if (units <= 0) return false;
+  char utf8[8];
+  const int bytes =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide, units, utf8, sizeof utf8, nullptr, nullptr);
+  if (bytes <= 0) return false;
+  out.append(utf8, static_cast<std::size_t>(bytes));
+  return true;
+}
+
 }  // namespace tesvon::platform

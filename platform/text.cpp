@@ -308,4 +308,42 @@ std::string Utf8ToEncoding(std::string_view utf8, Encoding encoding) {
   return Utf8ToCp932(utf8);
 }
 
+std::string Utf8FromEncoding(std::string_view bytes, Encoding encoding) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  if (encoding == Encoding::Utf8) {
+    ForEachWellFormedRun(
+        bytes, [&](std::string_view run) { out += run; }, [&] { out += kReplacement; });
+    return out;
+  }
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = CharBytesAt(bytes, i, encoding);
+    const std::string_view character = bytes.substr(i, length);
+    i += length;
+    const auto b = static_cast<unsigned char>(character[0]);
+    if (b < 0x80) {
+      out += character[0];
+      continue;
+    }
+    // EUC-JP goes through code page 932, which holds its half-width katakana
+    // and the rows of JIS X 0208 at the same places; its JIS X 0212 set
+    // (three bytes after 0x8F) has no place there.
+    std::string cp932;
+    if (encoding == Encoding::ShiftJis) {
+      cp932 = character;
+    } else if (length == 2 && b == 0x8E) {
+      cp932 = character.substr(1);
+    } else if (length == 2 && b >= 0xA1 && b <= 0xFE) {
+      const int row = b - 0xA0;
+      const int cell = static_cast<unsigned char>(character[1]) - 0xA0;
+      const int lead = row <= 62 ? (row + 1) / 2 + 0x80 : (row + 1) / 2 + 0xC0;
+      const int trail = row % 2 == 1 ? cell + 0x3F + (cell >= 64 ? 1 : 0) : cell + 0x9E;
+      cp932 = {static_cast<char>(lead), static_cast<char>(trail)};
+    }
+    if (cp932.empty() || !AppendUtf8OfCp932(cp932, out)) out += kReplacement;
+  }
+  return out;
+}
+
 }  // namespace tesvon::platform

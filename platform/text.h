@@ -113,6 +113,12 @@ std::string WellFormedUtf8(std::string_view utf8);
 // `encoding`.
 std::string Utf8ToEncoding(std::string_view utf8, Encoding encoding);
 
+// Text of a log, in `encoding`, as well-formed UTF-8 for a page that is
+// UTF-8 whatever the log's encoding: every character that has a Unicode
+// form becomes it, and each byte that starts no character of the encoding,
+// and each character without one, becomes U+FFFD.
+std::string Utf8FromEncoding(std::string_view bytes, Encoding encoding);
+
 // The definition of ForEachPiece, which callers instantiate.
 template <int (*Select)(std::uint64_t, int), typename Piece>
 void ForEachPiece(std::string_view t, std::int64_t n, std::int64_t chars, Piece piece,

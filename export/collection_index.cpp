@@ -1,0 +1,197 @@
+#include "export/collection_index.h"
+
+#include "platform/numbers.h"
+#include "platform/text.h"
+#include "platform/utf8_paths.h"
+
+namespace tesvon::exporting {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string_view EncodingName(platform::Encoding encoding) {
+  switch (encoding) {
+    case platform::Encoding::Utf8:
+      return "UTF-8";
+    case platform::Encoding::EucJp:
+      return "EUC-JP";
+    case platform::Encoding::ShiftJis:
+      break;
+  }
+  return "Shift_JIS";
+}
+
+// Characters [first, first + count) of a header line, as UTF-8; a header
+// line has more than 30 characters, so every column the index shows is
+// there.
+std::string Column(const log::LogStore& store, std::string_view header, std::int64_t first,
+                   std::int64_t count) {
+  return platform::Utf8FromEncoding(platform::SliceChars(header, first, count, store.LogEncoding),
+                                    store.LogEncoding);
+}
+
+void AppendPercentEncoded(std::string_view part, std::string& url) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : part) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+        b == '.' || b == '_' || b == '~') {
+      url += c;
+    } else {
+      url += '%';
+      url += kHex[b >> 4];
+      url += kHex[b & 0xF];
+    }
+  }
+}
+
+// The page's own words and its style; every other text on it comes from a
+// log or a file name and is escaped.
+constexpr std::string_view kHead =
+    "<!DOCTYPE html>\n"
+    "<html lang=\"ja\">\n"
+    "<head>\n"
+    "<meta charset=\"utf-8\">\n"
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+    "<title>過去ログの一覧</title>\n"
+    "<style>\n"
+    "body { font-family: sans-serif; margin: 1em; color: #222; background: #fff; }\n"
+    "h1 { font-size: 1.4em; }\n"
+    ".table { overflow-x: auto; }\n"
+    "table { border-collapse: collapse; }\n"
+    "th, td { border: 1px solid #bbb; padding: 0.3em 0.5em; text-align: left; "
+    "vertical-align: top; }\n"
+    "th { background: #88ddff; white-space: nowrap; }\n"
+    "tbody tr:nth-child(even) { background: #f2f8fb; }\n"
+    "td.number { text-align: right; white-space: nowrap; }\n"
+    "td.folder { color: #555; font-size: 0.9em; }\n"
+    "td.name, td.title { overflow-wrap: anywhere; }\n"
+    "</style>\n"
+    "</head>\n"
+    "<body>\n"
+    "<h1>過去ログの一覧</h1>\n"
+    "<div class=\"table\">\n"
+    "<table>\n"
+    "<thead><tr><th>フォルダ</th><th>ログ</th><th>ページ</th><th>テキスト</th>"
+    "<th>文書</th><th>行</th><th>文字コード</th><th>最初の日付</th><th>最後の日付</th>"
+    "<th>最初の題名</th></tr></thead>\n"
+    "<tbody>\n";
+
+void AppendCell(std::string& page, std::string_view cssClass, std::string_view text) {
+  page += "<td";
+  if (!cssClass.empty()) {
+    page += " class=\"";
+    page += cssClass;
+    page += '"';
+  }
+  page += '>';
+  page += EscapeHtml(text);
+  page += "</td>";
+}
+
+void AppendLinkCell(std::string& page, std::string_view link, std::string_view text) {
+  page += "<td>";
+  if (!link.empty()) {
+    page += "<a href=\"";
+    page += EscapeHtml(link);
+    page += "\">";
+    page += text;
+    page += "</a>";
+  }
+  page += "</td>";
+}
+
+}  // namespace
+
+void DescribeLog(const log::LogStore& store, IndexEntry& entry) {
+  entry.documents = store.DocCount;
+  entry.lines = store.LineTotal;
+  entry.encoding = EncodingName(store.LogEncoding);
+  if (store.DocCount == 0) return;
+  const std::string_view first = store.LogLines(store.DocStart[0]);
+  const std::string_view last = store.LogLines(store.DocStart[store.DocCount - 1]);
+  entry.firstDate = Column(store, first, 17, 5);
+  entry.lastDate = Column(store, last, 17, 5);
+  entry.firstTitle = Column(store, first, 30, platform::CharCount(first, store.LogEncoding) - 29);
+}
+
+std::string LinkFrom(const fs::path& from, const fs::path& target) {
+  const fs::path normalTarget = target.lexically_normal();
+  const fs::path relative = normalTarget.lexically_relative(from.lexically_normal());
+  std::string url;
+  if (relative.empty()) {
+    // No way from one to the other but from the top: a file: URL of the
+    // whole path, its drive as it stands ("C:").
+    url = "file://";
+    for (const fs::path& part : normalTarget.relative_path()) {
+      url += '/';
+      const std::string text = platform::Utf8FromPath(part);
+      if (text.size() == 2 && text[1] == ':')
+        url += text;
+      else
+        AppendPercentEncoded(text, url);
+    }
+    return url;
+  }
+  for (const fs::path& part : relative) {
+    if (!url.empty()) url += '/';
+    AppendPercentEncoded(platform::Utf8FromPath(part), url);
+  }
+  return url;
+}
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string CollectionIndexPage(const std::vector<IndexEntry>& entries,
+                                std::string_view countLine) {
+  std::string page(kHead);
+  for (const IndexEntry& entry : entries) {
+    page += "<tr>";
+    AppendCell(page, "folder", entry.folder);
+    AppendCell(page, "name", entry.name);
+    AppendLinkCell(page, entry.pageLink, "ページ");
+    AppendLinkCell(page, entry.textLink, "テキスト");
+    AppendCell(page, "number", platform::IntToText(entry.documents));
+    AppendCell(page, "number", platform::IntToText(entry.lines));
+    AppendCell(page, "", entry.encoding);
+    AppendCell(page, "number", entry.firstDate);
+    AppendCell(page, "number", entry.lastDate);
+    AppendCell(page, "title", entry.firstTitle);
+    page += "</tr>\n";
+  }
+  page += "</tbody>\n</table>\n</div>\n<p>";
+  page += EscapeHtml(countLine);
+  page += "</p>\n</body>\n</html>\n";
+  return page;
+}
+
+ExportOutcome WriteCollectionIndex(const OutputFile& output, std::string_view page) {
+  return WriteOutput(output, [&](platform::LineFileWriter& file) { file.write(page); });
+}
+
+}  // namespace tesvon::exporting
