@@ -331,6 +331,16 @@ TEST_F(BatchTool, UsageError_ExitsTwoWithReasonAndShortUsageAndTouchesNothing) {
         {{"--text", "-o", "new/out", "a", "a/x.log"},
          "-o: two LOGs would write the same files: a/x.log and a/x.log"},
         {{"--text", "a", "a/x.log"}, "one file given twice as LOG: a/x.log and a/x.log"},
+        // The index is one more output of the run.
+        {{"--text", "--index", "forum.log", "forum.log"},
+         "--index would replace one of the LOGs: forum.log"},
+        {{"--text", "--index=a/x.log", "a"}, "--index would replace one of the LOGs: a/x.log"},
+        {{"--text", "--index", "forum.log.R", "forum.log"},
+         "--index would replace an output of the run: forum.log.R"},
+        {{"--asc", "-o", "new", "--index", "new/sub/../x.log.htm", "a"},
+         "--index would replace an output of the run: new/x.log.htm"},
+        {{"--text", "forum.log", "--index"}, "--index needs a value"},
+        {{"--text", "forum.log", "--index="}, "--index needs a value"},
         {{"--asc", "linked", "a"}, "one file given twice as LOG: linked/x.log and a/x.log"},
 
         // The second log's reverse text would replace the first... log.

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "batch/batch_run.h"
 #include "batch/log_scan.h"
+#include "platform/text.h"
 #include "tests/batch/batch_fixtures.h"
 
 namespace tesvon::testing {
@@ -288,6 +291,111 @@ TEST_F(FolderRun, NamedLogWithoutDocument_FailsAndLeavesItsOutputsAlone) {
                                       Seen("good.log") + ".htmを作成しました", Count(1, 0, 1)}));
   EXPECT_EQ(ReadFile(Path("memo.log.htm")), "good page of an earlier run");
   EXPECT_EQ(ReadFile(Path("memo.log")), memo);
+}
+
+// The hrefs of a page, as written in it.
+std::vector<std::string> Hrefs(const std::string& page) {
+  std::vector<std::string> links;
+  const std::regex href("href=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), href); it != std::sregex_iterator();
+       ++it)
+    links.push_back((*it)[1]);
+  return links;
+}
+
+// What a browser makes of a relative href: "&amp;" read, "%XX" decoded and
+// the parts joined to the page's folder.
+fs::path Follow(const fs::path& pageFolder, const std::string& href) {
+  std::string decoded;
+  for (std::size_t i = 0; i < href.size(); ++i) {
+    if (href.compare(i, 5, "&amp;") == 0) {
+      decoded += '&';
+      i += 4;
+    } else if (href[i] == '%' && i + 2 < href.size()) {
+      decoded += static_cast<char>(std::stoi(href.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      decoded += href[i];
+    }
+  }
+  return (pageFolder / decoded).lexically_normal();
+}
+
+TEST_F(FolderRun, Index_EveryLinkLeadsToItsOutputTitlesDecodedNamesStayText) {
+  // The same log in UTF-8 and in EUC-JP, its title telling which.
+  auto utf8Log = [](std::string_view tag) {
+    return "前書き\r\n001   ABC 1234 567/89  00120 最初の話題 " + std::string(tag) +
+           "\r\n検索キー：はじめ\r\n本文\r\n002   ABC 1234 512/31  00345 二番目\r\n検索キー：\r\n";
+  };
+  Log("logs/1999-03/会議室.log", "S");
+  File("logs/a b #1 %/<x&y>.log", utf8Log("U"));
+  File("logs/euc & co.log", platform::Utf8ToEucJp(utf8Log("E")));
+  File("logs/memo.txt", CrLf({Sjis("メモ"), Sjis("ただの行")}));
+  Log("named/その他.log", "N");
+  const std::string index = "out/index/一覧 #1.html";
+
+  const ProgramResult result =
+      Run({"--asc", "--text", "-o", "out/pages", "--index", index, "logs", "named/その他.log"});
+
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<std::string> lines = result.OutLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], Seen(index) + "を作成しました");
+  EXPECT_EQ(lines.back(), Count(4, 1, 0));
+  const std::string page = ReadFile(Path(index));
+
+  // Every link leads to an output of the run, and every output is linked.
+  std::set<fs::path> linked;
+  for (const std::string& href : Hrefs(page)) {
+    SCOPED_TRACE(href);
+    EXPECT_EQ(href.find_first_of(" #?<>\"'\\"), std::string::npos);
+    const fs::path target = Follow(fs::path(Path(index)).parent_path(), href);
+    EXPECT_TRUE(fs::is_regular_file(target)) << target;
+    linked.insert(target);
+  }
+  std::set<fs::path> outputs;
+  for (const char* log :
+       {"1999-03/会議室.log", "a b #1 %/<x&y>.log", "euc & co.log", "その他.log"}) {
+    for (const char* suffix : {".htm", ".R"})
+      outputs.insert(fs::path(Path(std::string("out/pages/") + log + suffix)).lexically_normal());
+  }
+  EXPECT_EQ(linked, outputs);
+  EXPECT_EQ(ReadFile(Path("out/pages/a b #1 %/<x&y>.log.R")),
+            "002   ABC 1234 512/31  00345 二番目\r\n検索キー：\r\n"
+            "001   ABC 1234 567/89  00120 最初の話題 U\r\n検索キー：はじめ\r\n本文\r\n");
+  // The rows, in the run's order, with the titles and dates decoded; the
+  // names shown as text.
+  std::vector<std::string> rows;
+  const std::regex row(
+      "<tr><td class=\"folder\">([^<]*)</td><td class=\"name\">([^<]*)</td>"
+      ".*?<td>([^<]*)</td><td class=\"number\">([^<]*)</td>"
+      "<td class=\"number\">([^<]*)</td><td class=\"title\">([^<]*)</td></tr>");
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator();
+       ++it)
+    rows.push_back((*it)[1].str() + "|" + (*it)[2].str() + "|" + (*it)[3].str() + "|" +
+                   (*it)[4].str() + "|" + (*it)[5].str() + "|" + (*it)[6].str());
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "logs|1999-03/会議室.log|Shift_JIS|67/89|67/89|最初の話題 S",
+                      "logs|a b #1 %/&lt;x&amp;y&gt;.log|UTF-8|67/89|12/31|最初の話題 U",
+                      "logs|euc &amp; co.log|EUC-JP|67/89|12/31|最初の話題 E",
+                      "named|その他.log|Shift_JIS|67/89|67/89|最初の話題 N",
+                  }));
+  EXPECT_EQ(page.find("<x&y>"), std::string::npos);
+  EXPECT_NE(page.find("<p>" + Count(4, 1, 0) + "</p>"), std::string::npos);
+}
+
+TEST_F(FolderRun, Index_ThatCannotBeWrittenFailsTheRunAfterTheLogs) {
+  Log("logs/a.log");
+  File("blocker", "a file where the index's folder would be");
+
+  const ProgramResult result = Run({"--text", "--index", "blocker/index.html", "logs"});
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.OutLines(), Converted("logs/a.log"));
+  ASSERT_EQ(result.ErrLines().size(), 1u);
+  EXPECT_TRUE(result.ErrLines()[0].starts_with("tesvon-batch: " + Seen("blocker/index.html") +
+                                               "を作成できませんでした。"))
+      << result.err;
 }
 
 }  // namespace
