@@ -5,15 +5,20 @@
 // log's. The whole job of the batch tool,
 // `tesvon-batch --asc --text LOG`, is also timed as a process, the same way
 // as the copy. Last, a log with no line end at all is loaded and run through
-// the batch tool next to the same bytes with their line ends.
+// the batch tool next to the same bytes with their line ends. Then a
+// keeper's collection: a tree of 400 logs among 800 files that are no logs,
+// converted as a FOLDER against the same logs named one by one, and a tree
+// of 2,000 logs converted with and without its index page.
 //
 //   tesvon_bench [SIZE...] [--repeat N] [--seed N] [--dir FOLDER] [--lineless SIZE]
+//                [--collection]
 //   tesvon_bench --generate FILE SIZE     (only writes a log, seed 1)
 //
 // SIZE is a number with an optional K, M or G (powers of 1000); a bare number
 // means megabytes. Without sizes it runs 50M, 200M and 1G, then the log with
-// no line end at 400M; --lineless alone runs only that log, at its size. Each
-// time is the
+// no line end at 400M, then the collection; --lineless alone runs only that
+// log, at its size, and --collection alone only the collection. Each time is
+// the
 // best of N runs (3 by default): the machine is shared, and the best run is
 // the one least disturbed by others. Logs and outputs live in a temporary
 // folder on disk that is removed at the end.
@@ -34,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +47,7 @@
 #include <vector>
 
 #include "bench/log_generator.h"
+#include "export/collection_index.h"
 #include "export/html_page.h"
 #include "export/reverse_text.h"
 #include "log/log_loader.h"
@@ -62,6 +69,10 @@ constexpr double kOtherEncodingTarget = 1.5;
 // A log with no line end, against the same bytes with theirs.
 constexpr double kLinelessTarget = 2.0;
 constexpr std::uint64_t kLinelessSize = 400000000;
+// A FOLDER of logs among pictures and memos, against the same logs named.
+constexpr double kTreeTarget = 1.3;
+// The index page's part of a run of 2,000 logs.
+constexpr double kIndexShareTarget = 0.05;
 
 // Remembers the last message so a run can tell success from failure without
 // anyone clicking.
@@ -486,12 +497,235 @@ void PrintGrowth(const Result& small, const Result& large) {
   row("peak RSS, load", small.peaks.loadBytes, large.peaks.loadBytes, false);
 }
 
+// Runs the batch tool with `args` (standard output to /dev/null, so that
+// no terminal's speed counts) and fails the benchmark unless it ends with 0.
+void RunBatchProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  static char name[] = "tesvon-batch";
+  argv.push_back(name);
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) Fail("fork failed");
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::execv(TESVON_BATCH_PROGRAM, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    Fail("tesvon-batch failed: " + args.front() + " ... " + args.back());
+}
+
+// Before every timed run of a collection: the outputs of the last one gone
+// and the disk settled, as for the single log.
+void SettleFolder(const fs::path& folder) {
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  ::sync();
+}
+
+std::size_t FilesBelow(const fs::path& folder) {
+  std::size_t count = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) ++count;
+  return count;
+}
+
+// The logs of a collection differ in size as a forum's months do: 20 kB to
+// 200 kB, about 110 kB on average, each made from its own seed.
+std::uint64_t CollectionLogSize(std::uint64_t k) { return 20000 + (k * 7919 % 181) * 1000; }
+
+// The logs of a tree: `folders` folders named by month, `perFolder` logs in
+// each named for their room; the paths of the logs in the order a folder
+// scan takes them.
+std::vector<std::string> MakeLogTree(const fs::path& top, int folders, int perFolder,
+                                     std::uint64_t seed, std::uint64_t& bytes) {
+  std::vector<std::string> logs;
+  bytes = 0;
+  for (int f = 0; f < folders; ++f) {
+    char month[16];
+    std::snprintf(month, sizeof month, "%04d-%02d", 1996 + f / 12, 1 + f % 12);
+    const fs::path folder = top / month;
+    fs::create_directories(folder);
+    for (int n = 0; n < perFolder; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "room-%02d-%02d.log", f, n);
+      const std::string path = (folder / name).string();
+      const std::uint64_t k = static_cast<std::uint64_t>(f * perFolder + n);
+      tesvon::bench::GeneratedLog log;
+      if (!tesvon::bench::GenerateLog(path, CollectionLogSize(k), seed * 100003 + k, log))
+        Fail("cannot write " + path + ": " + std::strerror(errno));
+      bytes += log.bytes;
+      logs.push_back(path);
+    }
+  }
+  return logs;
+}
+
+struct TreeResult {
+  std::size_t logs = 0, others = 0;
+  std::uint64_t logBytes = 0;
+  double tree = 0, named = 0;
+};
+
+// The tree of a keeper's collection: 400 logs in 20 folders, with a picture
+// of 20 kB and a memo of a few kB beside each; converted as one FOLDER and as
+// the same logs named one by one, both with `-j 2 -o`.
+TreeResult RunTree(const fs::path& dir, std::uint64_t seed, int repeat) {
+  TreeResult r;
+  const fs::path top = dir / "tree";
+  const std::vector<std::string> logs = MakeLogTree(top, 20, 20, seed, r.logBytes);
+  r.logs = logs.size();
+  for (std::size_t k = 0; k < logs.size(); ++k) {
+    const fs::path folder = fs::path(logs[k]).parent_path();
+    const std::string picture = (folder / ("photo-" + std::to_string(k) + ".png")).string();
+    const std::string memo = (folder / ("memo-" + std::to_string(k) + ".txt")).string();
+    if (!tesvon::bench::GeneratePicture(picture, 20000, seed + k))
+      Fail("cannot write " + picture + ": " + std::strerror(errno));
+    if (!tesvon::bench::GenerateMemo(memo, 1000 + k % 7 * 500, seed + k))
+      Fail("cannot write " + memo + ": " + std::strerror(errno));
+    r.others += 2;
+  }
+  for (const std::string& log : logs) Warm(log);
+
+  const fs::path treeOut = dir / "tree-out";
+  const fs::path namedOut = dir / "named-out";
+  const std::vector<std::string> treeArgs = {
+      "-j", "2", "--asc", "--text", "-o", treeOut.string(), "--", top.string()};
+  std::vector<std::string> namedArgs = {"-j", "2", "--asc", "--text", "-o", namedOut.string(),
+                                        "--"};
+  namedArgs.insert(namedArgs.end(), logs.begin(), logs.end());
+  // Taken in turns, so that a slow spell of the shared machine falls on both.
+  r.tree = r.named = 1e300;
+  for (int i = 0; i < repeat; ++i) {
+    SettleFolder(treeOut);
+    r.tree = std::min(r.tree, Seconds([&] { RunBatchProgram(treeArgs); }));
+    SettleFolder(namedOut);
+    r.named = std::min(r.named, Seconds([&] { RunBatchProgram(namedArgs); }));
+  }
+  if (FilesBelow(treeOut) != 2 * r.logs || FilesBelow(namedOut) != 2 * r.logs)
+    Fail("the tree run wrote " + std::to_string(FilesBelow(treeOut)) + " files, the named run " +
+         std::to_string(FilesBelow(namedOut)) + ", not " + std::to_string(2 * r.logs) + " each");
+  SettleFolder(treeOut);
+  SettleFolder(namedOut);
+  SettleFolder(top);
+  return r;
+}
+
+void PrintTree(const TreeResult& r) {
+  std::printf(
+      "\n== a FOLDER of %zu logs (%.1f MB) in 20 folders among %zu pictures and memos, "
+      "against the logs named\n",
+      r.logs, r.logBytes / 1e6, r.others);
+  std::printf("  %-26s %9s %9s %9s %8s\n", "", "named", "FOLDER", "x named", "target");
+  std::printf("  %-26s %9.3f %9.3f %9.2f %6s%.1f  %s\n", "-j 2 --asc --text -o DIR", r.named,
+              r.tree, r.tree / r.named, "<= ", kTreeTarget, Verdict(r.tree / r.named, kTreeTarget));
+  std::fflush(stdout);
+}
+
+struct IndexResult {
+  std::size_t logs = 0;
+  std::uint64_t logBytes = 0;
+  double without = 0, with = 0, page = 0;
+};
+
+// A tree of 2,000 logs in 40 folders converted with and without --index;
+// the index's part is the difference of the two runs. Because that is a
+// difference of two noisy times, the page's own work (the links, the page,
+// its writing) is also timed in this process, for the same rows.
+IndexResult RunIndex(const fs::path& dir, std::uint64_t seed, int repeat) {
+  IndexResult r;
+  const fs::path top = dir / "collection";
+  const std::vector<std::string> logs = MakeLogTree(top, 40, 50, seed, r.logBytes);
+  r.logs = logs.size();
+  for (const std::string& log : logs) Warm(log);
+  const fs::path out = dir / "collection-out";
+  const fs::path indexFile = dir / "collection-index" / "index.html";
+  const std::vector<std::string> without = {"-j", "2",          "--asc", "--text",
+                                            "-o", out.string(), "--",    top.string()};
+  std::vector<std::string> with = without;
+  with.insert(with.end() - 2, {"--index", indexFile.string()});
+  r.without = r.with = 1e300;
+  for (int i = 0; i < repeat; ++i) {
+    SettleFolder(out);
+    r.without = std::min(r.without, Seconds([&] { RunBatchProgram(without); }));
+    SettleFolder(out);
+    SettleFolder(indexFile.parent_path());
+    r.with = std::min(r.with, Seconds([&] { RunBatchProgram(with); }));
+  }
+  std::ifstream indexStream(indexFile, std::ios::binary);
+  const std::string indexPage((std::istreambuf_iterator<char>(indexStream)),
+                              std::istreambuf_iterator<char>());
+  std::size_t rows = 0;
+  for (std::size_t at = indexPage.find("<tr><td"); at != std::string::npos;
+       at = indexPage.find("<tr><td", at + 1))
+    ++rows;
+  if (rows != r.logs)
+    Fail("the index lists " + std::to_string(rows) + " logs, not " + std::to_string(r.logs));
+
+  // The rows as the run fills them: each log described once loaded (the
+  // loading is the conversion's, not timed), then the links, the page and
+  // its writing.
+  std::vector<exporting::IndexEntry> entries(logs.size());
+  double describe = 0;
+  for (std::size_t k = 0; k < logs.size(); ++k) {
+    log::LogStore store;
+    if (!log::LoadLogFile(store, logs[k])) Fail("cannot load " + logs[k]);
+    describe += Seconds([&] { exporting::DescribeLog(store, entries[k]); });
+  }
+  const fs::path from = indexFile.parent_path();
+  double page = 1e300;
+  for (int i = 0; i < repeat; ++i) {
+    std::vector<exporting::IndexEntry> rowsNow = entries;
+    SettleFolder(from);
+    fs::create_directories(from);
+    page = std::min(page, Seconds([&] {
+                      for (std::size_t k = 0; k < logs.size(); ++k) {
+                        const fs::path base = out / fs::path(logs[k]).lexically_relative(top);
+                        rowsNow[k].folder = top.string();
+                        rowsNow[k].name = fs::path(logs[k]).lexically_relative(top).string();
+                        rowsNow[k].pageLink = exporting::LinkFrom(from, base.string() + ".htm");
+                        rowsNow[k].textLink = exporting::LinkFrom(from, base.string() + ".R");
+                      }
+                      const exporting::OutputFile output{indexFile.string(), indexFile.string()};
+                      if (exporting::WriteCollectionIndex(
+                              output, exporting::CollectionIndexPage(rowsNow, "")) !=
+                          exporting::ExportOutcome::Written)
+                        Fail("cannot write " + indexFile.string());
+                    }));
+  }
+  r.page = describe + page;
+  SettleFolder(out);
+  SettleFolder(from);
+  SettleFolder(top);
+  return r;
+}
+
+void PrintIndex(const IndexResult& r) {
+  std::printf("\n== a FOLDER of %zu logs (%.1f MB) in 40 folders, with and without --index\n",
+              r.logs, r.logBytes / 1e6);
+  std::printf("  %-34s %9s %9s %8s\n", "", "seconds", "x with", "target");
+  std::printf("  %-34s %9.3f\n", "-j 2 --asc --text -o DIR FOLDER", r.without);
+  std::printf("  %-34s %9.3f\n", "  the same with --index FILE", r.with);
+  // The difference of two runs moves by more than the target with the
+  // machine's other work, so it is shown, and the page's own work judged.
+  std::printf("  %-34s %9.3f %8.1f%%\n", "the index, run against run", r.with - r.without,
+              (r.with - r.without) / r.with * 100);
+  std::printf("  %-34s %9.3f %8.1f%% %6s%.0f%%  %s\n", "the index's own work", r.page,
+              r.page / r.with * 100, "< ", kIndexShareTarget * 100,
+              Verdict(r.page / r.with, kIndexShareTarget, true));
+  std::fflush(stdout);
+}
+
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: tesvon_bench [SIZE...] [--repeat N] [--seed N] [--dir FOLDER] "
-               "[--lineless SIZE]\n"
+               "[--lineless SIZE] [--collection]\n"
                "  SIZE: number with K, M or G (powers of 1000); default 50M 200M 1G, then\n"
-               "  a log with no line end of 400M (--lineless alone: only that log)\n");
+               "  a log with no line end of 400M (--lineless alone: only that log), then\n"
+               "  the collection of many logs (--collection alone: only that)\n");
   std::exit(2);
 }
 
@@ -517,9 +751,12 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 1;
   fs::path base = fs::temp_directory_path();
   std::uint64_t lineless = 0;
+  bool collection = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--lineless" && i + 1 < argc) {
+    if (arg == "--collection") {
+      collection = true;
+    } else if (arg == "--lineless" && i + 1 < argc) {
       const auto size = ParseSize(argv[++i]);
       if (!size) Usage();
       lineless = *size;
@@ -537,9 +774,10 @@ int main(int argc, char** argv) {
       Usage();
     }
   }
-  if (sizes.empty() && lineless == 0) {
+  if (sizes.empty() && lineless == 0 && !collection) {
     sizes = {50000000, 200000000, 1000000000};
     lineless = kLinelessSize;
+    collection = true;
   }
 
   std::string pattern = (base / "tesvon-bench-XXXXXX").string();
@@ -560,6 +798,10 @@ int main(int argc, char** argv) {
     PrintResult(results.back());
   }
   if (lineless > 0) PrintLineless(RunLineless(dir, lineless, seed, repeat));
+  if (collection) {
+    PrintTree(RunTree(dir, seed, repeat));
+    PrintIndex(RunIndex(dir, seed, repeat));
+  }
   std::error_code ignored;
   fs::remove_all(dir, ignored);
 

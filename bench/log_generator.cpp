@@ -233,6 +233,52 @@ bool GenerateLog(const std::string& path, std::uint64_t targetBytes, std::uint64
   return ok;
 }
 
+namespace {
+
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  Writer out(fd);
+  out.Add(bytes);
+  const bool ok = out.Flush();
+  const int savedErrno = errno;
+  if (::close(fd) != 0 && ok) return false;
+  errno = savedErrno;
+  return ok;
+}
+
+}  // namespace
+
+bool GeneratePicture(const std::string& path, std::uint64_t bytes, std::uint64_t seed) {
+  std::string picture("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  Random random(seed);
+  while (picture.size() < bytes) {
+    const std::uint64_t word = random.Next();
+    picture.append(reinterpret_cast<const char*>(&word), sizeof word);
+  }
+  picture.resize(bytes);
+  return WriteWhole(path, picture);
+}
+
+bool GenerateMemo(const std::string& path, std::uint64_t bytes, std::uint64_t seed) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const Pools pools = MakePools();
+  Random random(seed);
+  Writer out(fd);
+  // Body lines only: a generated log's body never passes for a header line.
+  bool ok = true;
+  while (ok && out.Written() < bytes) {
+    AddBodyLine(out, random, pools, BodyLineChars(random));
+    ok = out.EndLine();
+  }
+  ok = ok && out.Flush();
+  const int savedErrno = errno;
+  if (::close(fd) != 0 && ok) return false;
+  errno = savedErrno;
+  return ok;
+}
+
 bool SaveAs(const std::string& from, const std::string& to, platform::Encoding encoding,
             std::uint64_t& bytes) {
   const char* name = encoding == platform::Encoding::Utf8 ? "UTF-8" : "EUC-JP-MS";

@@ -39,4 +39,13 @@ bool SaveAs(const std::string& from, const std::string& to, platform::Encoding e
 // to its size. Returns false, with errno set, when it cannot.
 bool WithoutLineEnds(const std::string& from, const std::string& to, std::uint64_t& bytes);
 
+// The files a keeper's folders hold beside the logs, for the folder scan:
+// a picture of `bytes` bytes (a PNG signature, then bytes of every value,
+// NULs among them, as a binary file is), and a memo of about `bytes` bytes,
+// lines of Shift_JIS text with no header line, so no document. The same
+// seed gives the same bytes. Both return false, with errno set, when the
+// file cannot be written.
+bool GeneratePicture(const std::string& path, std::uint64_t bytes, std::uint64_t seed);
+bool GenerateMemo(const std::string& path, std::uint64_t bytes, std::uint64_t seed);
+
 }  // namespace tesvon::bench
