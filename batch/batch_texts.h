@@ -19,7 +19,8 @@ inline constexpr std::string_view Program = "tesvon-batch";
 inline constexpr std::string_view ErrorPrefix = "tesvon-batch: ";
 
 inline constexpr std::string_view Synopsis =
-    "usage: tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] LOG...";
+    "usage: tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] [--index FILE] "
+    "LOG|FOLDER...";
 
 inline constexpr std::string_view TryHelp = "Try 'tesvon-batch --help' for more information.";
 
@@ -35,12 +36,19 @@ inline constexpr std::string_view HelpIntro =
 
 inline constexpr std::string_view HelpClosing =
     "\n"
+    "A FOLDER stands for every log below it, at any depth, in the order of their\n"
+    "paths; names starting with \".\", the outputs beside their logs (NAME.htm,\n"
+    "NAME.R) and binary files are passed over, and a text file that holds no\n"
+    "document is skipped as no log.\n"
+    "\n"
     "Standard output: for every log read, its path, \": \" and the number of\n"
-    "documents and lines read; for every file written, its name. Standard error:\n"
-    "every failure, one line each, starting with \"tesvon-batch: \". A log that\n"
-    "cannot be read, or is empty, has its exports skipped; the run goes on.\n"
-    "When standard error is a terminal and several LOGs are given, a progress\n"
-    "line \"[k/N] LOG\" is shown there while the run lasts.\n"
+    "documents and lines read; for every file written, its name; when more than\n"
+    "one file was tried, a count of the logs converted, the files skipped and the\n"
+    "failures. Standard error: every failure, one line each, starting with\n"
+    "\"tesvon-batch: \". A LOG that cannot be read, is empty or holds no document\n"
+    "has its exports skipped; the run goes on. When standard error is a terminal\n"
+    "and several files are tried, a progress line \"[k/N] LOG\" is shown there\n"
+    "while the run lasts.\n"
     "\n"
     "Exit status: 0 when every step succeeded, 1 when any failed, 2 for a usage\n"
     "error (nothing is read or written then).\n";

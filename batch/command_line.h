@@ -1,6 +1,7 @@
 #pragma once
 // The batch tool's command line:
-//   tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] LOG...
+//   tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] [--index FILE]
+//                LOG|FOLDER...
 //
 // Rules beyond the synopsis:
 // - Options and LOGs may be mixed; every export applies to every LOG, and

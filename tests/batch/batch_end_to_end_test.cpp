@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 const std::string kLoaded = "3 文書　10　行　読込ました";
 const std::string kWidthRefused = "１行の文字数には 1 から 32766 までの整数を指定してください。";
 const std::string kSynopsis =
-    "usage: tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] LOG...";
+    "usage: tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] [--index FILE] "
+    "LOG|FOLDER...";
 
 // The load summary line of a log given as `given`.
 std::string Summary(const std::string& given, const std::string& counts = kLoaded) {
@@ -428,10 +429,11 @@ TEST_F(BatchTool, HelpAndUsageErrors_InTheUsersLanguage_RunMessagesStayJapanese)
   ASSERT_FALSE(help.OutLines().empty());
   EXPECT_EQ(help.OutLines().front(),
             "使い方: tesvon-batch [--asc | --desc] [--text] [--width 文字数] [-o フォルダ] [-j N] "
-            "ログ...");
-  EXPECT_NE(
-      help.out.find("\nオプション:\n" + std::string(batch::help::JapaneseOptions) + "\n標準出力: "),
-      std::string::npos);
+            "[--index ファイル] ログ|フォルダ...");
+  EXPECT_NE(help.out.find("\nオプション:\n" + std::string(batch::help::JapaneseOptions) +
+                          "\nフォルダを指定すると"),
+            std::string::npos);
+  EXPECT_NE(help.out.find("\n\n標準出力: "), std::string::npos);
   EXPECT_NE(help.out.find("\n  -h, --help      オプションの要約を表示して終了します。\n"),
             std::string::npos);
   EXPECT_NE(help.out.find("終了ステータス"), std::string::npos);

@@ -338,7 +338,8 @@ Expected PageInTwoHalvesOnAFullDisk(const std::string& path, const std::string& 
 // What a usage error prints on standard error.
 std::vector<std::string> UsageLines(const std::string& reason) {
   return {"tesvon-batch: " + reason,
-          "usage: tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] LOG...",
+          "usage: tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] [--index "
+          "FILE] LOG|FOLDER...",
           "Try 'tesvon-batch --help' for more information."};
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -148,14 +149,20 @@ class Progress : public ::testing::Test {
 };
 
 TEST_F(Progress, ShownOnATerminalForSeveralLogsAndErasedAtTheEnd) {
-  const std::vector<std::string> logs = {"a.log", "b b.log", "missing.log", "ログ.log"};
-  for (const std::string& log : logs)
-    if (log != "missing.log") WriteLog(log);
+  // A folder counts as the files found below it.
+  const std::vector<std::string> args0 = {"a.log", "b b.log", "missing.log", "tree"};
+  const std::vector<std::string> tried = {"a.log", "b b.log", "missing.log", "tree/x/ログ.log",
+                                          "tree/y.log"};
+  for (const std::string& log : tried) {
+    if (log == "missing.log") continue;
+    std::filesystem::create_directories(std::filesystem::path(Folder()) / "tree" / "x");
+    WriteLog(log);
+  }
 
   for (const char* jobs : {"1", "3"}) {
     SCOPED_TRACE(std::string("-j ") + jobs);
     std::vector<std::string> args = {"--text", "-j", jobs};
-    args.insert(args.end(), logs.begin(), logs.end());
+    args.insert(args.end(), args0.begin(), args0.end());
     const ProgramResult plain = RunBatch(args, Folder());
     const TerminalRun run = RunOnTerminal(args, Folder());
 
@@ -167,17 +174,17 @@ TEST_F(Progress, ShownOnATerminalForSeveralLogsAndErasedAtTheEnd) {
     EXPECT_EQ(screen.lines, plain.ErrLines());
     EXPECT_TRUE(screen.endsErased) << run.terminal;
     ASSERT_FALSE(screen.progress.empty()) << run.terminal;
-    // "[k/4] LOG" for the k-th log, k growing; the last log is shown last.
+    // "[k/5] FILE" for the k-th file tried, k growing; the last is shown last.
     std::size_t last = 0;
     for (const std::string& line : screen.progress) {
       std::smatch match;
-      ASSERT_TRUE(std::regex_match(line, match, std::regex(R"(\[([1-4])/4\] (.*))"))) << line;
+      ASSERT_TRUE(std::regex_match(line, match, std::regex(R"(\[([1-5])/5\] (.*))"))) << line;
       const std::size_t k = std::stoul(match[1]);
       EXPECT_GE(k, last);
-      EXPECT_EQ(match[2], logs[k - 1]);
+      EXPECT_EQ(match[2], tried[k - 1]);
       last = k;
     }
-    EXPECT_EQ(screen.progress.back(), "[4/4] ログ.log");
+    EXPECT_EQ(screen.progress.back(), "[5/5] tree/y.log");
   }
 }
 
