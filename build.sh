@@ -73,7 +73,8 @@ windows_packages() {
 # altered it.
 refresh_docs_pictures() {
   local shots=build/release/screenshots picture
-  for picture in "tesvon-window.png:window.png" "example-page.png:page.png" "tesvon-help.png:help.png"; do
+  for picture in "tesvon-window.png:window.png" "example-page.png:page.png" "tesvon-help.png:help.png" \
+    "collection-index.png:index.png"; do
     local made="$shots/${picture%%:*}" kept="docs/${picture#*:}"
     [ -s "$made" ] || continue
     # Compared by their pixels: a picture's file also holds the time it was
