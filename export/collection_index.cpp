@@ -1,5 +1,8 @@
 #include "export/collection_index.h"
 
+#include <optional>
+#include <utility>
+
 #include "platform/numbers.h"
 #include "platform/text.h"
 #include "platform/utf8_paths.h"
@@ -117,19 +120,40 @@ void DescribeLog(const log::LogStore& store, IndexEntry& entry) {
 
 std::string LinkFrom(const fs::path& from, const fs::path& target) {
   const fs::path normalTarget = target.lexically_normal();
-  const fs::path relative = normalTarget.lexically_relative(from.lexically_normal());
+  fs::path relative = normalTarget.lexically_relative(from.lexically_normal());
+  // A Windows share (\\server\share\...) is, to this library, a path below
+  // the root folder whose first parts are the server and the share, and
+  // normalising leaves one separator before them. So a way from one share to
+  // another, or between a share and a drive, would pass through the top of
+  // the URL's host: none is taken.
+  const auto share = [](const fs::path& path) -> std::optional<std::pair<fs::path, fs::path>> {
+    const auto& text = path.native();
+    const auto separator = [](auto c) { return c == '\\' || c == '/'; };
+    if (fs::path::preferred_separator != '\\' || text.size() < 3 || !separator(text[0]) ||
+        !separator(text[1]) || separator(text[2]) || text[2] == '?' || text[2] == '.')
+      return std::nullopt;
+    auto part = path.relative_path().begin();
+    const fs::path server = *part;
+    return std::pair{server, ++part == path.relative_path().end() ? fs::path() : *part};
+  };
+  const auto targetShare = share(target);
+  if (targetShare != share(from)) relative.clear();
   std::string url;
   if (relative.empty()) {
     // No way from one to the other but from the top: a file: URL of the
-    // whole path, its drive as it stands ("C:").
+    // whole path. The drive ("C:"), which the path's parts leave out, is
+    // kept as it stands; a share's server becomes the URL's host.
     url = "file://";
-    for (const fs::path& part : normalTarget.relative_path()) {
+    const std::string root = platform::Utf8FromPath(normalTarget.root_name());
+    if (!root.empty()) {
       url += '/';
-      const std::string text = platform::Utf8FromPath(part);
-      if (text.size() == 2 && text[1] == ':')
-        url += text;
-      else
-        AppendPercentEncoded(text, url);
+      url += root;
+    }
+    bool host = targetShare.has_value();
+    for (const fs::path& part : normalTarget.relative_path()) {
+      if (!host) url += '/';
+      host = false;
+      AppendPercentEncoded(platform::Utf8FromPath(part), url);
     }
     return url;
   }

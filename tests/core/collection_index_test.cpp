@@ -10,6 +10,7 @@
 #include "export/collection_index.h"
 #include "log/log_loader.h"
 #include "platform/text.h"
+#include "platform/utf8_paths.h"
 #include "tests/core/log_fixtures.h"
 #include "tests/test_files.h"
 
@@ -61,7 +62,7 @@ TEST(LinkFrom, RelativeSlashSeparatedAndPercentEncodedPartByPart) {
     fs::path target;
     std::string url;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {root, root / "pages" / "a.log.htm", "pages/a.log.htm"},
       {root / "pages", root / "pages" / "a.log.R", "a.log.R"},
       // The index outside the outputs' folder, and beside it.
@@ -70,16 +71,52 @@ TEST(LinkFrom, RelativeSlashSeparatedAndPercentEncodedPartByPart) {
       {root, root / "x" / ".." / "y.htm", "y.htm"},
       {root, root / "a b#1%?.log.htm", "a%20b%231%25%3F.log.htm"},
       {root, root / "<x&y>'\".htm", "%3Cx%26y%3E%27%22.htm"},
-      {root, root / "会議室" / "ログ.htm", "%E4%BC%9A%E8%AD%B0%E5%AE%A4/%E3%83%AD%E3%82%B0.htm"},
+      // Built from UTF-8 on every system: a narrow string is the code page's
+      // on Windows.
+      {root, root / platform::PathFromUtf8("会議室") / platform::PathFromUtf8("ログ.htm"),
+       "%E4%BC%9A%E8%AD%B0%E5%AE%A4/%E3%83%AD%E3%82%B0.htm"},
       // Nothing a browser would take for a scheme, a query or a fragment.
-      {root, root / "c:x;y=z.htm", "c%3Ax%3By%3Dz.htm"},
+      {root, root / "x;y=z.htm", "x%3By%3Dz.htm"},
       {root, root / "-._~.htm", "-._~.htm"},
   };
+#ifndef _WIN32
+  // A colon is no drive here (on Windows no file name holds one).
+  cases.push_back({root, root / "c:x.htm", "c%3Ax.htm"});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target.string());
     EXPECT_EQ(exporting::LinkFrom(c.from, c.target), c.url);
   }
 }
+
+#ifdef _WIN32
+// Windows paths: backslashes become "/", and where no relative way leads
+// (another drive, another server's share) the file: URL keeps the drive or
+// names the server as its host.
+TEST(LinkFrom, WindowsPathsAcrossFoldersDrivesAndShares) {
+  struct Case {
+    fs::path from;
+    fs::path target;
+    std::string url;
+  };
+  const std::vector<Case> cases = {
+      {L"C:\\logs\\top", L"C:\\logs\\pages\\1999\\a b#1.log.htm",
+       "../pages/1999/a%20b%231.log.htm"},
+      {L"C:\\index", L"D:\\pages\\\u4f1a\u8b70\u5ba4\\a.log.R",
+       "file:///D:/pages/%E4%BC%9A%E8%AD%B0%E5%AE%A4/a.log.R"},
+      {L"C:\\index", L"\\\\server\\share\\pages\\a.log.htm", "file://server/share/pages/a.log.htm"},
+      {L"\\\\server\\share\\index", L"\\\\server\\share\\pages\\a.log.htm", "../pages/a.log.htm"},
+      {L"\\\\server\\share\\index", L"\\\\server\\other\\a.log.htm",
+       "file://server/other/a.log.htm"},
+      {L"\\\\server\\share\\index", L"\\\\other\\share\\a.log.htm", "file://other/share/a.log.htm"},
+      {L"\\\\server\\share\\index", L"C:\\pages\\a.log.htm", "file:///C:/pages/a.log.htm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(exporting::LinkFrom(c.from, c.target), c.url);
+  }
+}
+#endif
 
 TEST(CollectionIndexPage, APageOfTodayWhereNothingFromANameOrALogBecomesMarkup) {
   exporting::IndexEntry entry;
