@@ -32,8 +32,6 @@ namespace fs = std::filesystem;
 // More threads than this gain nothing on any machine the tool runs on.
 constexpr int kMaxWorkers = 64;
 
-std::string_view Suffix(Export which) { return which == Export::ReverseText ? ".R" : ".htm"; }
-
 // The full path the user knows a file by; links are kept as they are.
 std::string Shown(const std::string& path) {
   std::error_code error;
@@ -59,13 +57,12 @@ exporting::ExportOutcome RunExport(Export which, const log::LogStore& store,
 // thread of its own.
 void RunExportInto(Export which, const log::LogStore& store, const CommandLine& line,
                    const LogJob& job, LogMessages& messages) {
-  const std::string suffix(Suffix(which));
-  // Beside the log: made by the path as given, named by the absolute one.
+  const exporting::OutputKind kind = KindOf(which);
   const std::string base = OutputBase(line, job);
   const exporting::OutputFile output =
-      line.outputDir.empty()
-          ? exporting::OutputFile{store.ReadPath + suffix, store.SourcePath + suffix}
-          : exporting::OutputFile{base + suffix, Shown(base) + suffix};
+      line.outputDir.empty() ? exporting::BesideLog(store, kind)
+                             : exporting::OutputFile{exporting::OutputName(base, kind),
+                                                     exporting::OutputName(Shown(base), kind)};
   try {
     // A failure has said why already.
     if (RunExport(which, store, line.widthText, output, messages) !=
@@ -109,9 +106,8 @@ void FillIndexPlace(const CommandLine& line, const LogJob& job, exporting::Index
   const fs::path base = fs::absolute(platform::PathFromUtf8(OutputBase(line, job)), error);
   for (const Export which : line.exports) {
     std::string& link = which == Export::ReverseText ? entry.textLink : entry.pageLink;
-    fs::path output = base;
-    output += platform::PathFromUtf8(Suffix(which));
-    link = exporting::LinkFrom(from, output);
+    link = exporting::LinkFrom(from, platform::PathFromUtf8(exporting::OutputName(
+                                         platform::Utf8FromPath(base), KindOf(which))));
   }
 }
 
@@ -179,8 +175,8 @@ LogMessages ConvertLog(const CommandLine& line, const LogJob& job, exporting::In
     }
     if (const int error = MakeOutputFolder(line, job); error != 0) {
       for (const Export which : line.exports)
-        messages.AddFailure(
-            ui::NotWrittenText(Shown(OutputBase(line, job)) + std::string(Suffix(which)), error));
+        messages.AddFailure(ui::NotWrittenText(
+            exporting::OutputName(Shown(OutputBase(line, job)), KindOf(which)), error));
       return messages;
     }
 

@@ -79,14 +79,21 @@ bool Has(const CommandLine& line, Export which) {
   return std::find(line.exports.begin(), line.exports.end(), which) != line.exports.end();
 }
 
-std::vector<std::string_view> Suffixes(const CommandLine& line) {
-  std::vector<std::string_view> suffixes;
-  if (Has(line, Export::Ascending) || Has(line, Export::Descending)) suffixes.push_back(".htm");
-  if (Has(line, Export::ReverseText)) suffixes.push_back(".R");
-  return suffixes;
+// The outputs each log of the run gets.
+std::vector<exporting::OutputKind> Outputs(const CommandLine& line) {
+  std::vector<exporting::OutputKind> kinds;
+  if (Has(line, Export::Ascending) || Has(line, Export::Descending))
+    kinds.push_back(exporting::OutputKind::Page);
+  if (Has(line, Export::ReverseText)) kinds.push_back(exporting::OutputKind::ReverseText);
+  return kinds;
 }
 
 }  // namespace
+
+exporting::OutputKind KindOf(Export which) {
+  return which == Export::ReverseText ? exporting::OutputKind::ReverseText
+                                      : exporting::OutputKind::Page;
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   CommandLine line;
@@ -203,8 +210,8 @@ std::string CheckOutputs(const CommandLine& line, const std::vector<LogJob>& job
   std::map<platform::FileIdentity, std::string> outputs;
   for (const LogJob& job : jobs) {
     if (job.error != 0) continue;
-    for (const std::string_view suffix : Suffixes(line)) {
-      const std::string output = OutputBase(line, job) + std::string(suffix);
+    for (const exporting::OutputKind kind : Outputs(line)) {
+      const std::string output = exporting::OutputName(OutputBase(line, job), kind);
       const auto identity = platform::ReplacedFileIdentityOf(output);
       if (!identity) continue;  // its folder cannot be looked at; writing it fails on its own
       if (const auto hit = logs.find(*identity); hit != logs.end())
@@ -230,8 +237,8 @@ std::string CheckOutputs(const CommandLine& line, const std::vector<LogJob>& job
       if (job.error != 0) continue;
       if (Lexical(job.path) == index)
         return std::string(Tr(texts::IndexIsLog)) + platform::ShownName(job.path);
-      for (const std::string_view suffix : Suffixes(line)) {
-        const std::string output = OutputBase(line, job) + std::string(suffix);
+      for (const exporting::OutputKind kind : Outputs(line)) {
+        const std::string output = exporting::OutputName(OutputBase(line, job), kind);
         if (Lexical(output) == index)
           return std::string(Tr(texts::IndexIsOutput)) + platform::ShownName(output);
       }

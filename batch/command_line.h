@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "batch/log_scan.h"
+#include "export/output_file.h"
 
 namespace tesvon::batch {
 
@@ -46,6 +47,9 @@ struct CommandLine {
   // For UsageError: one line that names what is wrong.
   std::string error;
 };
+
+// The output an export writes.
+exporting::OutputKind KindOf(Export which);
 
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 

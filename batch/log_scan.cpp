@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "export/output_file.h"
 #include "platform/utf8_paths.h"
 
 namespace tesvon::batch {
@@ -119,7 +120,9 @@ bool LooksBinary(std::string_view start) {
 }
 
 bool IsOutputOf(std::string_view name, const std::vector<std::string>& sortedNames) {
-  for (const std::string_view suffix : {std::string_view(".htm"), std::string_view(".R")}) {
+  for (const exporting::OutputKind kind :
+       {exporting::OutputKind::Page, exporting::OutputKind::ReverseText}) {
+    const std::string_view suffix = exporting::OutputSuffix(kind);
     if (name.size() > suffix.size() && name.ends_with(suffix) &&
         std::binary_search(sortedNames.begin(), sortedNames.end(),
                            name.substr(0, name.size() - suffix.size())))

@@ -199,8 +199,7 @@ std::optional<std::int16_t> LineWidthFromText(std::string_view widthText) {
 }
 
 ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::string_view widthText) {
-  return ExportHtml(store, order, widthText,
-                    OutputFile{store.ReadPath + ".htm", store.SourcePath + ".htm"});
+  return ExportHtml(store, order, widthText, BesideLog(store, OutputKind::Page));
 }
 
 ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::string_view widthText,

@@ -4,6 +4,20 @@
 #include <new>
 
 namespace tesvon::exporting {
+
+std::string_view OutputSuffix(OutputKind kind) {
+  return kind == OutputKind::ReverseText ? ".R" : ".htm";
+}
+
+std::string OutputName(std::string_view logName, OutputKind kind) {
+  std::string name(logName);
+  name += OutputSuffix(kind);
+  return name;
+}
+
+OutputFile BesideLog(const log::LogStore& store, OutputKind kind) {
+  return OutputFile{OutputName(store.ReadPath, kind), OutputName(store.SourcePath, kind)};
+}
 namespace {
 
 ExportOutcome NotWritten(const OutputFile& output, int error) {

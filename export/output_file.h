@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
+#include "log/log_store.h"
 #include "platform/line_file_writer.h"
 
 namespace tesvon::exporting {
@@ -38,6 +40,20 @@ struct OutputFile {
   std::string path;
   std::string shown;
 };
+
+// The two outputs a log has: its page and its reverse text.
+enum class OutputKind { Page, ReverseText };
+
+// What an output's name adds to its log's: ".htm" or ".R".
+std::string_view OutputSuffix(OutputKind kind);
+
+// The name of a log's output: the log's path or file name, its own
+// extension kept, and the output's suffix.
+std::string OutputName(std::string_view logName, OutputKind kind);
+
+// The output beside the loaded log: made by the path the log was read by,
+// named by its absolute path.
+OutputFile BesideLog(const log::LogStore& store, OutputKind kind);
 
 // Writes one output file: creates it at `output.path`, lets `write` fill it
 // and puts it in place. When the file cannot be made or written, or `write`

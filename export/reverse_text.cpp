@@ -32,7 +32,7 @@ void AddRuns(const log::LogStore& store, std::int64_t first, std::int64_t next,
 }  // namespace
 
 ExportOutcome ExportReverseText(const log::LogStore& store) {
-  return ExportReverseText(store, OutputFile{store.ReadPath + ".R", store.SourcePath + ".R"});
+  return ExportReverseText(store, BesideLog(store, OutputKind::ReverseText));
 }
 
 ExportOutcome ExportReverseText(const log::LogStore& store, const OutputFile& output) {

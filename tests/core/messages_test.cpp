@@ -10,7 +10,9 @@
 #include "export/page_words.h"
 #include "log/header_line.h"
 #include "platform/file_errors.h"
+#include "platform/numbers.h"
 #include "platform/text.h"
+#include "ui/form.h"
 
 namespace tesvon::ui {
 namespace {
@@ -32,6 +34,23 @@ TEST(MessagesTest, CodePage932ConstantsAreTheirTextsConverted) {
 }
 
 // The limits appear once, in the export's constants; the message follows them.
+// The help names the window's buttons and field by their captions and gives
+// the width range the page accepts: a caption or a limit changed in its own
+// home and not in the help is found here.
+TEST(MessagesTest, HelpTextHoldsTheFormsCaptionsAndThePagesWidthRange) {
+  int named = 0;
+  for (const Control& control : form_tables::kControls) {
+    if (control.kind == ControlKind::TextBox) continue;
+    SCOPED_TRACE(std::string(control.name));
+    EXPECT_NE(HelpText.find(control.caption), std::string_view::npos) << control.caption;
+    ++named;
+  }
+  EXPECT_EQ(named, 4);  // three buttons and the field's label
+  const std::string range = "（" + platform::IntToText(exporting::MinLineWidth) + "～" +
+                            platform::IntToText(exporting::MaxLineWidth) + "）";
+  EXPECT_NE(HelpText.find(range), std::string_view::npos) << range;
+}
+
 TEST(MessagesTest, WidthMessageIsBuiltFromTheLimits) {
   EXPECT_EQ(WidthRefusedText(exporting::MinLineWidth, exporting::MaxLineWidth),
             "１行の文字数には 1 から 32766 までの整数を指定してください。");
