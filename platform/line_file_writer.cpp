@@ -40,6 +40,11 @@ constexpr std::int64_t kLeftoverAge = 24 * 60 * 60;
 // process is ending. (Filling marks a slot chosen by a thread that is still
 // making its file.)
 //
+// A slot's path is a name in a folder the writer holds open (the whole path
+// on Windows, where no folder is held); the writer closes the folder only
+// after it has taken its slot back, and leaves it open, as the file, when
+// the handler took the slot first.
+//
 // Making a file and entering it are one step for the handler: the thread
 // that makes a file holds the endings back meanwhile, and counts itself in
 // `gEntering`; the handler, on any other thread, first raises `gEnding`, so
@@ -48,6 +53,7 @@ enum SlotState : int { kFree = 0, kFilling = 1, kLive = 2, kTaken = 3 };
 constexpr int kSlots = 256;
 constexpr std::size_t kSlotPath = 4096;  // in the system's units, with the final 0
 std::atomic<int> gSlotState[kSlots];
+os::File gSlotFolder[kSlots];
 os::PathChar gSlotPath[kSlots][kSlotPath];
 std::atomic<int> gEntering{0};
 std::atomic<bool> gEnding{false};
@@ -61,12 +67,14 @@ void RemoveFilesInProgress() {
     int live = kLive;
     // On Windows the name goes now, and the file itself when the ending
     // process closes it.
-    if (gSlotState[i].compare_exchange_strong(live, kTaken)) os::RemoveFile(gSlotPath[i]);
+    if (gSlotState[i].compare_exchange_strong(live, kTaken))
+      os::RemoveFile(gSlotFolder[i], gSlotPath[i]);
   }
 }
 
 // What CreateEntered does with the endings held back.
 struct Entering {
+  os::File folder;
   const os::SystemPath& name;
   os::File file;
   int slot;
@@ -83,35 +91,40 @@ void CreateAndEnter(void* context) {
       int free = kFree;
       if (gSlotState[i].load(std::memory_order_relaxed) == kFree &&
           gSlotState[i].compare_exchange_strong(free, kFilling)) {
+        gSlotFolder[i] = e.folder;
         std::memcpy(gSlotPath[i], e.name.c_str(), (e.name.size() + 1) * sizeof(os::PathChar));
         e.slot = i;
         break;
       }
     }
     e.error = InjectedFileFault("create");
-    if (e.error == 0) e.error = os::CreateNew(e.name, e.file);
+    if (e.error == 0) e.error = os::CreateNew(e.folder, e.name, e.file);
     if (e.slot >= 0) gSlotState[e.slot].store(e.error == 0 ? kLive : kFree);
   }
   gEntering.fetch_sub(1);
   if (e.error != 0) e.slot = -1;
 }
 
-// Creates `name` for writing, entered in the table. Returns 0 with the file
-// and its slot (-1 when the table was full or the path too long: the file is
-// then written without the handler's protection), or an errno value.
-int CreateEntered(const os::SystemPath& name, os::File& file, int& slot) {
-  Entering entering{name, 0, -1, 0};
+// Creates `name` in `folder` for writing, entered in the table. Returns 0
+// with the file and its slot (-1 when the table was full or the path too
+// long: the file is then written without the handler's protection), or an
+// errno value.
+int CreateEntered(os::File folder, const os::SystemPath& name, os::File& file, int& slot) {
+  Entering entering{folder, name, 0, -1, 0};
   os::WithEndsHeld(CreateAndEnter, &entering);
   file = entering.file;
   slot = entering.slot;
   return entering.error;
 }
 
-void Leave(int& slot) {
-  if (slot < 0) return;
+// Takes a slot back; false when the handler took it first, and may be
+// using its folder.
+bool Leave(int& slot) {
+  if (slot < 0) return true;
   int live = kLive;
-  gSlotState[slot].compare_exchange_strong(live, kFree);
+  const bool left = gSlotState[slot].compare_exchange_strong(live, kFree);
   slot = -1;
+  return left;
 }
 
 // The start every temporary file of `base` has: ".<base>.tesvon-", the name
@@ -132,7 +145,7 @@ std::string TempPrefix(std::string_view base) {
 
 // Removes the leftovers of earlier runs for an output: temporary files of
 // its name whose process no longer runs, last written over a day ago.
-void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
+void RemoveLeftovers(const std::string& folder, os::File held, const std::string& prefix) {
   const std::uint64_t self = os::ProcessId();
   for (const os::FolderFile& file : os::FilesStartingWith(folder, prefix)) {
     const std::string_view rest = std::string_view(file.name).substr(prefix.size());
@@ -142,7 +155,7 @@ void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
         *end != '-' || process == 0 || process == self)
       continue;
     if (file.ageSeconds < kLeftoverAge || os::ProcessRuns(process)) continue;
-    os::RemoveFile(os::ToSystemPath(folder + file.name).c_str());
+    os::RemoveFile(held, os::NameIn(folder, file.name).c_str());
   }
 }
 
@@ -171,13 +184,20 @@ bool LineFileWriter::create(const std::string& path) {
   error_ = 0;
   path_ = path;
   const std::size_t folderLength = FolderLength(path);
-  const std::string folder = path.substr(0, folderLength);
+  folder_ = path.substr(0, folderLength);
   const std::string prefix = TempPrefix(std::string_view(path).substr(folderLength));
   if (os::ToSystemPath(path).empty()) {
     error_ = ENOENT;
     return false;
   }
-  RemoveLeftovers(folder, prefix);
+  // The temporary file is made, put in place and removed by its name in
+  // the folder held open: its whole path is longer than the output's and
+  // may pass the system's limit where the output's does not.
+  if ((error_ = os::OpenFolder(folder_, folderHandle_)) != 0) {
+    folderHandle_ = kNoFile;
+    return false;
+  }
+  RemoveLeftovers(folder_, folderHandle_, prefix);
 
   thread_local std::mt19937_64 random{std::random_device{}()};
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -185,9 +205,9 @@ bool LineFileWriter::create(const std::string& path) {
     std::snprintf(suffix, sizeof suffix, "%llu-%016llx",
                   static_cast<unsigned long long>(os::ProcessId()),
                   static_cast<unsigned long long>(random()));
-    tempPath_ = folder + prefix + suffix;
+    tempName_ = prefix + suffix;
     os::File file = kNoFile;
-    error_ = CreateEntered(os::ToSystemPath(tempPath_), file, slot_);
+    error_ = CreateEntered(folderHandle_, os::NameIn(folder_, tempName_), file, slot_);
     if (error_ == 0) {
       file_ = file;
       Begin();
@@ -195,7 +215,8 @@ bool LineFileWriter::create(const std::string& path) {
     }
     if (error_ != EEXIST) break;
   }
-  tempPath_.clear();
+  tempName_.clear();
+  ReleaseFolder();
   return false;
 }
 
@@ -214,13 +235,15 @@ bool LineFileWriter::close() {
   if (error_ == 0) error_ = closed != 0 ? closed : injected;
   file_ = kNoFile;
   capacity_ = 0;
-  const os::SystemPath temp = os::ToSystemPath(tempPath_);
+  const os::SystemPath temp = os::NameIn(folder_, tempName_);
   if (error_ == 0) error_ = InjectedFileFault("rename");
-  if (error_ == 0) error_ = os::PutInPlace(temp, os::ToSystemPath(path_));
-  if (error_ != 0) os::RemoveFile(temp.c_str());
+  if (error_ == 0)
+    error_ = os::PutInPlace(folderHandle_, temp,
+                            os::NameIn(folder_, std::string_view(path_).substr(folder_.size())));
+  if (error_ != 0) os::RemoveFile(folderHandle_, temp.c_str());
+  tempName_.clear();
   // Left only now: an ending before the rename must still find the file.
-  Leave(slot_);
-  tempPath_.clear();
+  ReleaseFolder();
   return error_ == 0;
 }
 
@@ -228,12 +251,19 @@ void LineFileWriter::discard() {
   if (DropPart()) return;
   if (file_ != kNoFile) os::CloseFile(file_);
   file_ = kNoFile;
-  if (!tempPath_.empty()) {
-    os::RemoveFile(os::ToSystemPath(tempPath_).c_str());
-    tempPath_.clear();
+  if (!tempName_.empty()) {
+    os::RemoveFile(folderHandle_, os::NameIn(folder_, tempName_).c_str());
+    tempName_.clear();
   }
-  Leave(slot_);
+  ReleaseFolder();
   DropUnwritten();
+}
+
+void LineFileWriter::ReleaseFolder() {
+  // A slot the handler took may still be in use: the process is ending,
+  // and its folder stays open till then.
+  if (Leave(slot_) && folderHandle_ != kNoFile) os::CloseFolder(folderHandle_);
+  folderHandle_ = kNoFile;
 }
 
 void LineFileWriter::BufferDeleter::operator()(char* buffer) const {

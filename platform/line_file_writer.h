@@ -145,8 +145,15 @@ class LineFileWriter {
   char* roomSlow(std::size_t size);
   void flush();
 
+  // Takes the temporary file's slot back and closes the folder.
+  void ReleaseFolder();
+
   std::string path_;
-  std::string tempPath_;
+  // The output's folder part, held open as `folderHandle_` while the
+  // temporary file `tempName_` is in it.
+  std::string folder_;
+  std::intptr_t folderHandle_ = kNoFile;
+  std::string tempName_;
   std::intptr_t file_ = kNoFile;
   // False for a part, whose file belongs to its whole.
   bool ownsFile_ = true;

@@ -61,10 +61,23 @@ int SeekTo(File file, std::uint64_t offset);
 
 // --- Writing ---------------------------------------------------------------
 
-// Makes a new file, open for writing and readable by nothing else while it
-// is written (its rights come with GiveRights). EEXIST when the name is
-// taken. On Windows the name can be removed while the file is open.
-int CreateNew(const SystemPath& path, File& file);
+// A folder that files are made in, put in place in and removed from by name.
+// On POSIX a descriptor of it is held, so that a name can be made beside a
+// file whose path fits the system's limit even where the name's own whole
+// path would not; on Windows, whose long form of a path has room for 32,767
+// characters, nothing is held (-1) and names are whole paths. `folder` is
+// "" for the current folder, else ends in a folder end.
+int OpenFolder(const std::string& folder, File& handle);
+void CloseFolder(File handle);
+// How the calls below name the file `name` (UTF-8) of `folder`: the name
+// itself on POSIX, the whole path on Windows.
+SystemPath NameIn(const std::string& folder, std::string_view name);
+
+// Makes a new file `name` in `folder`, open for writing and readable by
+// nothing else while it is written (its rights come with GiveRights). EEXIST
+// when the name is taken. On Windows the name can be removed while the file
+// is open.
+int CreateNew(File folder, const SystemPath& name, File& file);
 // Writes all `size` bytes from byte `offset` on. Every write names its
 // place, so that two writers can share one open file.
 int WriteAt(File file, const char* bytes, std::size_t size, std::uint64_t offset);
@@ -83,11 +96,12 @@ int CutTo(File file, std::uint64_t size);
 // the umask. On Windows the file keeps the rights its folder gave it.
 int GiveRights(File file, const std::string& target);
 int CloseFile(File file);
-// Puts the closed file `from` in the place of `to`, replacing any file
-// there in one step.
-int PutInPlace(const SystemPath& from, const SystemPath& to);
-// Removes a file, ignoring any failure. Safe in a signal handler.
-void RemoveFile(const PathChar* path);
+// Puts the closed file `from` of `folder` in the place of its `to`,
+// replacing any file there in one step.
+int PutInPlace(File folder, const SystemPath& from, const SystemPath& to);
+// Removes the file `name` of `folder`, ignoring any failure. Safe in a
+// signal handler.
+void RemoveFile(File folder, const PathChar* name);
 
 // --- Identity ----------------------------------------------------------------
 

@@ -168,7 +168,11 @@ int GiveOwner(int fd, uid_t owner, gid_t group) {
 // file gets 0666 less the umask. Returns 0 or an errno value.
 int GiveRightsTo(int fd, const std::string& target) {
   struct stat old {};
-  if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+  // A target that cannot be looked at (a path longer than the system takes)
+  // may be a file whose rights must not be widened: only one that is not
+  // there is new.
+  if (::stat(target.c_str(), &old) != 0 && errno != ENOENT) return errno;
+  if (!S_ISREG(old.st_mode)) {
     if (const int injected = InjectedFileFault("chmod"); injected != 0) return injected;
     return ::fchmod(fd, 0666 & ~CurrentUmask()) == 0 ? 0 : errno;
   }
@@ -264,8 +268,28 @@ int SeekTo(File file, std::uint64_t offset) {
   return ::lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
 }
 
-int CreateNew(const SystemPath& path, File& file) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+int OpenFolder(const std::string& folder, File& handle) {
+  // Only a handle for the calls below: a folder that may be written in but
+  // not listed is opened all the same.
+#ifdef O_PATH
+  constexpr int kHandleOnly = O_PATH;
+#else
+  constexpr int kHandleOnly = O_RDONLY;
+#endif
+  const int fd =
+      ::open(folder.empty() ? "." : folder.c_str(), kHandleOnly | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  handle = fd;
+  return 0;
+}
+
+void CloseFolder(File handle) { ::close(static_cast<int>(handle)); }
+
+SystemPath NameIn(const std::string& /*folder*/, std::string_view name) { return SystemPath(name); }
+
+int CreateNew(File folder, const SystemPath& name, File& file) {
+  const int fd = ::openat(static_cast<int>(folder), name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
   file = fd;
   return 0;
@@ -330,11 +354,14 @@ int GiveRights(File file, const std::string& target) {
 
 int CloseFile(File file) { return ::close(static_cast<int>(file)) == 0 ? 0 : errno; }
 
-int PutInPlace(const SystemPath& from, const SystemPath& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+int PutInPlace(File folder, const SystemPath& from, const SystemPath& to) {
+  const int fd = static_cast<int>(folder);
+  return ::renameat(fd, from.c_str(), fd, to.c_str()) == 0 ? 0 : errno;
 }
 
-void RemoveFile(const PathChar* path) { ::unlink(path); }
+void RemoveFile(File folder, const PathChar* name) {
+  ::unlinkat(static_cast<int>(folder), name, 0);
+}
 
 std::optional<FileIdentity> ExistingIdentity(const std::string& path, bool followLast,
                                              bool& absent) {

@@ -105,7 +105,18 @@ int SeekTo(File file, std::uint64_t offset) {
              : ErrnoFromWindows(::GetLastError());
 }
 
-int CreateNew(const SystemPath& path, File& file) {
+int OpenFolder(const std::string&, File& handle) {
+  handle = -1;
+  return 0;
+}
+
+void CloseFolder(File) {}
+
+SystemPath NameIn(const std::string& folder, std::string_view name) {
+  return WidePath(folder + std::string(name));
+}
+
+int CreateNew(File, const SystemPath& path, File& file) {
   // Shared for deletion, so that the handler of Ctrl+C can take the name
   // away while the file is open.
   const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
@@ -163,7 +174,7 @@ int CloseFile(File file) {
   return ::CloseHandle(reinterpret_cast<HANDLE>(file)) ? 0 : ErrnoFromWindows(::GetLastError());
 }
 
-int PutInPlace(const SystemPath& from, const SystemPath& to) {
+int PutInPlace(File, const SystemPath& from, const SystemPath& to) {
   // A read-only file is not replaced, as Windows' programs do not replace
   // one; a folder in the way is named as such.
   const DWORD attributes = ::GetFileAttributesW(to.c_str());
@@ -176,7 +187,7 @@ int PutInPlace(const SystemPath& from, const SystemPath& to) {
   return 0;
 }
 
-void RemoveFile(const PathChar* path) { ::DeleteFileW(path); }
+void RemoveFile(File, const PathChar* path) { ::DeleteFileW(path); }
 
 std::optional<FileIdentity> ExistingIdentity(const std::string& path, bool followLast,
                                              bool& absent) {

@@ -436,6 +436,34 @@ std::vector<std::string> Entries(const std::string& folder) {
   return names;
 }
 
+Expected LogWhosePageFillsThePathLimit(const std::string& path, const std::string& /*seen*/) {
+  // The log's path is 4,091 bytes, so that its page's is 4,095, the longest
+  // the system takes; the outputs' temporary files, named after them and
+  // more, would not fit by their whole paths.
+  std::string deep = path.substr(0, path.rfind('/'));
+  const std::size_t want = 4091 - 1 - std::string_view("l.log").size();
+  while (deep.size() < want) {
+    const std::size_t left = want - deep.size();
+    deep.append(1, '/').append(left > 201 ? (left == 202 ? 199 : 200) : left - 1, 'd');
+  }
+  fs::create_directories(deep);
+  const std::string log = deep + "/l.log";
+  const SampleLog sample = SampleLog::Make("A");
+  WriteFile(log, sample.Bytes());
+  Expected e = Converted(log, "3 文書　10　行　読込ました", "", nullptr);
+  e.args = {"--asc", "--text", log};
+  e.summaryName = log;
+  // The outputs beside input.log are not this row's.
+  e.outputsKept = true;
+  e.check = [=] {
+    EXPECT_EQ(log.size() + 4, 4095u);
+    EXPECT_EQ(ReadFile(log + ".R"), sample.ReverseText());
+    ExpectSameBytes(ReadFile(log + ".htm"), sample.Page(log, false, 50), "page");
+    EXPECT_EQ(Entries(deep), (std::vector<std::string>{"l.log", "l.log.R", "l.log.htm"}));
+  };
+  return e;
+}
+
 // True for the name of a temporary output file.
 bool IsTemporary(const std::string& name) { return name.find(".tesvon-") != std::string::npos; }
 
@@ -510,6 +538,7 @@ TEST(HostileInputs, EachGivesItsMessageOrACorrectPageNeverACrash) {
       {"one log given twice, by a hard link", OneLogTwiceThroughAHardLink},
       {"names with a line end and bytes that are no UTF-8", NamesWithALineEndAndBytesThatAreNoUtf8},
       {"a page replaced that shuts a user out by its ACL", PageWithAnAclReplaced},
+      {"a log whose page's path is as long as the system takes", LogWhosePageFillsThePathLimit},
   });
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -229,6 +230,85 @@ TEST(LineFileWriterSignalTest, SignalIgnoredAtStartStaysIgnored) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadFile(dir.File("page.htm")), "kept going\r\n");
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.htm"});
+}
+
+// A folder inside `dir` whose path, with a name of `nameBytes` after it,
+// fills the system's limit for a path to the last byte.
+std::string FolderFilledUpTo(const TempDir& dir, std::size_t nameBytes) {
+  std::string folder = dir.path().string();
+  const std::size_t want = PATH_MAX - 1 - 1 - nameBytes;
+  while (folder.size() < want) {
+    const std::size_t left = want - folder.size();
+    // Never a last part of no byte.
+    const std::size_t part = left > 201 ? (left == 202 ? 199 : 200) : left - 1;
+    folder.append(1, '/').append(part, 'f');
+  }
+  std::filesystem::create_directories(folder);
+  return folder + "/";
+}
+
+TEST(LineFileWriterTest, AnOutputWhosePathFillsTheSystemsLimitIsWrittenAndLeavesNoTrace) {
+  // The temporary file's whole path is longer than its output's by its
+  // mark, process and random number: it passes the limit the output's meets.
+  TempDir dir;
+  const std::string name = "page.htm";
+  const std::string folder = FolderFilledUpTo(dir, name.size());
+  const std::string path = folder + name;
+  ASSERT_EQ(path.size(), std::size_t{PATH_MAX - 1});
+  const std::string leftover =
+      ".page.htm.tesvon-" + std::to_string(EndedProcess()) + "-0123456789abcdef";
+  {
+    // A killed run's leftover, too long to be named by its whole path.
+    const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const int fd = ::openat(held, leftover.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const timespec twoDaysAgo{::time(nullptr) - 2 * 24 * 60 * 60, 0};
+    const timespec times[2] = {twoDaysAgo, twoDaysAgo};
+    ASSERT_EQ(::utimensat(held, leftover.c_str(), times, 0), 0);
+    ::close(held);
+  }
+  for (const bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing a 0640 file" : "a new file");
+    if (replacing) {
+      WriteFile(path, "old");
+      ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    }
+    LineFileWriter writer;
+    ASSERT_TRUE(writer.create(path)) << std::strerror(writer.error());
+    writer.writeLine(replacing ? "second" : "first");
+    EXPECT_EQ(OthersThan(folder, name).size(), 1u);
+    ASSERT_TRUE(writer.close()) << std::strerror(writer.error());
+    EXPECT_EQ(ReadFile(path), replacing ? "second\r\n" : "first\r\n");
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{name});
+    if (replacing) {
+      EXPECT_EQ(ModeOf(path), 0640u);
+    }
+  }
+  {
+    LineFileWriter given;
+    ASSERT_TRUE(given.create(path));
+    given.writeLine("given up");
+  }
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{name});
+  // Ended by a signal while writing.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(20);
+    InstallSignalCleanup();
+    LineFileWriter writer;
+    if (!writer.create(path)) ::_exit(3);
+    writer.writeLine(std::string(3 << 20, 'x'));
+    ::kill(::getpid(), SIGTERM);
+    ::_exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{name});
+  EXPECT_EQ(ReadFile(path), "second\r\n");
 }
 
 TEST(LineFileWriterTest, WriteFailingMidwayLeavesTheOldFileAndNoTrace) {
