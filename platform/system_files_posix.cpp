@@ -162,6 +162,48 @@ int GiveOwner(int fd, uid_t owner, gid_t group) {
   return ::fchown(fd, owner, group) == 0 ? 0 : errno;
 }
 
+// Gives the finished file `fd`, which replaces none, what a file made in its
+// folder with the usual 0666 gets: the folder's default ACL, cut to those
+// rights, where it has one (the umask then counts for nothing), else 0666
+// less the umask. The temporary file got that ACL cut to 0600 when it was
+// made, which gave its named users nothing while it was written.
+int GiveNewFileRights(int fd, const std::string& target) {
+  if (const int injected = InjectedFileFault("chmod"); injected != 0) return injected;
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : target.substr(0, slash);
+  const acl_t inherited = ::acl_get_file(folder.c_str(), ACL_TYPE_DEFAULT);
+  if (inherited == nullptr && errno != ENOTSUP && errno != ENOSYS) return errno;
+  if (inherited == nullptr || ::acl_entries(inherited) <= 0) {
+    if (inherited != nullptr) ::acl_free(inherited);
+    return ::fchmod(fd, 0666 & ~CurrentUmask()) == 0 ? 0 : errno;
+  }
+  // As the system cuts a default ACL to the rights a file is made with: the
+  // owner, the mask (or the owning group where there is no mask) and
+  // others; named entries stay as they are, under the mask.
+  bool masked = false;
+  acl_entry_t entry = nullptr;
+  for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(inherited, which, &entry) == 1;
+       which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag = ACL_UNDEFINED_TAG;
+    ::acl_get_tag_type(entry, &tag);
+    masked = masked || tag == ACL_MASK;
+  }
+  for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(inherited, which, &entry) == 1;
+       which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag = ACL_UNDEFINED_TAG;
+    ::acl_get_tag_type(entry, &tag);
+    if (tag == ACL_USER_OBJ || tag == ACL_OTHER || tag == ACL_MASK ||
+        (tag == ACL_GROUP_OBJ && !masked))
+      SetEntryRights(entry, EntryRights(entry) & 6);
+  }
+  int error = InjectedFileFault("acl");
+  if (error == 0 && ::acl_set_fd(fd, inherited) != 0) error = errno;
+  ::acl_free(inherited);
+  return error;
+}
+
 // Gives the finished file `fd` what the file it replaces has: its owner and
 // group, its rights and its access ACL, as far as this process may, and
 // narrowed where the owner or group cannot be kept (see Narrowing). A new
@@ -172,10 +214,7 @@ int GiveRightsTo(int fd, const std::string& target) {
   // may be a file whose rights must not be widened: only one that is not
   // there is new.
   if (::stat(target.c_str(), &old) != 0 && errno != ENOENT) return errno;
-  if (!S_ISREG(old.st_mode)) {
-    if (const int injected = InjectedFileFault("chmod"); injected != 0) return injected;
-    return ::fchmod(fd, 0666 & ~CurrentUmask()) == 0 ? 0 : errno;
-  }
+  if (!S_ISREG(old.st_mode)) return GiveNewFileRights(fd, target);
   struct stat now {};
   if (::fstat(fd, &now) != 0) return errno;
   Narrowing n{now.st_uid == old.st_uid, now.st_gid == old.st_gid};

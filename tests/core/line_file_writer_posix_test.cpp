@@ -434,6 +434,73 @@ TEST(LineFileWriterTest, ReplacedFileKeepsItsAcl) {
   EXPECT_EQ(ReadFile(path), "new\r\n");
 }
 
+// What a file made now in `folder` gets, as `touch` makes it: its mode and
+// its ACL as text.
+std::pair<mode_t, std::string> RightsOfANewFile(const std::string& folder) {
+  const std::string probe = folder + "/probe";
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  EXPECT_GE(fd, 0);
+  ::close(fd);
+  std::pair<mode_t, std::string> rights{ModeOf(probe), AclText(probe)};
+  ::unlink(probe.c_str());
+  return rights;
+}
+
+TEST(LineFileWriterTest, ANewPageGetsWhatItsFolderGivesNewFilesAReplacedOneWhatItHad) {
+  // The folder's default ACL lets a user in by name: a new page is theirs
+  // to read and write, as any file made there, whatever the umask; the
+  // temporary file is private all the same; a page replaced keeps its plain
+  // mode and gains no entry from the folder.
+  const char* folderAcl = "user::rwx\nuser:4242:rw-\ngroup::r-x\nmask::rwx\nother::r-x\n";
+  const struct {
+    const char* name;
+    mode_t umask;
+    int existing;  // -1: no earlier page
+    mode_t expected;
+    const char* expectedAcl;
+  } cases[] = {
+      {"a new page, umask 022", 022, -1, 0664,
+       "user::rw-\nuser:4242:rw-\ngroup::r-x\nmask::rw-\nother::r--\n"},
+      {"a new page, umask 077", 077, -1, 0664,
+       "user::rw-\nuser:4242:rw-\ngroup::r-x\nmask::rw-\nother::r--\n"},
+      {"a page of mode 0640 replaced", 022, 0640, 0640, "user::rw-\ngroup::r--\nother::---\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string folder = dir.path().string();
+    const std::string path = dir.File("page.htm");
+    if (c.existing >= 0) {
+      WriteFile(path, "old");
+      ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.existing)), 0);
+    }
+    const acl_t acl = ::acl_from_text(folderAcl);
+    ASSERT_NE(acl, nullptr);
+    const bool set = ::acl_set_file(folder.c_str(), ACL_TYPE_DEFAULT, acl) == 0;
+    ::acl_free(acl);
+    if (!set) GTEST_SKIP() << "the temporary folder's file system has no ACLs";
+    const mode_t saved = ::umask(c.umask);
+    const auto usual = RightsOfANewFile(folder);
+    LineFileWriter writer;
+    const bool created = writer.create(path);
+    writer.writeLine(std::string(3 << 20, 'x'));  // past the buffer: on disk
+    const std::vector<std::string> temps = OthersThan(dir.path(), "page.htm");
+    // The named user's entry is there, masked to nothing.
+    const mode_t tempMode = temps.size() == 1 ? ModeOf(dir.File(temps[0])) : 0;
+    const bool closed = writer.close();
+    ::umask(saved);
+    ASSERT_TRUE(created && closed) << writer.error();
+    ASSERT_EQ(temps.size(), 1u);
+    EXPECT_EQ(tempMode, 0600u) << std::oct << tempMode;
+    EXPECT_EQ(ModeOf(path), c.expected) << std::oct << ModeOf(path);
+    EXPECT_EQ(AclText(path), NormalAcl(c.expectedAcl));
+    if (c.existing < 0) {
+      EXPECT_EQ(ModeOf(path), usual.first);
+      EXPECT_EQ(AclText(path), usual.second);
+    }
+  }
+}
+
 // Runs `body` in a child process as the user and group 65534 (nobody and
 // nogroup on Debian), who may give no file away and is in no other group.
 // Returns the child's exit status, or -1 when it did not exit.
@@ -478,6 +545,11 @@ TEST(LineFileWriterTest, WhereOwnerOrGroupCannotBeKeptNoOneGainsAccess) {
       {"an ACL, group not kept", 65534, 4343, 0,
        "user::rw-\nuser:4242:rw-\ngroup::r--\ngroup:4444:r--\nmask::rw-\nother::---\n", 0660,
        "user::rw-\nuser:4242:rw-\ngroup::---\ngroup:4444:r--\nmask::rw-\nother::---\n"},
+      // The owning group had what neither others nor the named group had:
+      // it keeps only what both of them had.
+      {"an ACL whose owning group had the most, group not kept", 65534, 4343, 0,
+       "user::rw-\ngroup::rw-\ngroup:4444:-w-\nmask::rw-\nother::r--\n", 0664,
+       "user::rw-\ngroup::---\ngroup:4444:-w-\nmask::rw-\nother::r--\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
