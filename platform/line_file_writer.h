@@ -33,8 +33,12 @@ bool InstallSignalCleanup();
 // readable by its owner only; close() gives it the target's owner and group
 // (as far as the process may set them), rights and POSIX access ACL, the
 // rights narrowed where the owner or group cannot be kept so that no one
-// gets access the target did not give; or, for a new file, 0666 less the
-// umask; just before the rename. After a failed write every later one is
+// gets access the target did not give; or, for a new file, what a file
+// made in its folder gets (its default ACL, else 0666 less the umask); just
+// before the rename. The temporary file is made, renamed and removed by its
+// name in the target's folder, held open meanwhile, so that a target whose
+// path fits the system's limit is written though the temporary file's whole
+// path would not fit. After a failed write every later one is
 // dropped and the buffer stays empty, whatever is asked of the writer
 // before it is closed or given up. create() removes the leftovers of a
 // process killed outright while writing the same target: those whose

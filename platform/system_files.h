@@ -92,8 +92,9 @@ int CutTo(File file, std::uint64_t size);
 // Gives a finished file what the file `target` it is to replace gives its
 // users: on POSIX its owner and group (as far as the process may set them),
 // rights and access ACL, narrowed where the owner or group cannot be kept so
-// that no one gets access the target did not give; for a new file 0666 less
-// the umask. On Windows the file keeps the rights its folder gave it.
+// that no one gets access the target did not give; for a new file what a
+// file made in its folder gets: the folder's default ACL, else 0666 less the
+// umask. On Windows the file keeps the rights its folder gave it.
 int GiveRights(File file, const std::string& target);
 int CloseFile(File file);
 // Puts the closed file `from` of `folder` in the place of its `to`,
