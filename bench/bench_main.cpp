@@ -499,7 +499,8 @@ void PrintGrowth(const Result& small, const Result& large) {
 
 // Runs the batch tool with `args` (standard output to /dev/null, so that
 // no terminal's speed counts) and fails the benchmark unless it ends with 0.
-void RunBatchProgram(const std::vector<std::string>& args) {
+// Returns the processor time it took, its threads' together.
+double RunBatchProgram(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   static char name[] = "tesvon-batch";
   argv.push_back(name);
@@ -514,8 +515,11 @@ void RunBatchProgram(const std::vector<std::string>& args) {
     ::_exit(127);
   }
   int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  struct rusage usage {};
+  if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     Fail("tesvon-batch failed: " + args.front() + " ... " + args.back());
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Before every timed run of a collection: the outputs of the last one gone
@@ -597,13 +601,18 @@ TreeResult RunTree(const fs::path& dir, std::uint64_t seed, int repeat) {
   std::vector<std::string> namedArgs = {"-j", "2", "--asc", "--text", "-o", namedOut.string(),
                                         "--"};
   namedArgs.insert(namedArgs.end(), logs.begin(), logs.end());
-  // Taken in turns, so that a slow spell of the shared machine falls on both.
+  // Taken in turns, each first every other time, so that a slow spell of
+  // the shared machine falls on both and neither always follows the same
+  // work.
   r.tree = r.named = 1e300;
+  const auto timed = [&](bool tree) {
+    SettleFolder(tree ? treeOut : namedOut);
+    const double seconds = Seconds([&] { RunBatchProgram(tree ? treeArgs : namedArgs); });
+    (tree ? r.tree : r.named) = std::min(tree ? r.tree : r.named, seconds);
+  };
   for (int i = 0; i < repeat; ++i) {
-    SettleFolder(treeOut);
-    r.tree = std::min(r.tree, Seconds([&] { RunBatchProgram(treeArgs); }));
-    SettleFolder(namedOut);
-    r.named = std::min(r.named, Seconds([&] { RunBatchProgram(namedArgs); }));
+    timed(i % 2 == 0);
+    timed(i % 2 == 1);
   }
   if (FilesBelow(treeOut) != 2 * r.logs || FilesBelow(namedOut) != 2 * r.logs)
     Fail("the tree run wrote " + std::to_string(FilesBelow(treeOut)) + " files, the named run " +
@@ -629,6 +638,7 @@ struct IndexResult {
   std::size_t logs = 0;
   std::uint64_t logBytes = 0;
   double without = 0, with = 0, page = 0;
+  double withoutCpu = 0, withCpu = 0;  // processor time of the runs
 };
 
 // A tree of 2,000 logs in 40 folders converted with and without --index;
@@ -647,13 +657,20 @@ IndexResult RunIndex(const fs::path& dir, std::uint64_t seed, int repeat) {
                                             "-o", out.string(), "--",    top.string()};
   std::vector<std::string> with = without;
   with.insert(with.end() - 2, {"--index", indexFile.string()});
-  r.without = r.with = 1e300;
+  r.without = r.with = r.withoutCpu = r.withCpu = 1e300;
+  const auto timed = [&](bool index) {
+    SettleFolder(out);
+    if (index) SettleFolder(indexFile.parent_path());
+    double cpu = 0;
+    const double wall = Seconds([&] { cpu = RunBatchProgram(index ? with : without); });
+    (index ? r.with : r.without) = std::min(index ? r.with : r.without, wall);
+    (index ? r.withCpu : r.withoutCpu) = std::min(index ? r.withCpu : r.withoutCpu, cpu);
+  };
+  // In turns, each first every other time, so that neither always follows
+  // the same work.
   for (int i = 0; i < repeat; ++i) {
-    SettleFolder(out);
-    r.without = std::min(r.without, Seconds([&] { RunBatchProgram(without); }));
-    SettleFolder(out);
-    SettleFolder(indexFile.parent_path());
-    r.with = std::min(r.with, Seconds([&] { RunBatchProgram(with); }));
+    timed(i % 2 == 1);
+    timed(i % 2 == 0);
   }
   std::ifstream indexStream(indexFile, std::ios::binary);
   const std::string indexPage((std::istreambuf_iterator<char>(indexStream)),
@@ -706,14 +723,14 @@ IndexResult RunIndex(const fs::path& dir, std::uint64_t seed, int repeat) {
 void PrintIndex(const IndexResult& r) {
   std::printf("\n== a FOLDER of %zu logs (%.1f MB) in 40 folders, with and without --index\n",
               r.logs, r.logBytes / 1e6);
-  std::printf("  %-34s %9s %9s %8s\n", "", "seconds", "x with", "target");
-  std::printf("  %-34s %9.3f\n", "-j 2 --asc --text -o DIR FOLDER", r.without);
-  std::printf("  %-34s %9.3f\n", "  the same with --index FILE", r.with);
+  std::printf("  %-34s %9s %9s %9s %8s\n", "", "seconds", "processor", "share", "target");
+  std::printf("  %-34s %9.3f %9.3f\n", "-j 2 --asc --text -o DIR FOLDER", r.without, r.withoutCpu);
+  std::printf("  %-34s %9.3f %9.3f\n", "  the same with --index FILE", r.with, r.withCpu);
   // The difference of two runs moves by more than the target with the
   // machine's other work, so it is shown, and the page's own work judged.
-  std::printf("  %-34s %9.3f %8.1f%%\n", "the index, run against run", r.with - r.without,
-              (r.with - r.without) / r.with * 100);
-  std::printf("  %-34s %9.3f %8.1f%% %6s%.0f%%  %s\n", "the index's own work", r.page,
+  std::printf("  %-34s %9.3f %9.3f %8.1f%%\n", "the index, run against run", r.with - r.without,
+              r.withCpu - r.withoutCpu, (r.withCpu - r.withoutCpu) / r.withCpu * 100);
+  std::printf("  %-34s %9.3f %9s %8.1f%% %6s%.0f%%  %s\n", "the index's own work", r.page, "",
               r.page / r.with * 100, "< ", kIndexShareTarget * 100,
               Verdict(r.page / r.with, kIndexShareTarget, true));
   std::fflush(stdout);
