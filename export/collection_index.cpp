@@ -68,7 +68,7 @@ constexpr std::string_view kHead =
     "tbody tr:nth-child(even) { background: #f2f8fb; }\n"
     "td.number { text-align: right; white-space: nowrap; }\n"
     "td.folder { color: #555; font-size: 0.9em; }\n"
-    "td.name, td.title { overflow-wrap: anywhere; }\n"
+    "td.name, td.title { overflow-wrap: break-word; }\n"
     "</style>\n"
     "</head>\n"
     "<body>\n"
