@@ -117,6 +117,10 @@ case "${1:-}" in
     # The same tests with AddressSanitizer and UndefinedBehaviorSanitizer.
     build asan
     ctest --preset asan
+    # The tests that run threads (a log read in two halves, a page written in
+    # two, the exports side by side, -j) with ThreadSanitizer; a report fails them.
+    build tsan
+    ctest --preset tsan
     # A short fuzz run of the loader and both exports on arbitrary bytes.
     build fuzz
     fuzz/run.sh 60
