@@ -120,7 +120,9 @@ case "${1:-}" in
     # The tests that run threads (a log read in two halves, a page written in
     # two, the exports side by side, -j) with ThreadSanitizer; a report fails them.
     build tsan
-    ctest --preset tsan
+    # Without address randomisation: this ThreadSanitizer cannot lay out its
+    # shadow memory on kernels that randomise mappings with more bits.
+    setarch "$(uname -m)" -R ctest --preset tsan
     # A short fuzz run of the loader and both exports on arbitrary bytes.
     build fuzz
     fuzz/run.sh 60

@@ -58,18 +58,22 @@ exporting::ExportOutcome RunExport(Export which, const log::LogStore& store,
 void RunExportInto(Export which, const log::LogStore& store, const CommandLine& line,
                    const LogJob& job, LogMessages& messages) {
   const exporting::OutputKind kind = KindOf(which);
-  const std::string base = OutputBase(line, job);
-  const exporting::OutputFile output =
-      line.outputDir.empty() ? exporting::BesideLog(store, kind)
-                             : exporting::OutputFile{exporting::OutputName(base, kind),
-                                                     exporting::OutputName(Shown(base), kind)};
+  std::optional<exporting::OutputFile> output;
   try {
+    const std::string base = OutputBase(line, job);
+    output = line.outputDir.empty()
+                 ? exporting::BesideLog(store, kind)
+                 : exporting::OutputFile{exporting::OutputName(base, kind),
+                                         exporting::OutputName(Shown(base), kind)};
     // A failure has said why already.
-    if (RunExport(which, store, line.widthText, output, messages) !=
+    if (RunExport(which, store, line.widthText, *output, messages) !=
         exporting::ExportOutcome::Written)
       messages.MarkFailed();
   } catch (const std::bad_alloc&) {
-    messages.AddFailure(platform::ShownName(output.shown) + ": " + ui::DescribeError(ENOMEM));
+    // Memory may have run out before the output had a name: the log's
+    // name stands in for it then.
+    messages.AddFailure(platform::ShownName(output ? output->shown : job.path) + ": " +
+                        ui::DescribeError(ENOMEM));
   }
 }
 
