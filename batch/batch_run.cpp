@@ -33,11 +33,7 @@ namespace fs = std::filesystem;
 constexpr int kMaxWorkers = 64;
 
 // The full path the user knows a file by; links are kept as they are.
-std::string Shown(const std::string& path) {
-  std::error_code error;
-  const fs::path absolute = fs::absolute(platform::PathFromUtf8(path), error);
-  return error ? path : platform::Utf8FromPath(absolute);
-}
+std::string Shown(const std::string& path) { return platform::AbsolutePath(path); }
 
 exporting::ExportOutcome RunExport(Export which, const log::LogStore& store,
                                    const std::string& widthText,

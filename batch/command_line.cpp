@@ -108,7 +108,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       // Most likely an unset shell variable; no file has an empty name.
       return UsageError(std::string(Tr(texts::EmptyLogName)));
     } else if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      line.logs.emplace_back(arg);
+      line.logs.push_back(platform::SystemFormOfPath(arg));
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "--asc") {
@@ -128,7 +128,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       line.widthText = value;
     } else if (MatchValue(kOutputDir, args, i, value, missing)) {
       if (missing) return UsageError(std::string(arg) + std::string(Tr(texts::NeedsValue)));
-      line.outputDir = value;
+      line.outputDir = value.empty() ? std::string() : platform::SystemFormOfPath(value);
       if (line.outputDir.empty()) return UsageError(std::string(Tr(texts::NoFolder)) + "\"\"");
     } else if (MatchValue(kIndex, args, i, value, missing)) {
       if (missing || value.empty())

@@ -14,7 +14,9 @@ namespace tesvon::batch {
 
 // The program's arguments after its name, as UTF-8. On POSIX they are argv's
 // bytes as given; on Windows they are read as UTF-16 from the system, so
-// that names in any language arrive whole whatever the console's code page.
+// that names in any language arrive whole whatever the console's code page,
+// and a wildcard pattern the user did not quote ("*.log") is replaced by
+// the names it matches, as Windows console programs do (command_words.h).
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 // Writes UTF-8 text to `stream`. A Windows console gets it as UTF-16

@@ -1,23 +1,51 @@
 #include <windows.h>
 
-// After windows.h, which they need.
+// After windows.h, which it needs.
 #include <io.h>
-#include <shellapi.h>
 
 #include "batch/system_console.h"
+#include "platform/command_words.h"
 #include "platform/windows_system.h"
 
 namespace tesvon::batch {
 
+namespace {
+
+// The names in a folder ("" for the current one, else ending in a folder
+// end), folders among them.
+std::vector<std::string> FolderNames(std::string_view folder) {
+  std::vector<std::string> names;
+  const std::wstring pattern = platform::WidePath(std::string(folder) + "*");
+  if (pattern.empty()) return names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(platform::Utf8Text(found.cFileName));
+  while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
+}  // namespace
+
 std::vector<std::string> Utf8Arguments(int, char**) {
   // The C library's argv holds the arguments in the ANSI code page, where
-  // most of Unicode is "?"; the system keeps the UTF-16 command line.
+  // most of Unicode is "?"; the system keeps the UTF-16 command line. It is
+  // split here rather than by CommandLineToArgvW, by the same rules, as only
+  // the split tells which wildcards were quoted.
   std::vector<std::string> args;
-  int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (wide == nullptr) return args;
-  for (int i = 1; i < count; ++i) args.push_back(platform::Utf8Text(wide[i]));
-  ::LocalFree(wide);
+  std::vector<platform::CommandWord> words =
+      platform::SplitCommandLine(platform::Utf8Text(::GetCommandLineW()));
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (!words[i].pattern) {
+      args.push_back(std::move(words[i].text));
+      continue;
+    }
+    const std::string_view pattern = words[i].text;
+    for (std::string& match :
+         platform::ExpandPattern(pattern, FolderNames(platform::PatternFolder(pattern))))
+      args.push_back(std::move(match));
+  }
   return args;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -29,12 +28,7 @@ namespace {
 
 // The path as the user knows it. Links are kept: the open dialog hands over
 // the path the user went through, and so does a command line.
-std::string AbsoluteForm(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute =
-      std::filesystem::absolute(platform::PathFromUtf8(path), error);
-  return error ? path : platform::Utf8FromPath(absolute);
-}
+std::string AbsoluteForm(const std::string& path) { return platform::AbsolutePath(path); }
 
 // Files smaller than this are read in one part: a thread costs more than
 // it saves.

@@ -2,11 +2,15 @@
 
 #include "platform/folders.h"
 #include "platform/system_files.h"
+#include "platform/utf8_paths.h"
 
 namespace tesvon::platform {
 namespace {
 
-std::optional<FileIdentity> IdentityOf(const std::string& path, bool followLast) {
+std::optional<FileIdentity> IdentityOf(const std::string& given, bool followLast) {
+  // Where the system rewrites names ("b.htm." is "b.htm" on Windows), a name
+  // not there yet is told in the rewritten form.
+  const std::string path = SystemFormOfPath(given);
   bool absent = false;
   if (auto found = os::ExistingIdentity(path, followLast, absent)) return found;
   if (!absent) return std::nullopt;

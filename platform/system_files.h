@@ -123,6 +123,23 @@ bool IsFolder(const std::string& path);
 // The user's home folder, UTF-8; empty when none is known.
 std::string HomeFolder();
 
+// --- Path forms --------------------------------------------------------------
+
+// The full path of `path`, as the system resolves it: on POSIX the current
+// folder put before a relative path and nothing else (links, "." and ".."
+// kept, as the user went through them); on Windows what GetFullPathNameW
+// makes of it. Empty when it cannot be made.
+std::string FullPath(const std::string& path);
+// Whether the system itself rewrites a path before it looks it up (Windows
+// drops trailing dots and spaces and reads "/" as "\"), so that the program
+// must take every path in that form to tell names and files apart.
+extern const bool kRewritesPaths;
+
+// The system's own words for `error` (an errno value, or on Windows a
+// system error kept by WindowsError), in the user's language where the
+// system has them, without a line end.
+std::string ErrorText(int error);
+
 // --- Processes and leftovers -----------------------------------------------
 
 std::uint64_t ProcessId();
@@ -142,7 +159,8 @@ std::vector<FolderFile> FilesStartingWith(const std::string& folder, const std::
 
 // Makes `sweep` run when the process is told to end (SIGINT, SIGTERM, SIGHUP,
 // SIGPIPE and SIGXFSZ; on Windows Ctrl+C, Ctrl+Break and closing the
-// console), on any thread, after which the process ends as it would have. An
+// console), on any thread, after which the process ends as it would have
+// (on Windows with STATUS_CONTROL_C_EXIT, whatever the host would give). An
 // ending ignored when this is called stays ignored. Returns false when the
 // handler could not be set.
 bool RunOnEnd(void (*sweep)());

@@ -17,11 +17,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 #include "platform/file_errors.h"
 #include "platform/file_faults.h"
 #include "platform/system_files.h"
+#include "platform/utf8_paths.h"
 
 namespace tesvon::platform::os {
 namespace {
@@ -429,6 +433,17 @@ std::string HomeFolder() {
     return found->pw_dir;
   return {};
 }
+
+std::string FullPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf8(path), error);
+  return error ? std::string() : Utf8FromPath(absolute);
+}
+
+// Every byte of a path counts as given.
+const bool kRewritesPaths = false;
+
+std::string ErrorText(int error) { return std::strerror(error); }
 
 std::uint64_t ProcessId() { return static_cast<std::uint64_t>(::getpid()); }
 

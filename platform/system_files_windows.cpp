@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "platform/file_errors.h"
 #include "platform/system_files.h"
@@ -19,8 +22,10 @@ void (*gSweep)() = nullptr;
 BOOL WINAPI SweepAndEnd(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
   gSweep();
-  // The next handler, the system's own, ends the process.
-  return FALSE;
+  // Ended as Windows ends a console program on Ctrl+C, so that a script can
+  // tell an interrupted run from a finished one; the system's own handler
+  // does not give this status under every host.
+  ::ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 OVERLAPPED At(std::uint64_t offset) {
@@ -42,6 +47,11 @@ int Read(File file, char* into, std::size_t room, OVERLAPPED* at, std::size_t& g
   }
   got = n;
   return 0;
+}
+
+bool HoldsWildcard(std::wstring_view path) {
+  if (path.starts_with(L"\\\\?\\")) path.remove_prefix(4);
+  return path.find_first_of(L"*?") != std::wstring_view::npos;
 }
 
 std::uint64_t Ticks(const FILETIME& time) {
@@ -66,7 +76,13 @@ int OpenToRead(const std::string& path, File& file, std::uint64_t& size) {
   const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return ErrnoFromWindows(::GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    // A wildcard pattern that matched nothing is passed on as it was typed:
+    // it names no file, as a name that is not there.
+    if (error == ERROR_INVALID_NAME && HoldsWildcard(wide)) return ENOENT;
+    return ErrnoFromWindows(error);
+  }
   // Only a file on a disk has an end: a pipe, the console or a device such
   // as a serial port may never stop giving bytes.
   BY_HANDLE_FILE_INFORMATION info{};
@@ -241,6 +257,56 @@ std::string HomeFolder() {
   if (length == 0 || length >= buffer.size()) return {};
   buffer.resize(length);
   return Utf8Text(buffer);
+}
+
+namespace {
+
+// GetFullPathNameW of `path`; empty when it fails.
+std::wstring SystemFullPath(const std::wstring& path) {
+  const DWORD need = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (need == 0) return {};
+  std::wstring full(need, L'\0');
+  const DWORD got = ::GetFullPathNameW(path.c_str(), need, full.data(), nullptr);
+  if (got == 0 || got >= need) return {};
+  full.resize(got);
+  return full;
+}
+
+}  // namespace
+
+std::string FullPath(const std::string& path) {
+  // WideText would turn a byte that is no UTF-8 into another name.
+  const std::wstring wide = WidePath(path);
+  if (wide.empty()) return {};
+  // Behind the prefix the system takes the path as it is, trailing dots and
+  // all; shown without it when the plain form names the same file.
+  if (wide.starts_with(L"\\\\?\\")) {
+    std::wstring plain = wide.substr(4);
+    if (plain.starts_with(L"UNC\\")) plain = L"\\" + plain.substr(3);
+    return SystemFullPath(plain) == plain ? Utf8Text(plain) : Utf8Text(wide);
+  }
+  const std::wstring full = SystemFullPath(wide);
+  return full.empty() ? std::string() : Utf8Text(full);
+}
+
+const bool kRewritesPaths = true;
+
+std::string ErrorText(int error) {
+  if (!IsWindowsError(error)) return std::strerror(error);
+  const DWORD code = static_cast<DWORD>(WindowsErrorCode(error));
+  wchar_t* text = nullptr;
+  // Language 0: the user's own, else the system's.
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words = length > 0 && text != nullptr ? std::wstring(text, length) : L"";
+  if (text != nullptr) ::LocalFree(text);
+  // The system ends its texts with a line end, at times after a blank.
+  while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' ||
+                            words.back() == L' ' || words.back() == L'\t'))
+    words.pop_back();
+  if (words.empty()) return "Windows error " + std::to_string(code);
+  return Utf8Text(words);
 }
 
 std::uint64_t ProcessId() { return ::GetCurrentProcessId(); }

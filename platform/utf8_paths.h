@@ -20,4 +20,18 @@ inline std::string Utf8FromPath(const std::filesystem::path& path) {
   return std::string(utf8.begin(), utf8.end());
 }
 
+// The full path the user knows a file by, for messages and titles: on POSIX
+// the current folder put before a relative path, links and all kept as they
+// were given; on Windows the form Windows itself resolves the path to
+// (trailing dots and spaces dropped, "/" read as "\", "." and ".." taken
+// away), and a path given with the \\?\ prefix shown without it when the
+// plain form names the same file. The path itself when that cannot be made.
+std::string AbsolutePath(std::string_view utf8);
+
+// The path in the form the system looks it up by, for every name the user
+// gives: on POSIX as given (every byte counts there); on Windows
+// AbsolutePath, so that "a.log." and "a.log", or "dir/a.log" and
+// "dir\a.log", are one name for outputs, clashes and messages alike.
+std::string SystemFormOfPath(std::string_view utf8);
+
 }  // namespace tesvon::platform

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/file_errors.h"
+
 namespace tesvon::platform {
 namespace {
 
@@ -80,11 +82,9 @@ int ErrnoFromWindows(DWORD error) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       return EEXIST;
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-      return EINVAL;
     default:
-      return EIO;
+      // The system words it better than any errno value would.
+      return WindowsError(error);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the Windows halves (NAME_windows.cpp, the Windows window): the
 // program's UTF-8 texts and paths as the UTF-16 the system takes and gives,
-// and the system's error codes as the errno values the rest of the program
+// and the system's error codes as the error numbers the rest of the program
 // words its messages from.
 
 #include <windows.h>
@@ -22,7 +22,9 @@ std::string Utf8Text(std::wstring_view wide);
 // Empty when utf8 is not well-formed UTF-8.
 std::wstring WidePath(std::string_view utf8);
 
-// The errno value (ENOENT, EACCES, ENOSPC, ...) nearest to a Windows error.
+// The errno value (ENOENT, EACCES, ENOSPC, ...) of a Windows error that the
+// program words itself; any other is kept whole (WindowsError) for the
+// system to word.
 int ErrnoFromWindows(DWORD error);
 
 }  // namespace tesvon::platform

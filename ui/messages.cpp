@@ -1,7 +1,6 @@
 #include "ui/messages.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "export/html_page.h"
 #include "platform/file_errors.h"
@@ -65,7 +64,8 @@ std::string DescribeError(int error) {
     case platform::Utf16File:
       return "UTF-16 で保存されたファイルです。Shift_JIS か UTF-8 で保存し直してください。";
     default:
-      return std::string("エラーが発生しました（") + std::strerror(error) + "）。";
+      // The system's own words, in the user's language where it has them.
+      return "エラーが発生しました（" + platform::SystemErrorText(error) + "）。";
   }
 }
 
