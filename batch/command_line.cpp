@@ -134,7 +134,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       if (missing || value.empty())
         return UsageError(std::string(arg.substr(0, kIndex.longName.size())) +
                           std::string(Tr(texts::NeedsValue)));
-      line.indexFile = value;
+      line.indexFile = platform::SystemFormOfPath(value);
     } else if (MatchValue(kJobs, args, i, value, missing)) {
       if (missing) return UsageError(std::string(arg) + std::string(Tr(texts::NeedsValue)));
       jobsText = value;
