@@ -132,9 +132,12 @@ std::string LinkFrom(const fs::path& from, const fs::path& target) {
     if (fs::path::preferred_separator != '\\' || text.size() < 3 || !separator(text[0]) ||
         !separator(text[1]) || separator(text[2]) || text[2] == '?' || text[2] == '.')
       return std::nullopt;
-    auto part = path.relative_path().begin();
+    // The parts are walked in a path that outlives the walk: an iterator
+    // into a temporary would read freed memory.
+    const fs::path parts = path.relative_path();
+    auto part = parts.begin();
     const fs::path server = *part;
-    return std::pair{server, ++part == path.relative_path().end() ? fs::path() : *part};
+    return std::pair{server, ++part == parts.end() ? fs::path() : *part};
   };
   const auto targetShare = share(target);
   if (targetShare != share(from)) relative.clear();
