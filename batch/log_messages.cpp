@@ -22,8 +22,6 @@ void LogMessages::Append(LogMessages&& other) {
   other.lines_.clear();
 }
 
-std::string LogMessages::ChooseOpenFile(std::string_view, std::string_view) { return {}; }
-
 void LogMessages::DoShowMessage(std::string_view text, ui::MessageIcon icon,
                                 std::string_view /*title*/) {
   if (icon == ui::MessageIcon::Critical)

@@ -3,8 +3,7 @@
 // core's messages are kept as lines, to be printed together once the log is
 // done, so that logs converted at the same time never mix their lines.
 // Failures (Critical) go to standard error after "tesvon-batch: ", results
-// to standard output. There is nobody to answer an open dialog, so it always
-// reports a cancel.
+// to standard output.
 
 #include <string>
 #include <string_view>
@@ -42,8 +41,6 @@ class LogMessages : public ui::Dialogs {
   const std::vector<MessageLine>& lines() const { return lines_; }
   bool HasFailure() const { return failed_; }
   bool Skipped() const { return skipped_; }
-
-  std::string ChooseOpenFile(std::string_view filter, std::string_view initialFolder) override;
 
  protected:
   void DoShowMessage(std::string_view text, ui::MessageIcon icon, std::string_view title) override;

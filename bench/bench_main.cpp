@@ -79,7 +79,6 @@ constexpr double kIndexShareTarget = 0.05;
 class QuietDialogs : public ui::Dialogs {
  public:
   std::string last;
-  std::string ChooseOpenFile(std::string_view, std::string_view) override { return {}; }
 
  protected:
   void DoShowMessage(std::string_view text, ui::MessageIcon, std::string_view) override {

@@ -42,7 +42,6 @@ using namespace tesvon;
 class CountingDialogs : public ui::Dialogs {
  public:
   int messages = 0;
-  std::string ChooseOpenFile(std::string_view, std::string_view) override { return {}; }
 
  protected:
   void DoShowMessage(std::string_view, ui::MessageIcon, std::string_view) override { ++messages; }

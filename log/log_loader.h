@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "log/header_line.h"
+#include "log/load_outcome.h"
 #include "log/log_store.h"
 #include "platform/line_file_reader.h"
 
@@ -21,19 +22,6 @@ namespace tesvon::log {
 // Adds the reader's next line to the store as line LineTotal + 1 and
 // returns it. REQUIRES: store.LogLines was Reset with reader.buffer().
 std::string_view ReadNextLine(LogStore& store, platform::LineFileReader& reader);
-
-// What a load did: the log's path as the user knows it (its absolute form)
-// and, when it was read, how many documents and lines it holds; when it was
-// not, why (an errno value or platform::NotRegularFile). Shows nothing:
-// putting an outcome into words is the caller's.
-struct LoadOutcome {
-  std::string path;
-  int error = 0;
-  std::int64_t documents = 0;
-  std::int64_t lines = 0;
-
-  explicit operator bool() const { return error == 0; }
-};
 
 // Loads `path` into a fresh store and swaps it in. The log is read as
 // Shift_JIS when it holds a document under the Shift_JIS rules, else as

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,13 @@ void HoldOrExplain(QtMsgType type, const QMessageLogContext& context, const QStr
 }
 
 }  // namespace
+
+std::string NoGraphicalSessionText(bool japanese) {
+  if (japanese)
+    return "tesvon: グラフィカルなセッション（X11 または Wayland）が必要です。"
+           "デスクトップから起動してください。";
+  return "tesvon: needs a graphical session (X11 or Wayland); start it from a desktop";
+}
 
 bool HasGraphicalSession() {
   if (IsSet("QT_QPA_PLATFORM") || IsSet("WAYLAND_DISPLAY")) return true;

@@ -8,6 +8,10 @@
 
 namespace tesvon::qt {
 
+// The one line, without its line end, with which the window program says it
+// needs a graphical session: Japanese or English after the user's language.
+std::string NoGraphicalSessionText(bool japanese);
+
 // True when Qt is told which platform to use (QT_QPA_PLATFORM, such as
 // offscreen), when a Wayland session is named, or when the X server that
 // DISPLAY names accepts a connection. Asked before Qt is started, so that the

@@ -10,14 +10,13 @@
 #include "qt/module1.h"
 #include "qt/qt_dialogs.h"
 #include "qt/qt_translations.h"
-#include "ui/messages.h"
 
 int main(int argc, char* argv[]) {
   // Before any file is opened, so that no page can take the place of a
   // closed standard output or error and receive what is written there.
   tesvon::platform::OpenMissingStandardFiles();
   const std::string noSession =
-      tesvon::ui::NoGraphicalSessionText(tesvon::platform::IsJapaneseUser()) + "\n";
+      tesvon::qt::NoGraphicalSessionText(tesvon::platform::IsJapaneseUser()) + "\n";
   if (!tesvon::qt::HasGraphicalSession()) {
     std::fputs(noSession.c_str(), stderr);
     return 1;
@@ -37,7 +36,7 @@ int main(int argc, char* argv[]) {
   tesvon::qt::InstallQtTranslations(application);
 
   tesvon::qt::QtDialogs dialogs;
-  tesvon::qt::Module1 module1(dialogs);
+  tesvon::qt::Module1 module1(dialogs, dialogs);
   module1.Main();
   dialogs.SetOwner(module1.frmMain());
   return application.exec();

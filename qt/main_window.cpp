@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -80,9 +79,9 @@ QWidget* MakeControl(const ui::Control& control, QWidget* parent) {
 
 }  // namespace
 
-MainWindow::MainWindow(ui::Program& program, ui::Dialogs& dialogs, const ui::Form& form,
-                       QWidget* parent)
-    : QMainWindow(parent), m_program(program), m_dialogs(dialogs) {
+MainWindow::MainWindow(ui::Program& program, ui::Dialogs& dialogs, ui::FilePicker& picker,
+                       const ui::Form& form, QWidget* parent)
+    : QMainWindow(parent), m_program(program), m_dialogs(dialogs), m_picker(picker) {
   setObjectName(Name(form.name));
   setWindowTitle(FromUtf8(form.caption));
   setWindowIcon(ProgramIcon());
@@ -99,19 +98,18 @@ void MainWindow::setupControls(const ui::Form& form) {
   client->setObjectName(QStringLiteral("client"));
   setCentralWidget(client);
 
-  std::vector<std::pair<int, QWidget*>> tabOrder;
+  std::vector<QWidget*> widgets;
   for (const ui::Control& control : form.controls) {
     QWidget* widget = MakeControl(control, client);
-    if (control.tabIndex != ui::NoTabStop) tabOrder.emplace_back(control.tabIndex, widget);
+    widgets.push_back(widget);
     if (auto* button = qobject_cast<QPushButton*>(widget))
       connect(button, &QPushButton::clicked, this,
               [this, command = control.click] { run(command); });
   }
-  std::sort(tabOrder.begin(), tabOrder.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  const std::vector<std::size_t> tabOrder = ui::TabOrder(form);
   for (std::size_t i = 1; i < tabOrder.size(); ++i)
-    setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
-  if (!tabOrder.empty()) tabOrder.front().second->setFocus();
+    setTabOrder(widgets[tabOrder[i - 1]], widgets[tabOrder[i]]);
+  if (!tabOrder.empty()) widgets[tabOrder.front()]->setFocus();
 }
 
 void MainWindow::setupMenus(const ui::Form& form) {
@@ -138,11 +136,15 @@ void MainWindow::setupMenus(const ui::Form& form) {
 }
 
 void MainWindow::run(ui::Command command) {
+  // A modal box of a running command runs an event loop of its own, which
+  // can deliver another click or shortcut: that command is dropped.
+  const ui::CommandTurn turn(m_turns);
+  if (!turn.Granted()) return;
   if (ui::IsWork(command)) {
     const OverrideCursor busy(Qt::WaitCursor);
-    ui::Run(command, m_program, m_dialogs, *this);
+    ui::Run(command, m_program, m_dialogs, m_picker, *this);
   } else {
-    ui::Run(command, m_program, m_dialogs, *this);
+    ui::Run(command, m_program, m_dialogs, m_picker, *this);
   }
 }
 
@@ -156,6 +158,8 @@ std::string MainWindow::ControlText(std::string_view control) const {
 }
 
 std::string MainWindow::Caption() const { return windowTitle().toStdString(); }
+
+std::string_view MainWindow::Documents() const { return HelpDocuments; }
 
 void MainWindow::Close() { close(); }
 

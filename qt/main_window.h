@@ -2,11 +2,11 @@
 // `frmMain`, the program's one window, built from the form's tables
 // (ui/form.h): every control and menu entry, its caption, place, tab order,
 // shortcut and command come from there, and a click runs the command through
-// ui::Run. What is Qt's own stays here: twips turned into pixels, the busy
-// cursor, Enter pressing the focused button.
+// ui::Run. What is Qt's own stays here: the busy cursor, Enter pressing the
+// focused button.
 //
-// Each command runs to its end before the next event is handled and talks to
-// the user only through the Dialogs it was given.
+// Each command runs to its end, no other starting meanwhile (ui::CommandTurn),
+// and talks to the user only through the Dialogs and FilePicker it was given.
 
 #include <QMainWindow>
 #include <QSize>
@@ -18,24 +18,30 @@
 
 namespace tesvon::qt {
 
-// Twips as pixels: 15 twips make a pixel at 96 dots per inch, the screens
-// the form was designed on.
-constexpr int TwipsToPixels(int twips) { return twips / 15; }
+// Twips as Qt's logical pixels, which Qt itself scales for the screen: the
+// form laid out at the DPI it was designed at.
 constexpr QRect PixelRect(const ui::TwipRect& twips) {
-  return QRect(TwipsToPixels(twips.left), TwipsToPixels(twips.top), TwipsToPixels(twips.width),
-               TwipsToPixels(twips.height));
+  return QRect(ui::TwipsToPixels(twips.left, ui::DesignDpi),
+               ui::TwipsToPixels(twips.top, ui::DesignDpi),
+               ui::TwipsToPixels(twips.width, ui::DesignDpi),
+               ui::TwipsToPixels(twips.height, ui::DesignDpi));
 }
 constexpr QSize PixelSize(const ui::TwipSize& twips) {
-  return QSize(TwipsToPixels(twips.width), TwipsToPixels(twips.height));
+  return QSize(ui::TwipsToPixels(twips.width, ui::DesignDpi),
+               ui::TwipsToPixels(twips.height, ui::DesignDpi));
 }
+
+// What the help sends the user to read: the manual pages the package
+// installs.
+inline constexpr std::string_view HelpDocuments = "man tesvon";
 
 class MainWindow : public QMainWindow, private ui::Window {
   Q_OBJECT
 
  public:
-  // REQUIRES: `program` and `dialogs` outlive the window.
-  MainWindow(ui::Program& program, ui::Dialogs& dialogs, const ui::Form& form = ui::frmMain,
-             QWidget* parent = nullptr);
+  // REQUIRES: `program`, `dialogs` and `picker` outlive the window.
+  MainWindow(ui::Program& program, ui::Dialogs& dialogs, ui::FilePicker& picker,
+             const ui::Form& form = ui::frmMain, QWidget* parent = nullptr);
 
  private:
   void setupControls(const ui::Form& form);
@@ -44,10 +50,13 @@ class MainWindow : public QMainWindow, private ui::Window {
 
   std::string ControlText(std::string_view control) const override;
   std::string Caption() const override;
+  std::string_view Documents() const override;
   void Close() override;
 
   ui::Program& m_program;
   ui::Dialogs& m_dialogs;
+  ui::FilePicker& m_picker;
+  ui::CommandTurns m_turns;
 };
 
 }  // namespace tesvon::qt

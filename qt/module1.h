@@ -9,16 +9,12 @@
 #include "qt/main_window.h"
 #include "ui/commands.h"
 
-namespace tesvon::ui {
-class Dialogs;
-}
-
 namespace tesvon::qt {
 
 class Module1 {
  public:
-  // REQUIRES: `dialogs` outlives this module.
-  explicit Module1(ui::Dialogs& dialogs);
+  // REQUIRES: `dialogs` and `picker` outlive this module.
+  Module1(ui::Dialogs& dialogs, ui::FilePicker& picker);
   ~Module1();
   Module1(const Module1&) = delete;
   Module1& operator=(const Module1&) = delete;
@@ -33,6 +29,7 @@ class Module1 {
 
  private:
   ui::Dialogs& m_dialogs;
+  ui::FilePicker& m_picker;
   ui::Program m_program;
   std::unique_ptr<MainWindow> m_frmMain;
 };

@@ -27,18 +27,15 @@ QMessageBox::Icon BoxIcon(ui::MessageIcon icon) {
 
 }  // namespace
 
-QStringList QtNameFilters(std::string_view filter) {
-  const QStringList parts = FromUtf8(filter).split(u'|');
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
-    for (QString& pattern : patterns) {
-      pattern = pattern.trimmed();
-      if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
-    }
-    filters << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
+QStringList QtNameFilters(std::span<const ui::FileFilter> filters) {
+  QStringList nameFilters;
+  for (const ui::FileFilter& filter : filters) {
+    QStringList patterns;
+    for (const std::string_view pattern : filter.patterns)
+      patterns << (pattern == "*.*" ? QStringLiteral("*") : FromUtf8(pattern));
+    nameFilters << FromUtf8(filter.description) + QStringLiteral(" (") + patterns.join(u' ') + u')';
   }
-  return filters;
+  return nameFilters;
 }
 
 void QtDialogs::SetOwner(QWidget* owner) { m_owner = owner; }
@@ -58,9 +55,10 @@ QFileDialog& QtDialogs::commonDialog() {
   return *m_dlgCommonDialog;
 }
 
-std::string QtDialogs::ChooseOpenFile(std::string_view filter, std::string_view initialFolder) {
+std::string QtDialogs::ChooseOpenFile(std::span<const ui::FileFilter> filters,
+                                      std::string_view initialFolder) {
   QFileDialog& dialog = commonDialog();
-  dialog.setNameFilters(QtNameFilters(filter));
+  dialog.setNameFilters(QtNameFilters(filters));
   if (!initialFolder.empty())
     dialog.setDirectory(QFile::decodeName(
         QByteArray(initialFolder.data(), static_cast<qsizetype>(initialFolder.size()))));

@@ -1,24 +1,33 @@
 #pragma once
-// A Dialogs that records every message and answers the open dialog from a
-// queue, so tests can drive the core and the window without a display.
+// The dialogs of a window that records every message and answers the open
+// dialog from a queue, so tests can drive the core and the window without a
+// display.
 
 #include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "ui/dialogs.h"
+#include "ui/file_picker.h"
 
 namespace tesvon::testing {
 
-class FakeDialogs : public ui::Dialogs {
+class FakeDialogs : public ui::Dialogs, public ui::FilePicker {
  public:
   struct Message {
     std::string text;
     ui::MessageIcon icon;
     std::string title;
   };
+  // A filter the open dialog was given, copied out of it.
+  struct Filter {
+    std::string description;
+    std::vector<std::string> patterns;
+    bool operator==(const Filter&) const = default;
+  };
   struct OpenCall {
-    std::string filter;
+    std::vector<Filter> filters;
     std::string initialFolder;
   };
 
@@ -27,8 +36,14 @@ class FakeDialogs : public ui::Dialogs {
   // Answers for ChooseOpenFile, oldest first; empty text (cancel) when none.
   std::deque<std::string> openAnswers;
 
-  std::string ChooseOpenFile(std::string_view filter, std::string_view initialFolder) override {
-    openCalls.push_back({std::string(filter), std::string(initialFolder)});
+  std::string ChooseOpenFile(std::span<const ui::FileFilter> filters,
+                             std::string_view initialFolder) override {
+    OpenCall call{{}, std::string(initialFolder)};
+    for (const ui::FileFilter& filter : filters)
+      call.filters.push_back(
+          {std::string(filter.description),
+           std::vector<std::string>(filter.patterns.begin(), filter.patterns.end())});
+    openCalls.push_back(std::move(call));
     if (openAnswers.empty()) return {};
     std::string answer = openAnswers.front();
     openAnswers.pop_front();

@@ -2,6 +2,7 @@
 
 #include "export/html_page.h"
 #include "export/reverse_text.h"
+#include "log/log_loader.h"
 #include "platform/folders.h"
 #include "ui/form.h"
 #include "ui/messages.h"
@@ -26,13 +27,13 @@ bool IsWork(Command command) {
   return false;
 }
 
-void Run(Command command, Program& program, Dialogs& dialogs, Window& window) {
+void Run(Command command, Program& program, Dialogs& dialogs, FilePicker& picker, Window& window) {
   const log::LogStore& store = program.store;
   switch (command) {
     case Command::None:
       return;
     case Command::OpenLog:
-      OpenLog(program, dialogs);
+      OpenLog(program, picker, dialogs);
       return;
     case Command::ExportReverseText:
       ExportReverseText(store, dialogs);
@@ -50,7 +51,7 @@ void Run(Command command, Program& program, Dialogs& dialogs, Window& window) {
       window.Close();
       return;
     case Command::HelpContents:
-      ShowHelpContents(dialogs, window.Caption());
+      ShowHelpContents(dialogs, window.Caption(), window.Documents());
       return;
     case Command::About:
       ShowVersion(dialogs);
@@ -65,10 +66,10 @@ std::string StartFolder(std::string_view asked, std::string_view last, std::stri
   return {};
 }
 
-void OpenLog(Program& program, Dialogs& dialogs) {
+void OpenLog(Program& program, FilePicker& picker, Dialogs& dialogs) {
   const std::string start =
       StartFolder(OpenFolder, program.lastFolder, platform::HomeFolder(), platform::IsFolder);
-  const std::string path = dialogs.ChooseOpenFile(OpenFilter, start);
+  const std::string path = picker.ChooseOpenFile(OpenFilters, start);
   if (path.empty()) return;
   // Remembered whether or not the file turns out to be a log: the user was
   // there, and the next file is likely beside it.
@@ -76,9 +77,8 @@ void OpenLog(Program& program, Dialogs& dialogs) {
   LoadLogFile(program.store, path, dialogs);
 }
 
-log::LoadOutcome LoadLogFile(log::LogStore& store, const std::string& path, Dialogs& dialogs,
-                             platform::ReadListener* watcher) {
-  log::LoadOutcome outcome = log::LoadLogFile(store, path, watcher);
+log::LoadOutcome LoadLogFile(log::LogStore& store, const std::string& path, Dialogs& dialogs) {
+  log::LoadOutcome outcome = log::LoadLogFile(store, path);
   Tell(outcome, dialogs);
   return outcome;
 }
@@ -111,8 +111,8 @@ exporting::ExportOutcome ExportReverseText(const log::LogStore& store,
   return outcome;
 }
 
-void ShowHelpContents(Dialogs& dialogs, std::string_view caption) {
-  dialogs.ShowMessage(HelpText, MessageIcon::Information, caption);
+void ShowHelpContents(Dialogs& dialogs, std::string_view caption, std::string_view documents) {
+  dialogs.ShowMessage(HelpText(documents), MessageIcon::Information, caption);
 }
 
 void ShowVersion(Dialogs& dialogs) { dialogs.ShowMessage(VersionText); }

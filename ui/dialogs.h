@@ -1,11 +1,12 @@
 #pragma once
-// The seam through which the program talks to the user. The window supplies
-// modal dialogs of its toolkit; tests and the batch tool supply their own.
+// The seam through which the program tells the user something: the window
+// supplies its toolkit's modal message box, the batch tool turns each message
+// into a line, tests record them. Asking for a file is another seam
+// (ui/file_picker.h), which only the window's open command needs.
 //
 // Every text crossing this seam is UTF-8 (paths included, as the file system
 // gives them); only file contents are in code page 932.
 
-#include <string>
 #include <string_view>
 
 #include "ui/messages.h"
@@ -30,12 +31,6 @@ class Dialogs {
                    std::string_view title = AppTitle) {
     DoShowMessage(text, icon, title);
   }
-
-  // Shows the open dialog in `initialFolder`, an existing folder, or where
-  // the dialog itself chooses when it is empty. `filter` is
-  // "description|pattern". Returns the full path of the chosen file, or
-  // empty text when the user cancels.
-  virtual std::string ChooseOpenFile(std::string_view filter, std::string_view initialFolder) = 0;
 
  protected:
   virtual void DoShowMessage(std::string_view text, MessageIcon icon, std::string_view title) = 0;

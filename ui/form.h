@@ -6,11 +6,13 @@
 //
 // Positions and sizes are in twips (1/1440 inch; 15 twips make one pixel at
 // 96 dots per inch), measured from the top left corner of the client area,
-// which lies below the menu bar. How a toolkit turns twips into its own units
-// on other screens is the front-end's choice.
+// which lies below the menu bar. Every front-end turns them into pixels by
+// TwipsToPixels, and walks the controls in TabOrder.
 
+#include <cstddef>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "ui/commands.h"
 
@@ -164,5 +166,24 @@ inline constexpr Menu kMenus[] = {
 inline constexpr Form frmMain{
     "frmMain", "トルメア", {3465, 1770}, form_tables::kControls, form_tables::kMenus,
 };
+
+// The screens the form was designed on: 15 twips make a pixel there. A
+// toolkit that scales its own pixels for other screens (Qt's logical pixels)
+// lays the form out at this one.
+inline constexpr int DesignDpi = 96;
+
+// Twips as pixels at `dpi` dots per inch, to the nearest pixel, a half away
+// from zero (as the system's MulDiv rounds on Windows), so that every
+// front-end puts every control on the same pixels at the same DPI.
+constexpr int TwipsToPixels(int twips, int dpi) {
+  const long long scaled = static_cast<long long>(twips) * dpi;
+  return static_cast<int>(scaled >= 0 ? (scaled + 720) / 1440 : -((-scaled + 720) / 1440));
+}
+
+// The controls the Tab key walks, as indexes into form.controls, by their
+// tab index (controls with NoTabStop are left out; two with one index keep
+// the table's order). The first has the focus when the window is first
+// shown; Tab after the last goes back to it.
+std::vector<std::size_t> TabOrder(const Form& form);
 
 }  // namespace tesvon::ui

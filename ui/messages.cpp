@@ -69,11 +69,26 @@ std::string DescribeError(int error) {
   }
 }
 
-std::string NoGraphicalSessionText(bool japanese) {
-  if (japanese)
-    return "tesvon: グラフィカルなセッション（X11 または Wayland）が必要です。"
-           "デスクトップから起動してください。";
-  return "tesvon: needs a graphical session (X11 or Wayland); start it from a desktop";
+std::string HelpText(std::string_view documents) {
+  return "トルメアは、掲示板の過去ログ（保存したテキスト）を、目次の付いた HTML "
+         "ページと、文書を逆の順に並べたテキストに変換します。\n"
+         "\n"
+         "使い方\n"
+         "１．ﾌｧｲﾙ → ＢＢＳテキストを開く（Ctrl+O）で過去ログを選びます。\n"
+         "２．「１行の文字数を指定」に、ページの本文の１行の文字数（1～32766）を入れます。\n"
+         "３．ボタンを押します。\n"
+         "　昇順HTML作成：目次がファイルの順のページ\n"
+         "　降順ＨＴＭＬ作成：目次が文書の逆順のページ\n"
+         "　降順テキスト作成：文書を逆の順に並べたテキスト\n"
+         "\n"
+         "出力はログと同じフォルダに作られます。ページは「ログの名前.htm」、テキストは"
+         "「ログの名前.R」です。同じ名前の古いファイルは、新しいファイルが全部書けたときに"
+         "置き換えられます。\n"
+         "\n"
+         "読めるログの文字コード：Shift_JIS（CP932）、UTF-8、EUC-JP。\n"
+         "\n"
+         "詳しくは " +
+         std::string(documents) + " と tesvon-batch --help をご覧ください。";
 }
 
 }  // namespace tesvon::ui

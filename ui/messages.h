@@ -10,13 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "ui/file_picker.h"
+
 namespace tesvon::ui {
 
 // The title of every message box that names no title of its own.
 inline constexpr std::string_view AppTitle = "Tesvon";
 
-// The open dialog's one filter, as "description|pattern".
-inline constexpr std::string_view OpenFilter = "すべてのﾌｧｲﾙ (*.*)|*.*";
+// The open dialog's one filter: every file, whatever its name.
+inline constexpr std::string_view EveryFilePatterns[] = {"*.*"};
+inline constexpr FileFilter OpenFilters[] = {{"すべてのﾌｧｲﾙ (*.*)", EveryFilePatterns}};
 
 // After a load: "<documents> 文書　<lines>　行　読込ました".
 std::string LoadSummaryText(std::int64_t documents, std::int64_t lines);
@@ -45,38 +48,13 @@ std::string WidthRefusedText();
 std::string DescribeError(int error);
 
 // The help command's text: what the tool does, how to use it in three
-// steps, where the outputs go, which logs it reads, and where to read more
-// (the manual pages on Linux, the README that comes with the Windows build).
-inline constexpr std::string_view HelpText =
-    "トルメアは、掲示板の過去ログ（保存したテキスト）を、目次の付いた HTML "
-    "ページと、文書を逆の順に並べたテキストに変換します。\n"
-    "\n"
-    "使い方\n"
-    "１．ﾌｧｲﾙ → ＢＢＳテキストを開く（Ctrl+O）で過去ログを選びます。\n"
-    "２．「１行の文字数を指定」に、ページの本文の１行の文字数（1～32766）を入れます。\n"
-    "３．ボタンを押します。\n"
-    "　昇順HTML作成：目次がファイルの順のページ\n"
-    "　降順ＨＴＭＬ作成：目次が文書の逆順のページ\n"
-    "　降順テキスト作成：文書を逆の順に並べたテキスト\n"
-    "\n"
-    "出力はログと同じフォルダに作られます。ページは「ログの名前.htm」、テキストは"
-    "「ログの名前.R」です。同じ名前の古いファイルは、新しいファイルが全部書けたときに"
-    "置き換えられます。\n"
-    "\n"
-    "読めるログの文字コード：Shift_JIS（CP932）、UTF-8、EUC-JP。\n"
-    "\n"
-#ifdef _WIN32
-    "詳しくは README-Windows.txt と tesvon-batch --help をご覧ください。";
-#else
-    "詳しくは man tesvon と tesvon-batch --help をご覧ください。";
-#endif
+// steps, where the outputs go, which logs it reads, and where to read more:
+// `documents` and tesvon-batch --help. Which documents come with the program
+// is the front-end's to say ("man tesvon" where manual pages are installed).
+std::string HelpText(std::string_view documents);
 
 // The version command's text. The window's own words and kept as they are;
 // the release number of the project is platform::ProjectVersion.
 inline constexpr std::string_view VersionText = "Mivarel Ver0.1 Mar.14.1999";
-
-// The one line, without its line end, with which the window program says it
-// needs a graphical session: Japanese or English after the user's language.
-std::string NoGraphicalSessionText(bool japanese);
 
 }  // namespace tesvon::ui

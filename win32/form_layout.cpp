@@ -6,12 +6,6 @@
 
 namespace tesvon::win32 {
 
-int TwipsToPixels(int twips, int dpi) {
-  const long long scaled = static_cast<long long>(twips) * dpi;
-  // Round half away from zero, as the system's MulDiv does.
-  return static_cast<int>(scaled >= 0 ? (scaled + 720) / 1440 : -((-scaled + 720) / 1440));
-}
-
 int ControlId(std::size_t controlIndex) { return FirstControlId + static_cast<int>(controlIndex); }
 
 int MenuEntryId(std::size_t menuIndex, std::size_t entryIndex) {
@@ -62,16 +56,18 @@ std::string MenuText(const ui::MenuEntry& entry) {
   return text;
 }
 
-std::wstring DialogFilter(std::string_view filter) {
+std::wstring DialogFilter(std::span<const ui::FileFilter> filters) {
   std::wstring result;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t bar = filter.find('|', start);
-    result +=
-        platform::WideText(filter.substr(start, bar == std::string_view::npos ? bar : bar - start));
+  for (const ui::FileFilter& filter : filters) {
+    result += platform::WideText(filter.description);
     result += L'\0';
-    if (bar == std::string_view::npos) break;
-    start = bar + 1;
+    std::string patterns;
+    for (const std::string_view pattern : filter.patterns) {
+      if (!patterns.empty()) patterns += ';';
+      patterns += pattern;
+    }
+    result += platform::WideText(patterns);
+    result += L'\0';
   }
   result += L'\0';
   return result;

@@ -1,23 +1,21 @@
 #pragma once
 // What the Windows window makes of the form's tables before it asks the
-// system for anything: pixels at a DPI, the identities of controls and menu
-// entries in WM_COMMAND, the open dialog's filter, and where that dialog
-// starts. Kept apart from the window so that each can be checked alone.
+// system for anything: the identities of controls and menu entries in
+// WM_COMMAND, menu texts and accelerators, and the open dialog's filter.
+// Kept apart from the window so that each can be checked alone.
 
 #include <windows.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "ui/commands.h"
+#include "ui/file_picker.h"
 #include "ui/form.h"
 
 namespace tesvon::win32 {
-
-// Twips at `dpi` dots per inch, to the nearest pixel: 15 twips are one
-// pixel at 96.
-int TwipsToPixels(int twips, int dpi);
 
 // The command identities WM_COMMAND carries: one per control, in the order
 // of the form's table, and one per menu entry. None of them is IDOK (1) or
@@ -47,8 +45,8 @@ std::optional<ACCEL> Accelerator(const ui::Shortcut& shortcut, int id);
 // Windows shows right-aligned ("<caption>\tCtrl+O", "<caption>\tF1").
 std::string MenuText(const ui::MenuEntry& entry);
 
-// "description|pattern|..." as the open dialog takes it: each part ended by
-// a NUL, and one more NUL at the end.
-std::wstring DialogFilter(std::string_view filter);
+// The filters as the open dialog takes them: each description, then its
+// patterns joined by ";", each ended by a NUL, and one more NUL at the end.
+std::wstring DialogFilter(std::span<const ui::FileFilter> filters);
 
 }  // namespace tesvon::win32

@@ -18,7 +18,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
 
   tesvon::ui::Program program;
   tesvon::win32::Win32Dialogs dialogs;
-  tesvon::win32::MainWindow frmMain(instance, program, dialogs);
+  tesvon::win32::MainWindow frmMain(instance, program, dialogs, dialogs);
   if (!frmMain.Create(show)) return 1;
   dialogs.SetOwner(frmMain.Handle());
   return frmMain.RunMessageLoop();

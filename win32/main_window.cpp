@@ -1,7 +1,6 @@
 #include "win32/main_window.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "log/log_store.h"
 #include "platform/windows_system.h"
@@ -109,8 +108,12 @@ std::wstring WindowText(HWND hwnd) {
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, ui::Program& program, ui::Dialogs& dialogs,
-                       const ui::Form& form)
-    : m_instance(instance), m_program(program), m_dialogs(dialogs), m_form(form) {}
+                       ui::FilePicker& picker, const ui::Form& form)
+    : m_instance(instance),
+      m_program(program),
+      m_dialogs(dialogs),
+      m_picker(picker),
+      m_form(form) {}
 
 MainWindow::~MainWindow() {
   if (m_hwnd) DestroyWindow(m_hwnd);
@@ -151,8 +154,8 @@ bool MainWindow::Create(int show) {
   UpdateWindow(m_hwnd);
 
   // The focus starts on the first control of the tab order.
-  for (std::size_t i = 0; i < m_form.controls.size(); ++i)
-    if (m_form.controls[i].tabIndex == 0) m_lastFocus = m_controls[i];
+  const std::vector<std::size_t> tabOrder = ui::TabOrder(m_form);
+  if (!tabOrder.empty()) m_lastFocus = m_controls[tabOrder.front()];
   if (m_lastFocus) {
     SetFocus(m_lastFocus);
     MarkDefaultButton(m_lastFocus);
@@ -164,14 +167,9 @@ void MainWindow::CreateControls() {
   m_controls.assign(m_form.controls.size(), nullptr);
   // Windows' Tab key walks the controls in the order they were made: those
   // in the tab order first, by their place in it, then the rest.
-  std::vector<std::size_t> order(m_form.controls.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  const auto rank = [this](std::size_t i) {
-    const int tab = m_form.controls[i].tabIndex;
-    return tab == ui::NoTabStop ? std::numeric_limits<int>::max() : tab;
-  };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
+  std::vector<std::size_t> order = ui::TabOrder(m_form);
+  for (std::size_t i = 0; i < m_form.controls.size(); ++i)
+    if (m_form.controls[i].tabIndex == ui::NoTabStop) order.push_back(i);
 
   for (const std::size_t i : order) {
     const ui::Control& control = m_form.controls[i];
@@ -247,16 +245,16 @@ void MainWindow::Layout(UINT dpi, bool resize) {
   HFONT font = DefaultFont(dpi);
   for (std::size_t i = 0; i < m_controls.size(); ++i) {
     const ui::TwipRect& bounds = m_form.controls[i].bounds;
-    MoveWindow(m_controls[i], TwipsToPixels(bounds.left, d), TwipsToPixels(bounds.top, d),
-               TwipsToPixels(bounds.width, d), TwipsToPixels(bounds.height, d), TRUE);
+    MoveWindow(m_controls[i], ui::TwipsToPixels(bounds.left, d), ui::TwipsToPixels(bounds.top, d),
+               ui::TwipsToPixels(bounds.width, d), ui::TwipsToPixels(bounds.height, d), TRUE);
     SendMessageW(m_controls[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
   if (m_font) DeleteObject(m_font);
   m_font = font;
   if (!resize) return;
 
-  const int width = TwipsToPixels(m_form.client.width, d);
-  const int height = TwipsToPixels(m_form.client.height, d);
+  const int width = ui::TwipsToPixels(m_form.client.width, d);
+  const int height = ui::TwipsToPixels(m_form.client.height, d);
   RECT frame = FrameFor(width, height, dpi);
   SetWindowPos(m_hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -388,14 +386,13 @@ void MainWindow::MarkDefaultButton(HWND focused) {
 }
 
 void MainWindow::Run(ui::Command command) {
-  // One command at a time: one posted while a dialog of the first is up
-  // waits for nothing and is dropped, as a click on the disabled window is.
-  if (m_running) return;
-  m_running = true;
+  // One posted while a dialog of the first is up is dropped, as a click on
+  // the disabled window is.
+  const ui::CommandTurn turn(m_turns);
+  if (!turn.Granted()) return;
   m_busy = ui::IsWork(command);
   if (m_busy) SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  ui::Run(command, m_program, m_dialogs, *this);
-  m_running = false;
+  ui::Run(command, m_program, m_dialogs, m_picker, *this);
   if (m_busy) {
     m_busy = false;
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
@@ -411,6 +408,8 @@ std::string MainWindow::ControlText(std::string_view control) const {
 std::string MainWindow::Caption() const {
   return m_hwnd ? platform::Utf8Text(WindowText(m_hwnd)) : std::string();
 }
+
+std::string_view MainWindow::Documents() const { return HelpDocuments; }
 
 void MainWindow::Close() {
   if (m_hwnd) DestroyWindow(m_hwnd);

@@ -2,12 +2,12 @@
 // `frmMain` on Windows, built from the form's tables (ui/form.h): every
 // control and menu entry, its caption, place, tab order, shortcut and
 // command come from there, and a click runs the command through ui::Run.
-// What is Windows' own stays here: twips turned into pixels at the window's
-// DPI, the system's default font, the dialog manager's keyboard (Tab, Enter
-// on the focused button, Esc), the Ctrl+O accelerator and the busy cursor.
+// What is Windows' own stays here: the window's DPI, the system's default
+// font, the dialog manager's keyboard (Tab, Enter on the focused button,
+// Esc), the Ctrl+O accelerator and the busy cursor.
 //
-// Each command runs to its end before the next event is handled and talks to
-// the user only through the Dialogs it was given.
+// Each command runs to its end, no other starting meanwhile (ui::CommandTurn),
+// and talks to the user only through the Dialogs and FilePicker it was given.
 
 #include <windows.h>
 
@@ -20,10 +20,14 @@
 
 namespace tesvon::win32 {
 
+// What the help sends the user to read: the README the installer puts
+// beside the programs, where Windows has no manual pages.
+inline constexpr std::string_view HelpDocuments = "README-Windows.txt";
+
 class MainWindow : private ui::Window {
  public:
-  // REQUIRES: `program` and `dialogs` outlive the window.
-  MainWindow(HINSTANCE instance, ui::Program& program, ui::Dialogs& dialogs,
+  // REQUIRES: `program`, `dialogs` and `picker` outlive the window.
+  MainWindow(HINSTANCE instance, ui::Program& program, ui::Dialogs& dialogs, ui::FilePicker& picker,
              const ui::Form& form = ui::frmMain);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
@@ -56,18 +60,20 @@ class MainWindow : private ui::Window {
 
   std::string ControlText(std::string_view control) const override;
   std::string Caption() const override;
+  std::string_view Documents() const override;
   void Close() override;
 
   HINSTANCE m_instance;
   ui::Program& m_program;
   ui::Dialogs& m_dialogs;
+  ui::FilePicker& m_picker;
   const ui::Form& m_form;
   HWND m_hwnd = nullptr;
   std::vector<HWND> m_controls;  // in the order of the form's table
   HFONT m_font = nullptr;
   HACCEL m_accelerators = nullptr;
   HWND m_lastFocus = nullptr;  // given back when the window is active again
-  bool m_running = false;      // a command runs (perhaps showing a dialog)
+  ui::CommandTurns m_turns;    // whether a command runs (perhaps showing a dialog)
   bool m_busy = false;         // ... and it is work the user waits for
 };
 

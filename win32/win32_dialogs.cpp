@@ -21,15 +21,16 @@ UINT MessageBoxIcon(ui::MessageIcon icon) {
   return 0;
 }
 
-std::string Win32Dialogs::ChooseOpenFile(std::string_view filter, std::string_view initialFolder) {
-  const std::wstring filterText = DialogFilter(filter);
+std::string Win32Dialogs::ChooseOpenFile(std::span<const ui::FileFilter> filters,
+                                         std::string_view initialFolder) {
+  const std::wstring filterText = DialogFilter(filters);
   const std::wstring start = platform::WideText(initialFolder);
   // Room for the longest path Windows knows.
   std::vector<wchar_t> file(32768, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = m_owner;
-  dialog.lpstrFilter = filterText.c_str();
+  dialog.lpstrFilter = filters.empty() ? nullptr : filterText.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());

@@ -4,20 +4,23 @@
 
 #include <windows.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "ui/dialogs.h"
+#include "ui/file_picker.h"
 
 namespace tesvon::win32 {
 
-class Win32Dialogs : public ui::Dialogs {
+class Win32Dialogs : public ui::Dialogs, public ui::FilePicker {
  public:
   // The window that owns every box and dialog from now on; it takes no
   // input while one is shown.
   void SetOwner(HWND owner) { m_owner = owner; }
 
-  std::string ChooseOpenFile(std::string_view filter, std::string_view initialFolder) override;
+  std::string ChooseOpenFile(std::span<const ui::FileFilter> filters,
+                             std::string_view initialFolder) override;
 
  protected:
   void DoShowMessage(std::string_view text, ui::MessageIcon icon, std::string_view title) override;

@@ -66,7 +66,7 @@ class LoadLogTest : public ::testing::Test {
     WriteFile(path, bytes);
     dialogs.Clear();
     dialogs.openAnswers.push_back(path);
-    ui::OpenLog(program, dialogs);
+    ui::OpenLog(program, dialogs, dialogs);
   }
 
   TempDir dir{"tesvon load & 読込"};
@@ -111,7 +111,8 @@ TEST_F(LoadLogTest, DividesALogIntoDocumentsAndTalliesThem) {
   Load(Log({"山歩き会議室 ログ", "", kH1, KeyLine(), "abc", "日本語", kH2, KeyLine(), kH3,
             KeyLine(), "x"}));
   EXPECT_EQ(dialogs.openCalls.size(), 1u);
-  EXPECT_EQ(dialogs.openCalls[0].filter, "すべてのﾌｧｲﾙ (*.*)|*.*");
+  EXPECT_EQ(dialogs.openCalls[0].filters,
+            (std::vector<FakeDialogs::Filter>{{"すべてのﾌｧｲﾙ (*.*)", {"*.*"}}}));
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "3 文書　11　行　読込ました");
   EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
@@ -280,7 +281,7 @@ TEST_F(LoadLogTest, CancelAndUnreadableFilesKeepTheStore) {
   const Snapshot loaded = Snap(store);
 
   dialogs.Clear();
-  ui::OpenLog(program, dialogs);  // no answer queued: the user cancels
+  ui::OpenLog(program, dialogs, dialogs);  // no answer queued: the user cancels
   EXPECT_EQ(dialogs.openCalls.size(), 1u);
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(Snap(store), loaded);
@@ -300,7 +301,7 @@ TEST_F(LoadLogTest, CancelAndUnreadableFilesKeepTheStore) {
   for (const auto& f : failures) {
     dialogs.Clear();
     dialogs.openAnswers.push_back(f.path);
-    ui::OpenLog(program, dialogs);
+    ui::OpenLog(program, dialogs, dialogs);
     ASSERT_EQ(dialogs.messages.size(), 1u) << f.path;
     EXPECT_EQ(dialogs.messages[0].text, f.path + "を読み込めませんでした。" + f.reason);
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);

@@ -76,7 +76,7 @@ class FormTest : public QObject {
 
  private slots:
   void init() {
-    m_window = std::make_unique<MainWindow>(m_program, m_dialogs);
+    m_window = std::make_unique<MainWindow>(m_program, m_dialogs, m_dialogs);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
   }

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,20 +60,25 @@ std::string LogBytes(int first, int last) {
   return bytes;
 }
 
-// Records the override cursor in force when each dialog is shown.
+// Records the override cursor in force when each dialog is shown; runs
+// `whileShown`, when set, while a message is up, as the event loop of a modal
+// box runs whatever reaches the window meanwhile.
 class CursorWatchingDialogs : public FakeDialogs {
  public:
   std::vector<std::optional<Qt::CursorShape>> cursors;
+  std::function<void()> whileShown;
 
-  std::string ChooseOpenFile(std::string_view filter, std::string_view folder) override {
+  std::string ChooseOpenFile(std::span<const tesvon::ui::FileFilter> filters,
+                             std::string_view folder) override {
     record();
-    return FakeDialogs::ChooseOpenFile(filter, folder);
+    return FakeDialogs::ChooseOpenFile(filters, folder);
   }
 
  protected:
   void DoShowMessage(std::string_view text, MessageIcon icon, std::string_view title) override {
     record();
     FakeDialogs::DoShowMessage(text, icon, title);
+    if (whileShown) whileShown();
   }
 
  private:
@@ -129,7 +135,7 @@ class MainWindowTest : public QObject {
     m_dialogs = std::make_unique<CursorWatchingDialogs>();
     m_program = std::make_unique<tesvon::ui::Program>();
     m_store = &m_program->store;
-    m_window = std::make_unique<MainWindow>(*m_program, *m_dialogs);
+    m_window = std::make_unique<MainWindow>(*m_program, *m_dialogs, *m_dialogs);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
   }
@@ -290,7 +296,8 @@ class MainWindowTest : public QObject {
     trigger("mnuFileOpen");
 
     QCOMPARE(m_dialogs->openCalls.size(), size_t{1});
-    QCOMPARE(Q(m_dialogs->openCalls[0].filter), U("すべてのﾌｧｲﾙ (*.*)|*.*"));
+    const std::vector<FakeDialogs::Filter> everyFile = {{"すべてのﾌｧｲﾙ (*.*)", {"*.*"}}};
+    QCOMPARE(m_dialogs->openCalls[0].filters, everyFile);
     // "a:\home\" is no folder here, and nothing was chosen before.
     QCOMPARE(m_dialogs->openCalls[0].initialFolder, tesvon::platform::HomeFolder());
     QCOMPARE(Q(m_dialogs->OnlyMessage()), U("2 文書　7　行　読込ました"));
@@ -509,6 +516,32 @@ class MainWindowTest : public QObject {
     QCOMPARE(m_dialogs->cursors.back(), std::nullopt);
   }
 
+  // A box's own event loop delivers the clicks and keys that reach the
+  // window while it is up; the commands they ask for must not run on the
+  // state the first command is still working on.
+  void commandsAskedForWhileABoxIsUp_areDropped() {
+    loadTheLog();
+    bool asked = false;
+    m_dialogs->whileShown = [&] {
+      if (asked) return;
+      asked = true;
+      click("Command1");
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+      trigger("mnuHelpAbout");
+    };
+    click("Command4");
+    QVERIFY(asked);
+    QCOMPARE(Q(m_dialogs->OnlyMessage()), Q(m_logPath + ".htmを作成しました"));
+    QVERIFY(m_dialogs->openCalls.empty());
+    QVERIFY(!tesvon::testing::FileExists(m_logPath + ".R"));
+
+    // Once the box is closed, the window takes commands again.
+    m_dialogs->whileShown = nullptr;
+    m_dialogs->Clear();
+    click("Command1");
+    QCOMPARE(Q(m_dialogs->OnlyMessage()), Q(m_logPath + ".Rを作成しました"));
+  }
+
   void help_showsItsTextUnderTheCurrentCaption() {
     trigger("mnuHelpContents");
     const QString help = Q(m_dialogs->OnlyMessage());
@@ -584,7 +617,7 @@ class MainWindowTest : public QObject {
   void module1Main_showsAFreshWindowEachStart() {
     FakeDialogs dialogs;
     for (int start = 0; start < 2; ++start) {
-      Module1 module1(dialogs);
+      Module1 module1(dialogs, dialogs);
       QCOMPARE(module1.frmMain(), nullptr);
       module1.Main();
       MainWindow* window = module1.frmMain();

@@ -18,6 +18,7 @@
 #include "qt/qt_dialogs.h"
 #include "tests/qt/when_shown.h"
 #include "tests/test_files.h"
+#include "ui/messages.h"
 
 using tesvon::qt::QtDialogs;
 using tesvon::testing::TempDir;
@@ -39,20 +40,17 @@ class QtDialogsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void nameFilters_keepTheDescriptionAndMatchEveryFile_data() {
-    QTest::addColumn<QString>("filter");
-    QTest::addColumn<QStringList>("want");
-    QTest::newRow("the open command's filter")
-        << U("すべてのﾌｧｲﾙ (*.*)|*.*") << QStringList{U("すべてのﾌｧｲﾙ (*.*) (*)")};
-    QTest::newRow("several patterns, several pairs")
-        << U("ログ|*.txt;*.log|すべて|*.*")
-        << QStringList{U("ログ (*.txt *.log)"), U("すべて (*)")};
-  }
-
   void nameFilters_keepTheDescriptionAndMatchEveryFile() {
-    QFETCH(QString, filter);
-    QFETCH(QStringList, want);
-    QCOMPARE(tesvon::qt::QtNameFilters(filter.toStdString()), want);
+    using tesvon::ui::FileFilter;
+    QCOMPARE(tesvon::qt::QtNameFilters(tesvon::ui::OpenFilters),
+             QStringList{U("すべてのﾌｧｲﾙ (*.*) (*)")});
+    // Several patterns, several filters, in their order.
+    const std::string_view logs[] = {"*.txt", "*.log"};
+    const std::string_view everything[] = {"*.*"};
+    const FileFilter filters[] = {{"ログ", logs}, {"すべて", everything}};
+    QCOMPARE(tesvon::qt::QtNameFilters(filters),
+             (QStringList{U("ログ (*.txt *.log)"), U("すべて (*)")}));
+    QCOMPARE(tesvon::qt::QtNameFilters({}), QStringList());
   }
 
   void message_isModalWithOneOkButtonTheIconAndTheTitle_data() {
@@ -125,7 +123,7 @@ class QtDialogsTest : public QObject {
       QCOMPARE(model->nameFilters(), QStringList{QStringLiteral("*")});
       dialog->reject();
     });
-    QCOMPARE(dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*", folder), std::string());
+    QCOMPARE(dialogs.ChooseOpenFile(tesvon::ui::OpenFilters, folder), std::string());
   }
 
   void openDialog_returnsTheChosenPath_orEmptyOnCancel() {
@@ -138,11 +136,11 @@ class QtDialogsTest : public QObject {
       dialog->selectFile(QString::fromStdString(file));
       static_cast<QDialog*>(dialog)->accept();  // as the Open button does
     });
-    QCOMPARE(dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*", dir.path().string()), file);
+    QCOMPARE(dialogs.ChooseOpenFile(tesvon::ui::OpenFilters, dir.path().string()), file);
 
     // The same dialog again: nothing of the last choice is returned.
     WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
-    QCOMPARE(dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*", dir.path().string()), std::string());
+    QCOMPARE(dialogs.ChooseOpenFile(tesvon::ui::OpenFilters, dir.path().string()), std::string());
   }
 };
 

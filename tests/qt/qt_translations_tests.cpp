@@ -15,6 +15,7 @@
 #include "qt/qt_dialogs.h"
 #include "qt/qt_translations.h"
 #include "tests/qt/when_shown.h"
+#include "ui/messages.h"
 
 using tesvon::qt::QtDialogs;
 using tesvon::testing::WhenShown;
@@ -82,7 +83,7 @@ class QtTranslationsTest : public QObject {
       }
       dialog->reject();
     });
-    QCOMPARE(dialogs.ChooseOpenFile("すべてのﾌｧｲﾙ (*.*)|*.*", "a:\\home\\"), std::string());
+    QCOMPARE(dialogs.ChooseOpenFile(tesvon::ui::OpenFilters, "a:\\home\\"), std::string());
     QVERIFY(seen);
   }
 

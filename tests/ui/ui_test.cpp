@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/file_errors.h"
@@ -27,12 +29,13 @@ namespace {
 
 using testing::FakeDialogs;
 
-// A window of no toolkit: the width field's text and the caption as set,
-// and whether it was closed.
+// A window of no toolkit: the width field's text, the caption and the
+// documents as set, and whether it was closed.
 class FakeWindow : public Window {
  public:
   std::string width = "50";
   std::string caption = "トルメア";
+  std::string documents = "man tesvon";
   std::vector<std::string> asked;
   bool closed = false;
 
@@ -41,6 +44,7 @@ class FakeWindow : public Window {
     return control == LineWidthField ? width : std::string();
   }
   std::string Caption() const override { return caption; }
+  std::string_view Documents() const override { return documents; }
   void Close() override { closed = true; }
 };
 
@@ -130,6 +134,154 @@ TEST(FormTest, TheUsersDocumentsNameTheButtonsAndTheOpenEntryAsTheFormDoes) {
 #endif
 }
 
+TEST(TwipsToPixelsTest, FifteenTwipsAPixelAtTheDesignDpi_andTheNearestPixelElsewhere) {
+  struct Case {
+    int twips, dpi, pixels;
+  };
+  for (const Case& c : {
+           Case{3255, DesignDpi, 217}, Case{1770, DesignDpi, 118}, Case{45, DesignDpi, 3},
+           Case{7, DesignDpi, 0},  // 0.47
+           Case{8, DesignDpi, 1},  // 0.53
+           Case{3255, 120, 271},   // 271.25
+           Case{3255, 144, 326},   // 325.5: a half goes up
+           Case{3465, 144, 347},   // 346.5
+           Case{375, 192, 50}, Case{1440, 72, 72}, Case{0, 144, 0}, Case{-120, 144, -12},
+           Case{-5, 144, -1},                 // -0.5: a half goes away from zero
+           Case{-4, 144, 0},                  // -0.4
+           Case{2000000000, 480, 666666667},  // past int while scaled
+       }) {
+    EXPECT_EQ(TwipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " twips at " << c.dpi;
+  }
+  // The form was drawn on whole pixels at the design DPI: every place there
+  // is its twips over 15, as the window has always shown it.
+  for (const Control& control : frmMain.controls)
+    for (const int twips :
+         {control.bounds.left, control.bounds.top, control.bounds.width, control.bounds.height})
+      EXPECT_EQ(TwipsToPixels(twips, DesignDpi) * 15, twips) << control.name;
+}
+
+TEST(TabOrderTest, ByTabIndex_withoutTheControlsThatTakeNoFocus_theFirstFocusedAtStart) {
+  std::vector<std::string_view> names;
+  for (const std::size_t i : TabOrder(frmMain)) names.push_back(frmMain.controls[i].name);
+  // The three buttons from the top, then the width field; never the label.
+  EXPECT_EQ(names, (std::vector<std::string_view>{"Command1", "Command4", "Command5", "Text1"}));
+
+  struct Case {
+    const char* what;
+    std::vector<int> tabIndexes;  // of the controls, in the table's order
+    std::vector<std::size_t> order;
+  };
+  const std::vector<Case> cases = {
+      {"the table's order is not the tab order", {2, 0, NoTabStop, 1}, {1, 3, 0}},
+      {"gaps in the indexes", {7, NoTabStop, 3}, {2, 0}},
+      {"a tie keeps the table's order", {1, 0, 1}, {1, 0, 2}},
+      {"nothing takes the focus", {NoTabStop, NoTabStop}, {}},
+      {"no controls", {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Control> controls;
+    for (const int tab : c.tabIndexes)
+      controls.push_back({"c",
+                          ControlKind::CommandButton,
+                          "",
+                          {0, 0, 15, 15},
+                          tab,
+                          TextAlign::Center,
+                          Command::None});
+    const Form form{"f", "", {15, 15}, controls, {}};
+    EXPECT_EQ(TabOrder(form), c.order) << c.what;
+  }
+}
+
+TEST(OpenFiltersTest, TheOpenDialogListsEveryFileUnderTheDescriptionUsersKnow) {
+  ASSERT_EQ(std::size(OpenFilters), 1u);
+  EXPECT_EQ(OpenFilters[0].description, "すべてのﾌｧｲﾙ (*.*)");
+  EXPECT_EQ(
+      std::vector<std::string_view>(OpenFilters[0].patterns.begin(), OpenFilters[0].patterns.end()),
+      std::vector<std::string_view>{"*.*"});
+  // No toolkit's separators in it: each front-end writes its own.
+  for (const char separator : {'|', ';', '\0'}) {
+    EXPECT_EQ(OpenFilters[0].description.find(separator), std::string_view::npos);
+    EXPECT_EQ(OpenFilters[0].patterns[0].find(separator), std::string_view::npos);
+  }
+}
+
+TEST(CommandTurnTest, OneTurnAtATime_aRefusedTurnLeavesTheRunningOneAlone) {
+  CommandTurns turns;
+  EXPECT_FALSE(turns.Running());
+  {
+    const CommandTurn first(turns);
+    EXPECT_TRUE(first.Granted());
+    EXPECT_TRUE(turns.Running());
+    {
+      const CommandTurn second(turns);
+      EXPECT_FALSE(second.Granted());
+    }
+    EXPECT_TRUE(turns.Running());
+    const CommandTurn third(turns);
+    EXPECT_FALSE(third.Granted());
+  }
+  EXPECT_FALSE(turns.Running());
+  const CommandTurn later(turns);
+  EXPECT_TRUE(later.Granted());
+}
+
+// A front-end as both windows run their commands, with a message box whose
+// own event loop delivers the clicks that reach the window while it is up.
+class TurnTakingWindow : public FakeDialogs {
+ public:
+  FakeWindow window;
+  Program program;
+  CommandTurns turns;
+  std::vector<Command> whileShown;  // clicked while the next message is up
+  bool throwWhileShown = false;
+
+  void Click(Command command) {
+    const CommandTurn turn(turns);
+    if (!turn.Granted()) return;
+    ui::Run(command, program, *this, *this, window);
+  }
+
+ protected:
+  void DoShowMessage(std::string_view text, MessageIcon icon, std::string_view title) override {
+    FakeDialogs::DoShowMessage(text, icon, title);
+    const std::vector<Command> clicks = std::exchange(whileShown, {});
+    for (const Command command : clicks) Click(command);
+    if (throwWhileShown) throw std::runtime_error("the box failed");
+  }
+};
+
+TEST(CommandTurnTest, CommandsAskedForWhileOneShowsItsMessage_areDropped) {
+  testing::TempDir dir("tesvon turns");
+  const std::string path = dir.File("会議室.txt");
+  testing::WriteFile(
+      path, testing::Log({"001   ABC12345  03/14  1200 最初の文書", testing::KeyLine(), "x"}));
+  TurnTakingWindow front;
+  front.openAnswers.push_back(path);
+  front.whileShown = {Command::OpenLog, Command::ExportReverseText, Command::About, Command::Exit};
+  front.Click(Command::OpenLog);
+  EXPECT_EQ(front.OnlyMessage(), "1 文書　3　行　読込ました");
+  EXPECT_EQ(front.openCalls.size(), 1u);
+  EXPECT_FALSE(testing::FileExists(path + ".R"));
+  EXPECT_FALSE(front.window.closed);
+  EXPECT_FALSE(front.turns.Running());
+
+  // Done: the next click runs.
+  front.Clear();
+  front.Click(Command::ExportReverseText);
+  EXPECT_EQ(front.OnlyMessage(), path + ".Rを作成しました");
+
+  // A command that ends in an exception gives its turn back too.
+  front.Clear();
+  front.throwWhileShown = true;
+  EXPECT_THROW(front.Click(Command::About), std::runtime_error);
+  EXPECT_FALSE(front.turns.Running());
+  front.throwWhileShown = false;
+  front.Clear();
+  front.Click(Command::About);
+  EXPECT_EQ(front.OnlyMessage(), VersionText);
+}
+
 // Every outcome in its words, with its icon and the title every message
 // without its own bears.
 TEST(TellTest, EachOutcomeHasItsMessage) {
@@ -201,14 +353,19 @@ TEST(RunTest, SmallCommandsUseTheWindowAndNoFile) {
   Program program;
 
   window.caption = "別の題 & 名";
-  ui::Run(Command::HelpContents, program, dialogs, window);
+  window.documents = "README-Windows.txt";
+  ui::Run(Command::HelpContents, program, dialogs, dialogs, window);
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].text, HelpText);
+  EXPECT_EQ(dialogs.messages[0].text, HelpText("README-Windows.txt"));
+  // The window's documents, in the help's last sentence.
+  const std::string_view last =
+      "\n\n詳しくは README-Windows.txt と tesvon-batch --help をご覧ください。";
+  EXPECT_TRUE(dialogs.messages[0].text.ends_with(last)) << dialogs.messages[0].text;
   EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
   EXPECT_EQ(dialogs.messages[0].title, "別の題 & 名");
 
   dialogs.Clear();
-  ui::Run(Command::About, program, dialogs, window);
+  ui::Run(Command::About, program, dialogs, dialogs, window);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "Mivarel Ver0.1 Mar.14.1999");
   EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
@@ -216,12 +373,12 @@ TEST(RunTest, SmallCommandsUseTheWindowAndNoFile) {
 
   dialogs.Clear();
   EXPECT_FALSE(window.closed);
-  ui::Run(Command::Exit, program, dialogs, window);
+  ui::Run(Command::Exit, program, dialogs, dialogs, window);
   EXPECT_TRUE(window.closed);
   EXPECT_TRUE(dialogs.messages.empty());  // no question asked
   EXPECT_TRUE(dialogs.openCalls.empty());
 
-  ui::Run(Command::None, program, dialogs, window);
+  ui::Run(Command::None, program, dialogs, dialogs, window);
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_TRUE(window.asked.empty());
 
@@ -243,9 +400,11 @@ TEST(RunTest, CommandsOpenAndExport_readingTheWidthFieldAtEachExport) {
   Program program;
 
   dialogs.openAnswers.push_back(path);
-  ui::Run(Command::OpenLog, program, dialogs, window);
+  ui::Run(Command::OpenLog, program, dialogs, dialogs, window);
   ASSERT_EQ(dialogs.openCalls.size(), 1u);
-  EXPECT_EQ(dialogs.openCalls[0].filter, "すべてのﾌｧｲﾙ (*.*)|*.*");
+  // Every file, described as the user has always read it.
+  EXPECT_EQ(dialogs.openCalls[0].filters,
+            (std::vector<FakeDialogs::Filter>{{"すべてのﾌｧｲﾙ (*.*)", {"*.*"}}}));
   EXPECT_EQ(dialogs.OnlyMessage(), "1 文書　3　行　読込ました");
 
   for (const auto& [command, width, message] :
@@ -257,7 +416,7 @@ TEST(RunTest, CommandsOpenAndExport_readingTheWidthFieldAtEachExport) {
     dialogs.Clear();
     window.asked.clear();
     window.width = width;
-    ui::Run(command, program, dialogs, window);
+    ui::Run(command, program, dialogs, dialogs, window);
     EXPECT_EQ(dialogs.OnlyMessage(), message) << width;
     // Only the HTML exports read the field, once each.
     EXPECT_EQ(window.asked.size(), command == Command::ExportReverseText ? 0u : 1u) << width;
@@ -310,7 +469,7 @@ TEST(OpenLogTest, TheDialogStartsWhereTheLastFileWasChosen_untilThatFolderGoes) 
   const auto startsIn = [&](const std::string& answer) {
     dialogs.Clear();
     if (!answer.empty()) dialogs.openAnswers.push_back(answer);
-    OpenLog(program, dialogs);
+    OpenLog(program, dialogs, dialogs);
     return dialogs.openCalls.empty() ? std::string("<no dialog>")
                                      : dialogs.openCalls.back().initialFolder;
   };

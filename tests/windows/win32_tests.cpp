@@ -1,6 +1,7 @@
-// The Windows window's own rules, apart from any window: pixels at a DPI,
-// the identities WM_COMMAND carries, menu texts, the open dialog's filter and
-// start folder.
+// The Windows window's own rules, apart from any window: the identities
+// WM_COMMAND carries, menu texts and accelerators, the open dialog's filter
+// and the message box's icons. Pixels and the tab order are every
+// front-end's, held in the ui tests.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -9,25 +10,12 @@
 #include <string>
 
 #include "ui/form.h"
+#include "ui/messages.h"
 #include "win32/form_layout.h"
 #include "win32/win32_dialogs.h"
 
 namespace tesvon::win32 {
 namespace {
-
-TEST(TwipsToPixels, FifteenTwipsAPixelAt96AndScaledToTheNearestPixelElsewhere) {
-  struct Case {
-    int twips, dpi, pixels;
-  };
-  for (const Case& c :
-       {Case{3255, 96, 217}, Case{1770, 96, 118}, Case{45, 96, 3}, Case{3255, 120, 271},  // 271.25
-        Case{3255, 144, 326},  // 325.5 rounds up
-        Case{3465, 144, 347},  // 346.5
-        Case{375, 192, 50}, Case{7, 96, 0}, Case{8, 96, 1}, Case{0, 144, 0},
-        Case{-120, 144, -12}}) {
-    EXPECT_EQ(TwipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " twips at " << c.dpi;
-  }
-}
 
 TEST(CommandIds, EveryControlAndEntryOfTheFormHasItsOwnIdAndRunsItsCommand) {
   const ui::Form& form = ui::frmMain;
@@ -121,8 +109,11 @@ TEST(LiteralAmpersands, AButtonCaptionShowsItsAmpersandsInsteadOfUnderliningALet
 
 TEST(DialogFilter, EachPartEndsInANulAndTheListInOneMore) {
   using namespace std::string_literals;
-  EXPECT_EQ(DialogFilter("すべてのﾌｧｲﾙ (*.*)|*.*"), L"すべてのﾌｧｲﾙ (*.*)\0*.*\0\0"s);
-  EXPECT_EQ(DialogFilter("ログ|*.log;*.txt|すべて|*.*"), L"ログ\0*.log;*.txt\0すべて\0*.*\0\0"s);
+  EXPECT_EQ(DialogFilter(ui::OpenFilters), L"すべてのﾌｧｲﾙ (*.*)\0*.*\0\0"s);
+  const std::string_view logs[] = {"*.log", "*.txt"};
+  const std::string_view everything[] = {"*.*"};
+  const ui::FileFilter filters[] = {{"ログ", logs}, {"すべて", everything}};
+  EXPECT_EQ(DialogFilter(filters), L"ログ\0*.log;*.txt\0すべて\0*.*\0\0"s);
 }
 
 TEST(MessageBoxIcon, TheSeamsIconsAsTheSystemsBoxFlags) {

@@ -28,6 +28,7 @@
 
 #include "platform/windows_system.h"
 #include "ui/messages.h"
+#include "win32/main_window.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ int ProgramText(const std::wstring& name) {
   else if (name == L"width-refused")
     Print(ui::WidthRefusedText());
   else if (name == L"help")
-    Print(std::string(ui::HelpText));
+    Print(ui::HelpText(tesvon::win32::HelpDocuments));
   else if (name == L"version")
     Print(std::string(ui::VersionText));
   else
