@@ -5,6 +5,9 @@
 // failures, from errno values. The window's captions and menus are in the
 // form (ui/form.h); the batch tool's usage texts in batch/batch_texts.h; the
 // words the page itself carries stay with the page (export/page_words.h).
+// What only one system or toolkit says stays with its front-end: the
+// documents the help names, the Qt program's line about a missing graphical
+// session (qt/graphical_session.h).
 
 #include <cstdint>
 #include <string>

@@ -38,17 +38,18 @@ TEST(MessagesTest, CodePage932ConstantsAreTheirTextsConverted) {
 // the width range the page accepts: a caption or a limit changed in its own
 // home and not in the help is found here.
 TEST(MessagesTest, HelpTextHoldsTheFormsCaptionsAndThePagesWidthRange) {
+  const std::string help = HelpText("man tesvon");
   int named = 0;
   for (const Control& control : form_tables::kControls) {
     if (control.kind == ControlKind::TextBox) continue;
     SCOPED_TRACE(std::string(control.name));
-    EXPECT_NE(HelpText.find(control.caption), std::string_view::npos) << control.caption;
+    EXPECT_NE(help.find(control.caption), std::string::npos) << control.caption;
     ++named;
   }
   EXPECT_EQ(named, 4);  // three buttons and the field's label
   const std::string range = "（" + platform::IntToText(exporting::MinLineWidth) + "～" +
                             platform::IntToText(exporting::MaxLineWidth) + "）";
-  EXPECT_NE(HelpText.find(range), std::string_view::npos) << range;
+  EXPECT_NE(help.find(range), std::string::npos) << range;
 }
 
 TEST(MessagesTest, WidthMessageIsBuiltFromTheLimits) {
