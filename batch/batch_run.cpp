@@ -18,9 +18,9 @@
 #include "export/reverse_text.h"
 #include "log/log_loader.h"
 #include "log/log_store.h"
-#include "platform/numbers.h"
-#include "platform/shown_name.h"
 #include "platform/utf8_paths.h"
+#include "text/numbers.h"
+#include "text/shown_name.h"
 #include "ui/commands.h"
 #include "ui/messages.h"
 
@@ -68,7 +68,7 @@ void RunExportInto(Export which, const log::LogStore& store, const CommandLine& 
   } catch (const std::bad_alloc&) {
     // Memory may have run out before the output had a name: the log's
     // name stands in for it then.
-    messages.AddFailure(platform::ShownName(output ? output->shown : job.path) + ": " +
+    messages.AddFailure(text::ShownName(output ? output->shown : job.path) + ": " +
                         ui::DescribeError(ENOMEM));
   }
 }
@@ -94,12 +94,12 @@ int MakeOutputFolder(const CommandLine& line, const LogJob& job) {
 void FillIndexPlace(const CommandLine& line, const LogJob& job, exporting::IndexEntry& entry) {
   const fs::path given = platform::PathFromUtf8(job.path);
   if (job.Found()) {
-    entry.folder = platform::ShownName(job.folder);
-    entry.name = platform::ShownName(job.relative);
+    entry.folder = text::ShownName(job.folder);
+    entry.name = text::ShownName(job.relative);
   } else {
     const std::string folder = platform::Utf8FromPath(given.parent_path());
-    entry.folder = platform::ShownName(folder.empty() ? "." : folder);
-    entry.name = platform::ShownName(platform::Utf8FromPath(given.filename()));
+    entry.folder = text::ShownName(folder.empty() ? "." : folder);
+    entry.name = text::ShownName(platform::Utf8FromPath(given.filename()));
   }
   std::error_code error;
   const fs::path from = fs::absolute(platform::PathFromUtf8(line.indexFile), error).parent_path();
@@ -136,15 +136,15 @@ LogMessages WriteIndex(const CommandLine& line, const std::vector<exporting::Ind
 }  // namespace
 
 std::string CountText(const RunCount& count) {
-  return std::string(texts::CountConverted) + platform::IntToText(count.converted) +
-         std::string(texts::CountSkipped) + platform::IntToText(count.skipped) +
-         std::string(texts::CountFailed) + platform::IntToText(count.failed) +
+  return std::string(texts::CountConverted) + text::IntToText(count.converted) +
+         std::string(texts::CountSkipped) + text::IntToText(count.skipped) +
+         std::string(texts::CountFailed) + text::IntToText(count.failed) +
          std::string(texts::CountEnd);
 }
 
 LogMessages ConvertLog(const CommandLine& line, const LogJob& job, exporting::IndexEntry* entry) {
   LogMessages messages;
-  const std::string shown = platform::ShownName(job.path);
+  const std::string shown = text::ShownName(job.path);
   if (job.error != 0) {
     messages.AddFailure(ui::UnreadableText(Shown(job.path), job.error));
     return messages;

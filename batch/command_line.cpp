@@ -11,8 +11,8 @@
 #include "batch/translations.h"
 #include "export/html_page.h"
 #include "platform/file_identity.h"
-#include "platform/shown_name.h"
 #include "platform/utf8_paths.h"
+#include "text/shown_name.h"
 #include "ui/messages.h"
 
 namespace tesvon::batch {
@@ -140,7 +140,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       jobsText = value;
       jobsGiven = true;
     } else {
-      return UsageError(std::string(Tr(texts::UnknownOption)) + platform::ShownName(arg));
+      return UsageError(std::string(Tr(texts::UnknownOption)) + text::ShownName(arg));
     }
   }
   if (line.logs.empty()) return UsageError(std::string(Tr(texts::NoLog)));
@@ -154,7 +154,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
         std::from_chars(jobsText.data(), jobsText.data() + jobsText.size(), jobs);
     if (jobsText.empty() || error != std::errc() || end != jobsText.data() + jobsText.size() ||
         jobs < 1)
-      return UsageError(std::string(Tr(texts::BadJobs)) + platform::ShownName(jobsText));
+      return UsageError(std::string(Tr(texts::BadJobs)) + text::ShownName(jobsText));
     line.jobs = jobs;
   }
   return line;
@@ -186,8 +186,8 @@ std::string CheckOutputs(const CommandLine& line, const std::vector<LogJob>& job
       if (name.empty()) continue;  // a folder's path; its load fails on its own
       const auto [at, added] = byName.emplace(name, &job.path);
       if (!added)
-        return std::string(Tr(texts::SameName)) + platform::ShownName(*at->second) +
-               std::string(Tr(texts::And)) + platform::ShownName(job.path);
+        return std::string(Tr(texts::SameName)) + text::ShownName(*at->second) +
+               std::string(Tr(texts::And)) + text::ShownName(job.path);
     }
   }
 
@@ -201,8 +201,8 @@ std::string CheckOutputs(const CommandLine& line, const std::vector<LogJob>& job
     if (!identity) continue;  // cannot be looked at; its load fails on its own
     const auto [at, added] = logs.emplace(*identity, &job.path);
     if (!added)
-      return std::string(Tr(texts::SameLog)) + platform::ShownName(*at->second) +
-             std::string(Tr(texts::And)) + platform::ShownName(job.path);
+      return std::string(Tr(texts::SameLog)) + text::ShownName(*at->second) +
+             std::string(Tr(texts::And)) + text::ShownName(job.path);
   }
   // An output replaces the file its name holds, even a link: that file must
   // be no log, and no other output. An output in a folder still to be made
@@ -215,11 +215,11 @@ std::string CheckOutputs(const CommandLine& line, const std::vector<LogJob>& job
       const auto identity = platform::ReplacedFileIdentityOf(output);
       if (!identity) continue;  // its folder cannot be looked at; writing it fails on its own
       if (const auto hit = logs.find(*identity); hit != logs.end())
-        return std::string(Tr(texts::OutputIsLog)) + platform::ShownName(*hit->second);
+        return std::string(Tr(texts::OutputIsLog)) + text::ShownName(*hit->second);
       const auto [at, added] = outputs.emplace(*identity, output);
       if (!added)
-        return std::string(Tr(texts::SameOutput)) + platform::ShownName(at->second) +
-               std::string(Tr(texts::And)) + platform::ShownName(output);
+        return std::string(Tr(texts::SameOutput)) + text::ShownName(at->second) +
+               std::string(Tr(texts::And)) + text::ShownName(output);
     }
   }
   if (!line.indexFile.empty()) {
@@ -229,18 +229,18 @@ std::string CheckOutputs(const CommandLine& line, const std::vector<LogJob>& job
     const auto identity = platform::ReplacedFileIdentityOf(line.indexFile);
     if (identity) {
       if (const auto hit = logs.find(*identity); hit != logs.end())
-        return std::string(Tr(texts::IndexIsLog)) + platform::ShownName(*hit->second);
+        return std::string(Tr(texts::IndexIsLog)) + text::ShownName(*hit->second);
       if (const auto hit = outputs.find(*identity); hit != outputs.end())
-        return std::string(Tr(texts::IndexIsOutput)) + platform::ShownName(hit->second);
+        return std::string(Tr(texts::IndexIsOutput)) + text::ShownName(hit->second);
     }
     for (const LogJob& job : jobs) {
       if (job.error != 0) continue;
       if (Lexical(job.path) == index)
-        return std::string(Tr(texts::IndexIsLog)) + platform::ShownName(job.path);
+        return std::string(Tr(texts::IndexIsLog)) + text::ShownName(job.path);
       for (const exporting::OutputKind kind : Outputs(line)) {
         const std::string output = exporting::OutputName(OutputBase(line, job), kind);
         if (Lexical(output) == index)
-          return std::string(Tr(texts::IndexIsOutput)) + platform::ShownName(output);
+          return std::string(Tr(texts::IndexIsOutput)) + text::ShownName(output);
       }
     }
   }
@@ -257,7 +257,7 @@ Plan MakePlan(const CommandLine& line) {
     std::error_code error;
     const fs::file_status status = fs::status(platform::PathFromUtf8(line.outputDir), error);
     if (fs::exists(status) && !fs::is_directory(status)) {
-      plan.error = std::string(Tr(texts::NotFolder)) + platform::ShownName(line.outputDir);
+      plan.error = std::string(Tr(texts::NotFolder)) + text::ShownName(line.outputDir);
       return plan;
     }
     if (fs::exists(status)) outputFolder = platform::FileIdentityOf(line.outputDir);

@@ -4,7 +4,7 @@
 
 #include "batch/system_console.h"
 #include "batch/terminal.h"
-#include "platform/shown_name.h"
+#include "text/shown_name.h"
 
 namespace tesvon::batch {
 namespace {
@@ -82,7 +82,7 @@ void Console::Print(const std::vector<MessageLine>& lines) {
 void Console::ShowProgress(std::size_t k, std::size_t n, std::string_view log) {
   if (!progress_) return;
   Erase();
-  shown_ = ProgressLine(k, n, platform::ShownName(log), TerminalColumns(err_));
+  shown_ = ProgressLine(k, n, text::ShownName(log), TerminalColumns(err_));
   Draw();
 }
 

@@ -331,9 +331,9 @@ Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed, in
 
   // The same log saved again as UTF-8 and as EUC-JP: loaded, its page and
   // its reverse text written, as the Shift_JIS log was.
-  for (const auto encoding : {platform::Encoding::Utf8, platform::Encoding::EucJp}) {
+  for (const auto encoding : {text::Encoding::Utf8, text::Encoding::EucJp}) {
     SavedAgain other;
-    other.name = encoding == platform::Encoding::Utf8 ? "UTF-8" : "EUC-JP";
+    other.name = encoding == text::Encoding::Utf8 ? "UTF-8" : "EUC-JP";
     const std::string otherPath = (dir / ("forum-" + std::string(other.name) + ".log")).string();
     if (!tesvon::bench::SaveAs(logPath, otherPath, encoding, other.bytes))
       Fail("cannot write " + otherPath + ": " + std::strerror(errno));

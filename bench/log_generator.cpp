@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/code_page.h"
+#include "text/text.h"
 
 namespace tesvon::bench {
 namespace {
@@ -145,7 +146,7 @@ Pools MakePools() {
 void AddBodyLine(Writer& out, Random& random, const Pools& pools, std::int64_t chars) {
   std::string line;
   if (random.Chance(12)) line = "> ";
-  while (platform::CharCount(line) < chars) {
+  while (text::CharCount(line) < chars) {
     if (random.Chance(65)) {
       line +=
           pools.japanese[static_cast<std::size_t>(random.Between(0, pools.japanese.size() - 1))];
@@ -279,9 +280,9 @@ bool GenerateMemo(const std::string& path, std::uint64_t bytes, std::uint64_t se
   return ok;
 }
 
-bool SaveAs(const std::string& from, const std::string& to, platform::Encoding encoding,
+bool SaveAs(const std::string& from, const std::string& to, text::Encoding encoding,
             std::uint64_t& bytes) {
-  const char* name = encoding == platform::Encoding::Utf8 ? "UTF-8" : "EUC-JP-MS";
+  const char* name = encoding == text::Encoding::Utf8 ? "UTF-8" : "EUC-JP-MS";
   const iconv_t cd = iconv_open(name, "CP932");
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/encoding.h"
+#include "text/encoding.h"
 
 namespace tesvon::bench {
 
@@ -31,7 +31,7 @@ bool GenerateLog(const std::string& path, std::uint64_t targetBytes, std::uint64
 // (the code page 932 form of EUC-JP, which has NEC's row 13), as an editor
 // would, and sets `bytes` to its size. Returns false, with errno set, when
 // it cannot.
-bool SaveAs(const std::string& from, const std::string& to, platform::Encoding encoding,
+bool SaveAs(const std::string& from, const std::string& to, text::Encoding encoding,
             std::uint64_t& bytes);
 
 // Writes the log at `from` to `to` with every CR and LF made a space: the

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/numbers.h"
-#include "platform/text.h"
+#include "text/numbers.h"
+#include "text/text.h"
 
 namespace tesvon::exporting {
 namespace {
@@ -25,16 +25,16 @@ BandScale MakeBandScale(const log::LogStore& store) {
     minimum = std::min(minimum, store.DocBandValue[i]);
   }
   const double spread = static_cast<double>(maximum - minimum);
-  return {minimum, platform::RoundHalfEven(spread / 12).value_or(0)};
+  return {minimum, text::RoundHalfEven(spread / 12).value_or(0)};
 }
 
 std::string_view BandColor(const log::LogStore& store, const BandScale& scale, std::int64_t k) {
   const std::string_view header = store.LogLines(store.DocStart[k - 1]);
-  return BandColorOf(platform::SliceChars(header, 23, 6, store.LogEncoding), scale);
+  return BandColorOf(text::SliceChars(header, 23, 6, store.LogEncoding), scale);
 }
 
 std::string_view BandColorOf(std::string_view valueColumns, const BandScale& scale) {
-  const double value = platform::LeadingNumber(valueColumns);
+  const double value = text::LeadingNumber(valueColumns);
   for (std::int64_t j = 1; j <= 11; ++j) {
     const auto lower = static_cast<double>(scale.minimum + (j - 1) * scale.width);
     const auto upper = static_cast<double>(scale.minimum + j * scale.width);

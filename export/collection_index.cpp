@@ -3,22 +3,23 @@
 #include <optional>
 #include <utility>
 
-#include "platform/numbers.h"
-#include "platform/text.h"
+#include "platform/code_page.h"
 #include "platform/utf8_paths.h"
+#include "text/numbers.h"
+#include "text/text.h"
 
 namespace tesvon::exporting {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string_view EncodingName(platform::Encoding encoding) {
+std::string_view EncodingName(text::Encoding encoding) {
   switch (encoding) {
-    case platform::Encoding::Utf8:
+    case text::Encoding::Utf8:
       return "UTF-8";
-    case platform::Encoding::EucJp:
+    case text::Encoding::EucJp:
       return "EUC-JP";
-    case platform::Encoding::ShiftJis:
+    case text::Encoding::ShiftJis:
       break;
   }
   return "Shift_JIS";
@@ -29,7 +30,7 @@ std::string_view EncodingName(platform::Encoding encoding) {
 // there.
 std::string Column(const log::LogStore& store, std::string_view header, std::int64_t first,
                    std::int64_t count) {
-  return platform::Utf8FromEncoding(platform::SliceChars(header, first, count, store.LogEncoding),
+  return platform::Utf8FromEncoding(text::SliceChars(header, first, count, store.LogEncoding),
                                     store.LogEncoding);
 }
 
@@ -115,7 +116,7 @@ void DescribeLog(const log::LogStore& store, IndexEntry& entry) {
   const std::string_view last = store.LogLines(store.DocStart[store.DocCount - 1]);
   entry.firstDate = Column(store, first, 17, 5);
   entry.lastDate = Column(store, last, 17, 5);
-  entry.firstTitle = Column(store, first, 30, platform::CharCount(first, store.LogEncoding) - 29);
+  entry.firstTitle = Column(store, first, 30, text::CharCount(first, store.LogEncoding) - 29);
 }
 
 std::string LinkFrom(const fs::path& from, const fs::path& target) {
@@ -203,8 +204,8 @@ std::string CollectionIndexPage(const std::vector<IndexEntry>& entries,
     AppendCell(page, "name", entry.name);
     AppendLinkCell(page, entry.pageLink, "ページ");
     AppendLinkCell(page, entry.textLink, "テキスト");
-    AppendCell(page, "number", platform::IntToText(entry.documents));
-    AppendCell(page, "number", platform::IntToText(entry.lines));
+    AppendCell(page, "number", text::IntToText(entry.documents));
+    AppendCell(page, "number", text::IntToText(entry.lines));
     AppendCell(page, "", entry.encoding);
     AppendCell(page, "number", entry.firstDate);
     AppendCell(page, "number", entry.lastDate);

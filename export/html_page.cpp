@@ -11,8 +11,9 @@
 #include "export/index_rows.h"
 #include "export/page_words.h"
 #include "export/sections.h"
-#include "platform/numbers.h"
-#include "platform/text.h"
+#include "platform/code_page.h"
+#include "text/numbers.h"
+#include "text/text.h"
 
 namespace tesvon::exporting {
 namespace {
@@ -193,7 +194,7 @@ void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page) {
 
 std::optional<std::int16_t> LineWidthFromText(std::string_view widthText) {
   // Typed with the input method on, the width arrives in full-width forms.
-  const auto width = platform::TextToInt16(platform::FoldFullWidthNumber(widthText));
+  const auto width = text::TextToInt16(text::FoldFullWidthNumber(widthText));
   if (!width || *width < MinLineWidth || *width > MaxLineWidth) return std::nullopt;
   return width;
 }

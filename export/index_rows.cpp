@@ -5,8 +5,8 @@
 
 #include "export/html_text.h"
 
-#include "platform/numbers.h"
-#include "platform/text.h"
+#include "text/numbers.h"
+#include "text/text.h"
 
 namespace tesvon::exporting {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 // takes several slices from the start of two lines, and walking the line
 // again for each slice was most of an entry's cost. Columns are characters
 // of the log's encoding.
-template <platform::Encoding kEncoding>
+template <text::Encoding kEncoding>
 class Columns {
  public:
   static constexpr int kMax = 30;
@@ -25,7 +25,7 @@ class Columns {
     int position = 0;
     for (; position < kMax && i < line.size(); ++position) {
       starts_[position] = i;
-      i += platform::CharBytesAt(line, i, kEncoding);
+      i += text::CharBytesAt(line, i, kEncoding);
     }
     known_ = position;
     for (; position <= kMax; ++position) starts_[position] = i;
@@ -82,7 +82,7 @@ class RoomSink {
 // the whole-register stores of the last escape.
 constexpr std::size_t kRowFixedRoom = 1024;
 
-template <platform::Encoding kEncoding, typename Sink>
+template <text::Encoding kEncoding, typename Sink>
 void AddIndexRowIn(const log::LogStore& store, std::int64_t k, HtmlOrder order,
                    const BandScale& scale, std::string_view h, std::string_view s, Sink& row) {
   const Columns<kEncoding> header(h);
@@ -117,11 +117,11 @@ void AddIndexRowIn(const log::LogStore& store, std::int64_t k, HtmlOrder order,
   row.Add("<TH ALIGN=LEFT>");
   row.Text(second.From(22));
   row.Add("</TH>\r\n<TH ALIGN=LEFT>");
-  row.Add(platform::IntToText(store.DocLineCount[k]));
+  row.Add(text::IntToText(store.DocLineCount[k]));
   row.Add("</TH>");
   if (order == HtmlOrder::Descending) {
     row.Add("<TH ALIGN=LEFT>");
-    row.Add(platform::IntToText(store.DocCharCount[k]));
+    row.Add(text::IntToText(store.DocCharCount[k]));
     row.Add("</TH>");
   }
   row.Add("</TR>");
@@ -132,16 +132,16 @@ template <typename Sink>
 void AddIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
                  const BandScale& scale, std::string_view h, std::string_view s, Sink& row) {
   switch (store.LogEncoding) {
-    case platform::Encoding::Utf8:
-      AddIndexRowIn<platform::Encoding::Utf8>(store, k, order, scale, h, s, row);
+    case text::Encoding::Utf8:
+      AddIndexRowIn<text::Encoding::Utf8>(store, k, order, scale, h, s, row);
       return;
-    case platform::Encoding::EucJp:
-      AddIndexRowIn<platform::Encoding::EucJp>(store, k, order, scale, h, s, row);
+    case text::Encoding::EucJp:
+      AddIndexRowIn<text::Encoding::EucJp>(store, k, order, scale, h, s, row);
       return;
-    case platform::Encoding::ShiftJis:
+    case text::Encoding::ShiftJis:
       break;
   }
-  AddIndexRowIn<platform::Encoding::ShiftJis>(store, k, order, scale, h, s, row);
+  AddIndexRowIn<text::Encoding::ShiftJis>(store, k, order, scale, h, s, row);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/encoding.h"
+#include "text/encoding.h"
 
 namespace tesvon::exporting {
 
@@ -34,20 +34,20 @@ inline constexpr std::string_view EucJpCharsetLine =
 
 // The words above for a page in `encoding`; an empty character-set line
 // for code page 932.
-constexpr std::string_view PageCaptionLineIn(platform::Encoding encoding) {
-  return encoding == platform::Encoding::Utf8    ? Utf8PageCaptionLine
-         : encoding == platform::Encoding::EucJp ? EucJpPageCaptionLine
-                                                 : PageCaptionLine;
+constexpr std::string_view PageCaptionLineIn(text::Encoding encoding) {
+  return encoding == text::Encoding::Utf8    ? Utf8PageCaptionLine
+         : encoding == text::Encoding::EucJp ? EucJpPageCaptionLine
+                                             : PageCaptionLine;
 }
-constexpr std::string_view BackLinkWordIn(platform::Encoding encoding) {
-  return encoding == platform::Encoding::Utf8    ? Utf8BackLinkWord
-         : encoding == platform::Encoding::EucJp ? EucJpBackLinkWord
-                                                 : BackLinkWord;
+constexpr std::string_view BackLinkWordIn(text::Encoding encoding) {
+  return encoding == text::Encoding::Utf8    ? Utf8BackLinkWord
+         : encoding == text::Encoding::EucJp ? EucJpBackLinkWord
+                                             : BackLinkWord;
 }
-constexpr std::string_view CharsetLineIn(platform::Encoding encoding) {
-  return encoding == platform::Encoding::Utf8    ? Utf8CharsetLine
-         : encoding == platform::Encoding::EucJp ? EucJpCharsetLine
-                                                 : std::string_view();
+constexpr std::string_view CharsetLineIn(text::Encoding encoding) {
+  return encoding == text::Encoding::Utf8    ? Utf8CharsetLine
+         : encoding == text::Encoding::EucJp ? EucJpCharsetLine
+                                             : std::string_view();
 }
 
 }  // namespace tesvon::exporting

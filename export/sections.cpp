@@ -5,8 +5,8 @@
 
 #include "export/html_text.h"
 #include "export/page_words.h"
-#include "platform/sjis_blocks.h"
-#include "platform/text.h"
+#include "text/sjis_blocks.h"
+#include "text/text.h"
 
 namespace tesvon::exporting {
 namespace {
@@ -48,7 +48,7 @@ void WriteBodyLine(std::string_view line, std::int64_t chars, std::int64_t lineW
   }
   // The cut counts the log's own characters; only then is each piece
   // escaped, so that "&lt;" still shows as one character of the piece.
-  platform::ForEachPieceWith<Select>(fresh, line, lineWidth, chars, writePiece);
+  text::ForEachPieceWith<Select>(fresh, line, lineWidth, chars, writePiece);
 }
 
 // Lines [first, next) of the log as body lines, cut on the characters of
@@ -63,23 +63,22 @@ inline void WriteBodyLinesWith(const log::LogStore& store, std::int64_t first, s
     WriteBodyLine<Select>(store.LogLines(i), store.LogLines.Chars(i), lineWidth, fresh, page);
 }
 
-template <int (*Select)(std::uint64_t, int) = platform::sjis_blocks::NthBit>
+template <int (*Select)(std::uint64_t, int) = text::sjis_blocks::NthBit>
 inline void WriteBodyLines(const log::LogStore& store, std::int64_t first, std::int64_t next,
                            std::int64_t lineWidth, platform::LineFileWriter& page) {
   switch (store.LogEncoding) {
-    case platform::Encoding::Utf8:
-      WriteBodyLinesWith<Select, platform::utf8_blocks::BlockScanner>(store, first, next, lineWidth,
-                                                                      page);
+    case text::Encoding::Utf8:
+      WriteBodyLinesWith<Select, text::utf8_blocks::BlockScanner>(store, first, next, lineWidth,
+                                                                  page);
       return;
-    case platform::Encoding::EucJp:
-      WriteBodyLinesWith<Select, platform::eucjp_blocks::BlockScanner>(store, first, next,
-                                                                       lineWidth, page);
+    case text::Encoding::EucJp:
+      WriteBodyLinesWith<Select, text::eucjp_blocks::BlockScanner>(store, first, next, lineWidth,
+                                                                   page);
       return;
-    case platform::Encoding::ShiftJis:
+    case text::Encoding::ShiftJis:
       break;
   }
-  WriteBodyLinesWith<Select, platform::sjis_blocks::BlockScanner>(store, first, next, lineWidth,
-                                                                  page);
+  WriteBodyLinesWith<Select, text::sjis_blocks::BlockScanner>(store, first, next, lineWidth, page);
 }
 
 #if defined(TESVON_POPCOUNT_BUILD)
@@ -94,7 +93,7 @@ TESVON_WITH_POPCOUNT void WriteBodyLinesWithPopcount(const log::LogStore& store,
 TESVON_WITH_PDEP void WriteBodyLinesWithPdep(const log::LogStore& store, std::int64_t first,
                                              std::int64_t next, std::int64_t lineWidth,
                                              platform::LineFileWriter& page) {
-  WriteBodyLines<platform::sjis_blocks::NthBitPdep>(store, first, next, lineWidth, page);
+  WriteBodyLines<text::sjis_blocks::NthBitPdep>(store, first, next, lineWidth, page);
 }
 #endif
 
@@ -103,13 +102,13 @@ TESVON_WITH_PDEP void WriteBodyLinesWithPdep(const log::LogStore& store, std::in
 void WriteBody(const log::LogStore& store, std::int64_t first, std::int64_t next,
                std::int64_t lineWidth, platform::LineFileWriter& page) {
 #if defined(TESVON_PDEP_BUILD)
-  if (platform::sjis_blocks::HasFastPdep()) {
+  if (text::sjis_blocks::HasFastPdep()) {
     WriteBodyLinesWithPdep(store, first, next, lineWidth, page);
     return;
   }
 #endif
 #if defined(TESVON_POPCOUNT_BUILD)
-  if (platform::sjis_blocks::HasPopcount()) {
+  if (text::sjis_blocks::HasPopcount()) {
     WriteBodyLinesWithPopcount(store, first, next, lineWidth, page);
     return;
   }
@@ -127,7 +126,7 @@ void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t li
   const std::int64_t first = store.DocStart[k - 1];
   const std::int64_t next = store.DocStart[k];
   const std::string_view header = store.LogLines(first);
-  const std::string_view number = platform::SliceChars(header, 1, 3, store.LogEncoding);
+  const std::string_view number = text::SliceChars(header, 1, 3, store.LogEncoding);
 
   page.write(kOpen);
   WriteHtmlText(page, number);
@@ -148,7 +147,7 @@ std::uint64_t DocSectionBytes(const log::LogStore& store, std::int64_t k, std::i
   const std::int64_t first = store.DocStart[k - 1];
   const std::int64_t next = store.DocStart[k];
   const std::string_view header = store.LogLines(first);
-  const std::uint64_t number = HtmlTextBytes(platform::SliceChars(header, 1, 3, store.LogEncoding));
+  const std::uint64_t number = HtmlTextBytes(text::SliceChars(header, 1, 3, store.LogEncoding));
 
   std::uint64_t bytes = kOpen.size() + number + kAnchorEnd.size() + HtmlTextBytes(header) +
                         kAfterHeader.size() + HtmlTextBytes(store.LogLines(first + 1)) +

@@ -26,8 +26,8 @@
 #include "log/header_line.h"
 #include "log/log_loader.h"
 #include "platform/line_file_reader.h"
-#include "platform/numbers.h"
-#include "platform/text.h"
+#include "text/numbers.h"
+#include "text/text.h"
 #include "ui/commands.h"
 
 namespace {
@@ -94,7 +94,7 @@ std::string ReadWhole(const std::string& path) {
   return out;
 }
 
-using platform::Encoding;
+using text::Encoding;
 
 // The file's lines, split here without the core's reader: CR LF, a lone LF
 // and a lone CR each end a line; no empty line follows a final line end.
@@ -200,7 +200,7 @@ void CheckStore(const log::LogStore& store, const std::vector<std::string_view>&
     CHECK(line == lines[static_cast<std::size_t>(i - 1)]);
     const auto chars = static_cast<std::int64_t>(CharStarts(line, encoding).size() - 1);
     CHECK(store.LogLines.Chars(i) == chars);
-    CHECK(platform::CharCount(line, encoding) == chars);
+    CHECK(text::CharCount(line, encoding) == chars);
   }
 
   const std::string marker = Marker(encoding);
@@ -214,7 +214,7 @@ void CheckStore(const log::LogStore& store, const std::vector<std::string_view>&
     if (k < store.DocCount) {
       CHECK(start + 1 <= store.LineTotal);
       CHECK(log::IsHeaderCandidate(store.LogLines(start), encoding));
-      CHECK(platform::FindText(store.LogLines(start + 1), marker, encoding) > 0);
+      CHECK(text::FindText(store.LogLines(start + 1), marker, encoding) > 0);
     }
     previous = start;
   }
@@ -267,7 +267,7 @@ Tallies ReferenceTallies(const std::vector<std::string_view>& lines, Encoding en
     t.charCount[d] += chars;
     if (!ReferenceIsHeader(line, encoding)) continue;
     const std::string_view columns = line.substr(starts[23], starts[28] - starts[23]);
-    pendingBand = platform::RoundHalfEven(platform::LeadingNumber(columns)).value_or(0);
+    pendingBand = text::RoundHalfEven(text::LeadingNumber(columns)).value_or(0);
     if (i == total) break;
     ++i;
     if (!ReferenceHasMarker(lines[static_cast<std::size_t>(i - 1)], marker, encoding)) continue;
@@ -483,7 +483,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (split != 0 || other == encoding || parts.LineTotal == 0) continue;
       parts.SourcePath = path;
       parts.ReadPath = path;
-      CHECK(ui::ExportHtml(parts, exporting::HtmlOrder::Descending, platform::IntToText(width),
+      CHECK(ui::ExportHtml(parts, exporting::HtmlOrder::Descending, text::IntToText(width),
                            dialogs) == exporting::ExportOutcome::Written);
       CheckPageSections(parts, ReadWhole(pagePath), exporting::HtmlOrder::Descending, width);
       CHECK(ui::ExportReverseText(parts, dialogs) == exporting::ExportOutcome::Written);
@@ -494,7 +494,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ::unlink(reversePath.c_str());
   const int before = dialogs.messages;
 
-  const std::string widthText = platform::IntToText(width);
+  const std::string widthText = text::IntToText(width);
   const bool loaded = store.LineTotal > 0;
   const auto expected =
       loaded ? exporting::ExportOutcome::Written : exporting::ExportOutcome::NothingLoaded;

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/encoding.h"
-#include "platform/numbers.h"
-#include "platform/text.h"
+#include "text/encoding.h"
+#include "text/numbers.h"
+#include "text/text.h"
 
 namespace tesvon::log {
 
@@ -33,9 +33,8 @@ struct Candidate {
 // The band number of a header line: columns 24-28, rounded; 0 when they hold
 // no number. Five characters never leave the 64-bit range, so this always
 // rounds.
-inline std::int64_t BandValue(std::string_view header, platform::Encoding encoding) {
-  return platform::RoundHalfEven(
-             platform::LeadingNumber(platform::SliceChars(header, 24, 5, encoding)))
+inline std::int64_t BandValue(std::string_view header, text::Encoding encoding) {
+  return text::RoundHalfEven(text::LeadingNumber(text::SliceChars(header, 24, 5, encoding)))
       .value_or(0);
 }
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "log/header_line.h"
-#include "platform/sjis_blocks.h"
-#include "platform/text.h"
+#include "text/sjis_blocks.h"
+#include "text/text.h"
 
 namespace tesvon::log {
 
 void HalfScanner::Read(const std::shared_ptr<const platform::FileBytes>& bytes, std::size_t from,
                        std::size_t to) {
-  const platform::Encoding encoding = part_.encoding;
+  const text::Encoding encoding = part_.encoding;
   if (!started_) {
     part_.lines.Reset(bytes, encoding);
     started_ = true;
@@ -24,7 +24,7 @@ void HalfScanner::Read(const std::shared_ptr<const platform::FileBytes>& bytes, 
   reader.readAllLines([&](const std::string_view line, const std::int64_t lineChars) {
     part_.lines.Append(line, lineChars);
     if (waiting) {
-      const bool keyed = platform::FindText(line, key, encoding) > 0;
+      const bool keyed = text::FindText(line, key, encoding) > 0;
       candidate_.next = keyed ? Candidate::Next::Key : Candidate::Next::NoKey;
       candidate_.nextChars = lineChars;
       if (keyed) candidate_.band = BandValue(candidateLine_, encoding);
@@ -60,7 +60,7 @@ TESVON_WITH_POPCOUNT void ReadWithPopcount(HalfScanner& scanner,
 void Read(HalfScanner& scanner, const std::shared_ptr<const platform::FileBytes>& bytes,
           std::size_t from, std::size_t to) {
 #if defined(TESVON_POPCOUNT_BUILD)
-  if (platform::sjis_blocks::HasPopcount()) {
+  if (text::sjis_blocks::HasPopcount()) {
     ReadWithPopcount(scanner, bytes, from, to);
     return;
   }
@@ -109,14 +109,14 @@ std::size_t PartBoundary(const platform::FileBytes& bytes, std::size_t from) {
   return size;
 }
 
-platform::Encoding LikelyEncoding(std::string_view stretch) {
-  for (const platform::Encoding encoding : kEncodingsTried)
-    if (platform::HoldsBytes(stretch, SearchKeyIn(encoding))) return encoding;
-  return platform::Encoding::ShiftJis;
+text::Encoding LikelyEncoding(std::string_view stretch) {
+  for (const text::Encoding encoding : kEncodingsTried)
+    if (text::HoldsBytes(stretch, SearchKeyIn(encoding))) return encoding;
+  return text::Encoding::ShiftJis;
 }
 
 bool LinesWhileReading::Finish(const std::shared_ptr<const platform::FileBytes>& bytes,
-                               platform::Encoding encoding) {
+                               text::Encoding encoding) {
   for (const Half& half : halves_)
     if (half.failure) std::rethrow_exception(half.failure);
   Half& first = halves_[0];
@@ -151,7 +151,7 @@ void LinesWhileReading::FindLines(int which,
       if (!half.started) {
         half.started = true;
         half.lines.encoding = LikelyEncoding({data, std::min(end, second_)});
-        half.done = platform::ByteOrderMarkBytes({data, end}, half.lines.encoding);
+        half.done = text::ByteOrderMarkBytes({data, end}, half.lines.encoding);
       }
     } else if (!half.started) {
       // A line that runs on through many stretches is looked at once: the

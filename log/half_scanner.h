@@ -14,21 +14,21 @@
 
 #include "log/candidate_list.h"
 #include "log/line_table.h"
-#include "platform/encoding.h"
 #include "platform/file_bytes.h"
 #include "platform/line_file_reader.h"
+#include "text/encoding.h"
 
 namespace tesvon::log {
 
 // The encodings a log may be read in, in the order they are tried.
-inline constexpr platform::Encoding kEncodingsTried[] = {
-    platform::Encoding::ShiftJis, platform::Encoding::Utf8, platform::Encoding::EucJp};
+inline constexpr text::Encoding kEncodingsTried[] = {text::Encoding::ShiftJis, text::Encoding::Utf8,
+                                                     text::Encoding::EucJp};
 
 // The lines of one part of the file, and what the document rules need of
 // them: everything else about a line is its character count, summed. The
 // encoding is chosen before the first line is read.
 struct PartLines {
-  platform::Encoding encoding = platform::Encoding::ShiftJis;
+  text::Encoding encoding = text::Encoding::ShiftJis;
   // Whether its bytes held one that is in no text of the encoding (always
   // for Shift_JIS): see LineFileReader::sawStrayBytes.
   bool stray = false;
@@ -77,7 +77,7 @@ std::size_t PartBoundary(const platform::FileBytes& bytes, std::size_t from);
 // The encoding a log most likely is read in, from a stretch of it: the one
 // whose search key comes first in the order the encodings are tried in, or
 // Shift_JIS when none is there.
-platform::Encoding LikelyEncoding(std::string_view stretch);
+text::Encoding LikelyEncoding(std::string_view stretch);
 
 // The lines of a large log read on the threads that read its two halves, a
 // stretch at a time, just after each stretch is read: the bytes are still in
@@ -102,7 +102,7 @@ class LinesWhileReading final : public platform::ReadListener {
   }
 
   // The encoding both halves read their lines in, once both began.
-  std::optional<platform::Encoding> Chosen() const {
+  std::optional<text::Encoding> Chosen() const {
     const Half& first = halves_[0];
     const Half& second = halves_[1];
     if (!first.started || !second.started || first.lines.encoding != second.lines.encoding)
@@ -115,7 +115,7 @@ class LinesWhileReading final : public platform::ReadListener {
   // with nothing done, when the halves' work is no use: the file was read in
   // one go, moved to a larger buffer as it grew, or was cut short before the
   // second part, or a half read its lines in another encoding.
-  bool Finish(const std::shared_ptr<const platform::FileBytes>& bytes, platform::Encoding encoding);
+  bool Finish(const std::shared_ptr<const platform::FileBytes>& bytes, text::Encoding encoding);
 
   // The two parts, once Finish has returned true.
   PartLines& First() { return halves_[0].lines; }

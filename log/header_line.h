@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/encoding.h"
+#include "text/encoding.h"
 
 namespace tesvon::log {
 
@@ -30,10 +30,10 @@ inline constexpr std::string_view Utf8SearchKey =
     "\xE6\xA4\x9C\xE7\xB4\xA2\xE3\x82\xAD\xE3\x83\xBC\xEF\xBC\x9A";
 inline constexpr std::string_view EucJpSearchKey = "\xB8\xA1\xBA\xF7\xA5\xAD\xA1\xBC\xA1\xA7";
 
-constexpr std::string_view SearchKeyIn(platform::Encoding encoding) {
-  return encoding == platform::Encoding::Utf8    ? Utf8SearchKey
-         : encoding == platform::Encoding::EucJp ? EucJpSearchKey
-                                                 : SearchKey;
+constexpr std::string_view SearchKeyIn(text::Encoding encoding) {
+  return encoding == text::Encoding::Utf8    ? Utf8SearchKey
+         : encoding == text::Encoding::EucJp ? EucJpSearchKey
+                                             : SearchKey;
 }
 
 // A header has more characters than this.
@@ -51,11 +51,10 @@ inline constexpr std::array<std::string_view, 28> HeaderColumns = [] {
 
 // True when the line passes the header column test. Lines of 30 characters
 // or fewer never pass.
-bool IsHeaderCandidate(std::string_view line,
-                       platform::Encoding encoding = platform::Encoding::ShiftJis);
+bool IsHeaderCandidate(std::string_view line, text::Encoding encoding = text::Encoding::ShiftJis);
 // The same for a line whose number of characters, `chars`, is known.
 bool IsHeaderCandidate(std::string_view line, std::int64_t chars,
-                       platform::Encoding encoding = platform::Encoding::ShiftJis);
+                       text::Encoding encoding = text::Encoding::ShiftJis);
 
 // A quick test that settles most lines before IsHeaderCandidate walks them:
 // false when a line of `chars` characters starting with `line` cannot pass

@@ -4,12 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "platform/text.h"
+#include "text/text.h"
 
 namespace tesvon::log {
 
-void LineTable::Reset(std::shared_ptr<const platform::FileBytes> bytes,
-                      platform::Encoding encoding) {
+void LineTable::Reset(std::shared_ptr<const platform::FileBytes> bytes, text::Encoding encoding) {
   bytes_ = std::move(bytes);
   encoding_ = encoding;
   blocks_.clear();
@@ -51,7 +50,7 @@ void LineTable::AppendAll(LineTable&& later) {
 void LineTable::TooLarge() { throw std::bad_alloc(); }
 
 std::int64_t LineTable::CountChars(std::int64_t i) const {
-  return platform::CharCount((*this)(i), encoding_);
+  return text::CharCount((*this)(i), encoding_);
 }
 
 void LineTable::BlockDeleter::operator()(std::uint64_t* block) const {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/encoding.h"
 #include "platform/file_bytes.h"
+#include "text/encoding.h"
 
 namespace tesvon::log {
 
@@ -26,7 +26,7 @@ class LineTable {
         i == count_ ? lastEnd_ : (Entry(i) >> kBeginShift) - (entry & kLineEndMask);
     return {bytes_->data() + begin, static_cast<std::size_t>(end - begin)};
   }
-  // The number of characters of line i, as platform::CharCount counts them
+  // The number of characters of line i, as text::CharCount counts them
   // in the table's encoding; 0 for an index outside.
   std::int64_t Chars(std::int64_t i) const {
     if (i < 1 || i > count_) return 0;
@@ -47,8 +47,8 @@ class LineTable {
   // Drops every line and keeps `bytes` alive for the lines to come, whose
   // characters are those of `encoding`.
   void Reset(std::shared_ptr<const platform::FileBytes> bytes,
-             platform::Encoding encoding = platform::Encoding::ShiftJis);
-  platform::Encoding encoding() const { return encoding_; }
+             text::Encoding encoding = text::Encoding::ShiftJis);
+  text::Encoding encoding() const { return encoding_; }
   // Moves every line of `later` after these, emptying it. REQUIRES: both
   // tables view the same bytes, and `later`'s lines follow these as Append
   // requires of a single line.
@@ -110,7 +110,7 @@ class LineTable {
   static constexpr std::uint64_t kMaxBegin = (std::uint64_t{1} << (64 - kBeginShift)) - 1;
 
   std::shared_ptr<const platform::FileBytes> bytes_;
-  platform::Encoding encoding_ = platform::Encoding::ShiftJis;
+  text::Encoding encoding_ = text::Encoding::ShiftJis;
   // Fixed-size blocks, so growing never copies or doubles the index.
   std::vector<Block> blocks_;
   std::int64_t count_ = 0;

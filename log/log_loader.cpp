@@ -11,9 +11,9 @@
 
 #include "log/candidate_list.h"
 #include "log/half_scanner.h"
-#include "platform/numbers.h"
-#include "platform/text.h"
 #include "platform/utf8_paths.h"
+#include "text/numbers.h"
+#include "text/text.h"
 
 namespace tesvon::log {
 
@@ -49,9 +49,9 @@ namespace {
 // IndexLines, returning whether the log held a byte that is in no text of
 // the encoding.
 bool IndexLinesIn(LogStore& store, const std::shared_ptr<const platform::FileBytes>& bytes,
-                  std::size_t split, platform::Encoding encoding) {
+                  std::size_t split, text::Encoding encoding) {
   const std::size_t size = bytes->size();
-  const std::size_t begin = platform::ByteOrderMarkBytes({bytes->data(), size}, encoding);
+  const std::size_t begin = text::ByteOrderMarkBytes({bytes->data(), size}, encoding);
   const std::size_t boundary = split > begin && split < size ? PartBoundary(*bytes, split) : size;
 
   // Both parts find their line ends, count characters and test for headers
@@ -92,14 +92,14 @@ bool IndexLinesIn(LogStore& store, const std::shared_ptr<const platform::FileByt
 }  // namespace
 
 void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> bytes,
-                std::size_t split, platform::Encoding encoding) {
+                std::size_t split, text::Encoding encoding) {
   IndexLinesIn(store, bytes, split, encoding);
 }
 
 namespace {
 
 bool IndexParts(LogStore& store, PartLines& first, PartLines& second) {
-  const platform::Encoding encoding = first.encoding;
+  const text::Encoding encoding = first.encoding;
   store.LogEncoding = encoding;
   const std::int64_t firstCount = first.lines.size();
   const std::int64_t total = firstCount + second.lines.size();
@@ -133,7 +133,7 @@ bool IndexParts(LogStore& store, PartLines& first, PartLines& second) {
     if (c.next == Candidate::Next::Unknown) {
       // The line after it began the other part: looked up here.
       c.nextChars = store.LogLines.Chars(at + 2);
-      if (platform::FindText(store.LogLines(at + 2), SearchKeyIn(encoding), encoding) > 0) {
+      if (text::FindText(store.LogLines(at + 2), SearchKeyIn(encoding), encoding) > 0) {
         c.next = Candidate::Next::Key;
         c.chars = store.LogLines.Chars(at + 1);
         c.band = BandValue(store.LogLines(at + 1), encoding);
@@ -182,9 +182,8 @@ namespace {
 
 // A store of the log's lines read in `encoding`: from the lines the halves
 // found while the log was read, when they are of use, else read now.
-LogStore IndexIn(const std::shared_ptr<const platform::FileBytes>& bytes,
-                 platform::Encoding encoding, std::unique_ptr<LinesWhileReading>& early,
-                 bool& stray) {
+LogStore IndexIn(const std::shared_ptr<const platform::FileBytes>& bytes, text::Encoding encoding,
+                 std::unique_ptr<LinesWhileReading>& early, bool& stray) {
   LogStore store;
   if (early && early->Finish(bytes, encoding)) {
     stray = IndexParts(store, early->First(), early->Second());
@@ -209,18 +208,18 @@ LogStore IndexIn(const std::shared_ptr<const platform::FileBytes>& bytes,
 LogStore IndexLog(const std::shared_ptr<const platform::FileBytes>& bytes,
                   std::unique_ptr<LinesWhileReading>& early) {
   const std::string_view all(bytes->data(), bytes->size());
-  std::optional<platform::Encoding> chosen;
+  std::optional<text::Encoding> chosen;
   if (early) chosen = early->Chosen();
-  const platform::Encoding likely =
+  const text::Encoding likely =
       chosen.value_or(LikelyEncoding(all.substr(0, std::min(all.size(), kLikelyFrom))));
   bool stray = true;
-  if (likely != platform::Encoding::ShiftJis) {
+  if (likely != text::Encoding::ShiftJis) {
     LogStore store = IndexIn(bytes, likely, early, stray);
     if (store.DocCount > 0) {
       if (stray) {
-        for (const platform::Encoding before : kEncodingsTried) {
+        for (const text::Encoding before : kEncodingsTried) {
           if (before == likely) break;
-          if (!platform::HoldsBytes(all, SearchKeyIn(before))) continue;
+          if (!text::HoldsBytes(all, SearchKeyIn(before))) continue;
           LogStore earlier = IndexIn(bytes, before, early, stray);
           if (earlier.DocCount > 0) return earlier;
         }
@@ -228,9 +227,9 @@ LogStore IndexLog(const std::shared_ptr<const platform::FileBytes>& bytes,
       return store;
     }
   }
-  for (const platform::Encoding encoding : kEncodingsTried) {
-    if (encoding == likely && likely != platform::Encoding::ShiftJis) continue;  // read above
-    if (!platform::HoldsBytes(all, SearchKeyIn(encoding))) continue;
+  for (const text::Encoding encoding : kEncodingsTried) {
+    if (encoding == likely && likely != text::Encoding::ShiftJis) continue;  // read above
+    if (!text::HoldsBytes(all, SearchKeyIn(encoding))) continue;
     LogStore store = IndexIn(bytes, encoding, early, stray);
     if (store.DocCount > 0) return store;
     // Dropped before the next encoding is read: a log with no document in
@@ -238,7 +237,7 @@ LogStore IndexLog(const std::shared_ptr<const platform::FileBytes>& bytes,
     // tables of its lines at once.
   }
   // No document anywhere: the lines as Shift_JIS, as ever.
-  return IndexIn(bytes, platform::Encoding::ShiftJis, early, stray);
+  return IndexIn(bytes, text::Encoding::ShiftJis, early, stray);
 }
 
 }  // namespace

@@ -43,6 +43,6 @@ LoadOutcome LoadLogFile(LogStore& store, const std::string& path,
 // the second starting after the first line end from `split` on; the store
 // is the same for every split. 0 reads the file in one part.
 void IndexLines(LogStore& store, std::shared_ptr<const platform::FileBytes> bytes,
-                std::size_t split, platform::Encoding encoding = platform::Encoding::ShiftJis);
+                std::size_t split, text::Encoding encoding = text::Encoding::ShiftJis);
 
 }  // namespace tesvon::log

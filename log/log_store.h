@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "log/line_table.h"
-#include "platform/encoding.h"
 #include "platform/file_bytes.h"
+#include "text/encoding.h"
 
 namespace tesvon::log {
 
@@ -42,7 +42,7 @@ struct LogStore {
   // names are too long for the system.
   std::string ReadPath;
   LineTable LogLines;
-  platform::Encoding LogEncoding = platform::Encoding::ShiftJis;
+  text::Encoding LogEncoding = text::Encoding::ShiftJis;
   std::int64_t LineTotal = 0;
   std::int64_t DocCount = 0;
   DocTable DocStart;

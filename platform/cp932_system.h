@@ -1,8 +1,7 @@
 #pragma once
-// The system's half of Utf8ToCp932 and Utf8FromEncoding, one implementation
-// per system:
-// cp932_posix.cpp (iconv) and cp932_windows.cpp (WideCharToMultiByte). The
-// build picks one.
+// The system's half of the conversions of platform/code_page.h, one
+// implementation per system: cp932_posix.cpp (iconv) and cp932_windows.cpp
+// (WideCharToMultiByte). The build picks one.
 
 #include <string>
 #include <string_view>

@@ -90,7 +90,7 @@ bool LineFileReader::open(const std::string& path, ReadListener* listener) {
 }
 
 void LineFileReader::openPart(std::shared_ptr<const FileBytes> bytes, std::size_t begin,
-                              std::size_t end, Encoding encoding) {
+                              std::size_t end, text::Encoding encoding) {
   close();
   error_ = 0;
   bytes_ = std::move(bytes);
@@ -108,9 +108,9 @@ void LineFileReader::Start(std::size_t begin, std::size_t end) {
   // in any encoding, and neither is a UTF-8 byte order mark a part of one
   // after it, so from `begin` on every boundary is right.
   block_ = begin & ~std::size_t{63};
-  sjisScanner_ = sjis_blocks::BlockScanner();
-  utf8Scanner_ = utf8_blocks::BlockScanner();
-  eucJpScanner_ = eucjp_blocks::BlockScanner();
+  sjisScanner_ = text::sjis_blocks::BlockScanner();
+  utf8Scanner_ = text::utf8_blocks::BlockScanner();
+  eucJpScanner_ = text::eucjp_blocks::BlockScanner();
   if (begin < end) LoadBlock();
 }
 
@@ -183,13 +183,13 @@ void LineFileReader::LoadBlock() {
   // on: the padding after the content holds them at the end.
   const auto* p = reinterpret_cast<const unsigned char*>(bytes_->data_) + block_;
   switch (encoding_) {
-    case Encoding::Utf8:
+    case text::Encoding::Utf8:
       ends_ = utf8Scanner_.Scan(p, starts_).ends;
       break;
-    case Encoding::EucJp:
+    case text::Encoding::EucJp:
       ends_ = eucJpScanner_.Scan(p, starts_).ends;
       break;
-    case Encoding::ShiftJis:
+    case text::Encoding::ShiftJis:
       ends_ = sjisScanner_.Scan(p, starts_).ends;
       break;
   }
@@ -228,7 +228,7 @@ std::string_view LineFileReader::readLine() {
       lastChars_ = chars;
       return {base + begin, end - begin};
     }
-    chars += sjis_blocks::CountBits(starts_ & live);
+    chars += text::sjis_blocks::CountBits(starts_ & live);
     block_ += 64;
     if (block_ >= size) {
       pos_ = size;
@@ -242,11 +242,11 @@ std::string_view LineFileReader::readLine() {
 
 bool LineFileReader::sawStrayBytes() const {
   switch (encoding_) {
-    case Encoding::Utf8:
+    case text::Encoding::Utf8:
       return utf8Scanner_.SawStrayBytes();
-    case Encoding::EucJp:
+    case text::Encoding::EucJp:
       return eucJpScanner_.SawStrayBytes();
-    case Encoding::ShiftJis:
+    case text::Encoding::ShiftJis:
       break;
   }
   return true;
@@ -254,7 +254,7 @@ bool LineFileReader::sawStrayBytes() const {
 
 void LineFileReader::close() {
   bytes_.reset();
-  encoding_ = Encoding::ShiftJis;
+  encoding_ = text::Encoding::ShiftJis;
   pos_ = 0;
   end_ = 0;
 }

@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/encoding.h"
-#include "platform/eucjp_blocks.h"
 #include "platform/file_bytes.h"
-#include "platform/sjis_blocks.h"
-#include "platform/utf8_blocks.h"
+#include "text/encoding.h"
+#include "text/eucjp_blocks.h"
+#include "text/sjis_blocks.h"
+#include "text/utf8_blocks.h"
 
 namespace tesvon::platform {
 
@@ -59,7 +59,7 @@ class LineFileReader {
   // line end; or begin is just after a UTF-8 byte order mark at the file's
   // start, for UTF-8.
   void openPart(std::shared_ptr<const FileBytes> bytes, std::size_t begin, std::size_t end,
-                Encoding encoding = Encoding::ShiftJis);
+                text::Encoding encoding = text::Encoding::ShiftJis);
   bool atEnd() const { return !bytes_ || pos_ >= end_; }
   // The next line without its line end; empty text once no line remains.
   // The view stays valid while buffer() is held.
@@ -73,7 +73,7 @@ class LineFileReader {
   template <typename Line>
   void readAllLines(Line&& line);
   void close();
-  Encoding encoding() const { return encoding_; }
+  text::Encoding encoding() const { return encoding_; }
   // Whether the blocks read so far held a byte that is in no text of the
   // encoding, UTF-8 or EUC-JP (see their block scanners); a text without
   // one cannot hold the other encodings' search keys. Always true for
@@ -111,7 +111,7 @@ class LineFileReader {
   }
   // The characters starting in `live` bytes of a block before byte `at`.
   static std::int64_t CharsBefore(std::uint64_t starts, std::uint64_t live, int at) {
-    return sjis_blocks::CountBits(starts & live & ((std::uint64_t{1} << at) - 1));
+    return text::sjis_blocks::CountBits(starts & live & ((std::uint64_t{1} << at) - 1));
   }
 
   std::shared_ptr<const FileBytes> bytes_;
@@ -126,10 +126,10 @@ class LineFileReader {
   std::size_t block_ = 0;
   std::uint64_t ends_ = 0;
   std::uint64_t starts_ = 0;
-  Encoding encoding_ = Encoding::ShiftJis;
-  sjis_blocks::BlockScanner sjisScanner_;
-  utf8_blocks::BlockScanner utf8Scanner_;
-  eucjp_blocks::BlockScanner eucJpScanner_;
+  text::Encoding encoding_ = text::Encoding::ShiftJis;
+  text::sjis_blocks::BlockScanner sjisScanner_;
+  text::utf8_blocks::BlockScanner utf8Scanner_;
+  text::eucjp_blocks::BlockScanner eucJpScanner_;
 };
 
 template <typename Line>
@@ -137,13 +137,13 @@ void LineFileReader::readAllLines(Line&& line) {
   if (atEnd()) return;
   // The encoding is looked at once, not for each block.
   switch (encoding_) {
-    case Encoding::Utf8:
+    case text::Encoding::Utf8:
       ReadAllLinesWith(utf8Scanner_, line);
       return;
-    case Encoding::EucJp:
+    case text::Encoding::EucJp:
       ReadAllLinesWith(eucJpScanner_, line);
       return;
-    case Encoding::ShiftJis:
+    case text::Encoding::ShiftJis:
       break;
   }
   ReadAllLinesWith(sjisScanner_, line);
@@ -196,7 +196,7 @@ void LineFileReader::ReadAllLinesWith(Scanner& kept, Line&& line) {
     if (begin >= size) break;
     // Unless a CR LF just carried the next line past this block, the
     // current line goes on through the rest of it.
-    if (begin < block + 64) chars += sjis_blocks::CountBits(starts & live);
+    if (begin < block + 64) chars += text::sjis_blocks::CountBits(starts & live);
     block += 64;
     if (block >= size) {
       // The last line, with no line end.

@@ -7,9 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/code_page.h"
 #include "platform/line_file_reader.h"
-#include "platform/text.h"
 #include "platform/utf8_paths.h"
+#include "text/text.h"
 
 namespace tesvon::testing {
 

@@ -4,31 +4,28 @@
 
 #include "export/html_page.h"
 #include "platform/file_errors.h"
-#include "platform/numbers.h"
-#include "platform/shown_name.h"
+#include "text/numbers.h"
+#include "text/shown_name.h"
 
 namespace tesvon::ui {
 
 std::string LoadSummaryText(std::int64_t documents, std::int64_t lines) {
-  return platform::IntToText(documents) + " 文書　" + platform::IntToText(lines) +
-         "　行　読込ました";
+  return text::IntToText(documents) + " 文書　" + text::IntToText(lines) + "　行　読込ました";
 }
 
 std::string UnreadableText(std::string_view path, int error) {
-  return platform::ShownName(path) + "を読み込めませんでした。" + DescribeError(error);
+  return text::ShownName(path) + "を読み込めませんでした。" + DescribeError(error);
 }
 
-std::string WrittenText(std::string_view path) {
-  return platform::ShownName(path) + "を作成しました";
-}
+std::string WrittenText(std::string_view path) { return text::ShownName(path) + "を作成しました"; }
 
 std::string NotWrittenText(std::string_view path, int error) {
-  return platform::ShownName(path) + "を作成できませんでした。" + DescribeError(error);
+  return text::ShownName(path) + "を作成できませんでした。" + DescribeError(error);
 }
 
 std::string WidthRefusedText(std::int64_t minimum, std::int64_t maximum) {
-  return "１行の文字数には " + platform::IntToText(minimum) + " から " +
-         platform::IntToText(maximum) + " までの整数を指定してください。";
+  return "１行の文字数には " + text::IntToText(minimum) + " から " + text::IntToText(maximum) +
+         " までの整数を指定してください。";
 }
 
 std::string WidthRefusedText() {

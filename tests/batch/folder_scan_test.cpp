@@ -13,8 +13,9 @@
 
 #include "batch/batch_run.h"
 #include "batch/log_scan.h"
-#include "platform/text.h"
+#include "platform/code_page.h"
 #include "tests/batch/batch_fixtures.h"
+#include "text/text.h"
 
 namespace tesvon::testing {
 namespace {

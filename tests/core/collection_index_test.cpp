@@ -9,16 +9,17 @@
 
 #include "export/collection_index.h"
 #include "log/log_loader.h"
-#include "platform/text.h"
+#include "platform/code_page.h"
 #include "platform/utf8_paths.h"
 #include "tests/core/log_fixtures.h"
 #include "tests/test_files.h"
+#include "text/text.h"
 
 namespace tesvon::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Encoding;
+using text::Encoding;
 
 const std::string kReplacement = "\xEF\xBF\xBD";
 

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/eucjp_blocks.h"
-#include "platform/text.h"
-#include "platform/utf8_blocks.h"
+#include "platform/code_page.h"
+#include "text/eucjp_blocks.h"
+#include "text/text.h"
+#include "text/utf8_blocks.h"
 
-namespace tesvon::platform {
+namespace tesvon::text {
 namespace {
 
 // A text and the characters it divides into, in order.
@@ -254,10 +255,11 @@ TEST(EncodingsTest, PathsConvertToEachEncodingWithAQuestionMarkForWhatItLacks) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.utf8);
-    EXPECT_EQ(Utf8ToEucJp(row.utf8), row.eucJp);
-    EXPECT_EQ(Utf8ToEncoding(row.utf8, Encoding::EucJp), row.eucJp);
-    EXPECT_EQ(Utf8ToEncoding(row.utf8, Encoding::Utf8), row.wellFormed);
-    EXPECT_EQ(Utf8ToEncoding(row.utf8, Encoding::ShiftJis), Utf8ToCp932(row.utf8));
+    EXPECT_EQ(platform::Utf8ToEucJp(row.utf8), row.eucJp);
+    EXPECT_EQ(platform::Utf8ToEncoding(row.utf8, Encoding::EucJp), row.eucJp);
+    EXPECT_EQ(platform::Utf8ToEncoding(row.utf8, Encoding::Utf8), row.wellFormed);
+    EXPECT_EQ(platform::Utf8ToEncoding(row.utf8, Encoding::ShiftJis),
+              platform::Utf8ToCp932(row.utf8));
   }
 }
 
@@ -279,4 +281,4 @@ TEST(EncodingsTest, HoldsBytesFindsAKeyAnywhereAndOnlyWhereItIs) {
 }
 
 }  // namespace
-}  // namespace tesvon::platform
+}  // namespace tesvon::text

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "export/band_color.h"
-#include "platform/text.h"
 #include "tests/core/export_fixture.h"
+#include "text/text.h"
 
 namespace tesvon::exporting {
 namespace {

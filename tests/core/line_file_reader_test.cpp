@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text.h"
 #include "tests/test_files.h"
+#include "text/text.h"
 
 namespace tesvon::platform {
 namespace {
@@ -66,7 +66,7 @@ std::vector<std::pair<std::string, std::int64_t>> SplitByHand(const std::string&
     if (i == bytes.size() && start == bytes.size()) break;
     const std::string line = bytes.substr(start, i - start);
     std::int64_t chars = 0;
-    for (std::size_t j = 0; j < line.size(); j += CharBytesAt(line, j)) ++chars;
+    for (std::size_t j = 0; j < line.size(); j += text::CharBytesAt(line, j)) ++chars;
     lines.emplace_back(line, chars);
     if (i + 1 < bytes.size() && bytes[i] == '\r' && bytes[i + 1] == '\n') ++i;
     start = i + 1;

@@ -11,20 +11,21 @@
 #include "export/html_page.h"
 #include "export/html_text.h"
 #include "export/reverse_text.h"
+#include "platform/code_page.h"
 #include "platform/file_errors.h"
-#include "platform/text.h"
 #include "tests/core/export_fixture.h"
+#include "text/text.h"
 #include "ui/commands.h"
 #include "ui/messages.h"
 
 namespace tesvon::log {
 namespace {
 
-using platform::Encoding;
 using testing::Header;
 using testing::ReadFile;
 using testing::Sjis;
 using testing::WriteFile;
+using text::Encoding;
 
 // Lines written in UTF-8, saved in `encoding` with CR LF.
 std::string Saved(const std::vector<std::string>& utf8Lines, Encoding encoding) {
@@ -194,7 +195,7 @@ TEST(LogEncodingTest, ALargeLogReadInHalvesGivesTheStoreOfOneReading) {
   for (const auto& [encoding, marked] : rows) {
     SCOPED_TRACE(std::string(marked ? "marked " : "") + std::to_string(static_cast<int>(encoding)));
     const std::string bytes =
-        (marked ? std::string(platform::Utf8ByteOrderMark) : "") + Saved(lines, encoding);
+        (marked ? std::string(text::Utf8ByteOrderMark) : "") + Saved(lines, encoding);
     ASSERT_GT(bytes.size(), std::size_t{8} << 20);
     const Loaded loaded = LoadBytes(dir, bytes);
     ASSERT_TRUE(loaded.ok);
@@ -224,26 +225,24 @@ TEST(LogEncodingTest, AUtf8ByteOrderMarkBelongsToNoLine) {
   testing::TempDir dir("tesvon 文字コード");
   const std::string header = Header("001", "ABC00001", "05/21", "   812", "題名");
   const std::string log = header + "\r\n検索キー： 山\r\n本文\r\n";
-  const Loaded loaded = LoadBytes(dir, std::string(platform::Utf8ByteOrderMark) + log);
+  const Loaded loaded = LoadBytes(dir, std::string(text::Utf8ByteOrderMark) + log);
   ASSERT_TRUE(loaded.ok);
   EXPECT_EQ(loaded.store.LogEncoding, Encoding::Utf8);
   // The header right after the mark opens the first document.
   EXPECT_EQ(loaded.store.DocCount, 1);
   EXPECT_EQ(loaded.store.DocStart[0], 1);
   EXPECT_EQ(loaded.store.LogLines(1), header);
-  EXPECT_EQ(loaded.store.LogLines.Chars(1), platform::CharCount(header, Encoding::Utf8));
+  EXPECT_EQ(loaded.store.LogLines.Chars(1), text::CharCount(header, Encoding::Utf8));
 
   // Neither output holds it.
   testing::FakeDialogs dialogs;
   ui::ExportReverseText(loaded.store, dialogs);
   EXPECT_EQ(ReadFile(dir.File("forum.log.R")), log);
   ui::ExportHtml(loaded.store, exporting::HtmlOrder::Ascending, "50", dialogs);
-  EXPECT_EQ(ReadFile(dir.File("forum.log.htm")).find(platform::Utf8ByteOrderMark),
-            std::string::npos);
+  EXPECT_EQ(ReadFile(dir.File("forum.log.htm")).find(text::Utf8ByteOrderMark), std::string::npos);
 
   // A mark before a preamble line is no part of it either.
-  const Loaded preamble =
-      LoadBytes(dir, std::string(platform::Utf8ByteOrderMark) + "前書き\r\n" + log);
+  const Loaded preamble = LoadBytes(dir, std::string(text::Utf8ByteOrderMark) + "前書き\r\n" + log);
   EXPECT_EQ(preamble.store.LogLines(1), "前書き");
   EXPECT_EQ(preamble.store.DocCharCount[0], 3);
 }

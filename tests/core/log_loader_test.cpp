@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/text.h"
 #include "tests/core/log_fixtures.h"
 #include "tests/fake_dialogs.h"
 #include "tests/memory_limit.h"
 #include "tests/test_files.h"
+#include "text/text.h"
 #include "ui/commands.h"
 
 namespace tesvon::log {
@@ -145,8 +145,8 @@ TEST_F(LoadLogTest, CandidateWithoutKeyLineOpensNothingAndHidesTheNextLine) {
   // Tallied in document 1: candidate, key line, "body", kH3 (a candidate
   // too), "tail"; not tallied: kH2 and the ascii-colon line read after them.
   const std::int64_t chars = 43 + 6 + 4 + 40 + 4;
-  ASSERT_EQ(platform::CharCount(Sjis(candidate)), 43);
-  ASSERT_EQ(platform::CharCount(Sjis(kH3)), 40);
+  ASSERT_EQ(text::CharCount(Sjis(candidate)), 43);
+  ASSERT_EQ(text::CharCount(Sjis(kH3)), 40);
   EXPECT_EQ(s.lineCount, (Numbers{0, 5}));
   EXPECT_EQ(s.charCount, (Numbers{0, chars}));
 }
@@ -382,7 +382,7 @@ TEST(IndexLinesTest, EveryLineKnowsItsCharacterCount) {
       EXPECT_EQ(store.LogLines.Chars(0), 0);
       EXPECT_EQ(store.LogLines.Chars(store.LineTotal + 1), 0);
       for (std::int64_t i = 1; i <= store.LineTotal; ++i)
-        ASSERT_EQ(store.LogLines.Chars(i), platform::CharCount(store.LogLines(i)))
+        ASSERT_EQ(store.LogLines.Chars(i), text::CharCount(store.LogLines(i)))
             << "line " << i << " split " << split;
     }
   }
@@ -627,7 +627,7 @@ TEST_F(LoadLogTest, TalliesHoldAcrossLongStretchesBetweenHeaders) {
   // body line, the line read after it does not.
   bytes += candidate + "\r\n" + "tail\r\n";
   lineCount.back() += 1;
-  charCount.back() += platform::CharCount(candidate);
+  charCount.back() += text::CharCount(candidate);
 
   WriteFile(dir.File("log.txt"), bytes);
   platform::LineFileReader reader;

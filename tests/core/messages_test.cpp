@@ -9,9 +9,10 @@
 #include "export/html_page.h"
 #include "export/page_words.h"
 #include "log/header_line.h"
+#include "platform/code_page.h"
 #include "platform/file_errors.h"
-#include "platform/numbers.h"
-#include "platform/text.h"
+#include "text/numbers.h"
+#include "text/text.h"
 #include "ui/form.h"
 
 namespace tesvon::ui {
@@ -47,8 +48,8 @@ TEST(MessagesTest, HelpTextHoldsTheFormsCaptionsAndThePagesWidthRange) {
     ++named;
   }
   EXPECT_EQ(named, 4);  // three buttons and the field's label
-  const std::string range = "（" + platform::IntToText(exporting::MinLineWidth) + "～" +
-                            platform::IntToText(exporting::MaxLineWidth) + "）";
+  const std::string range = "（" + text::IntToText(exporting::MinLineWidth) + "～" +
+                            text::IntToText(exporting::MaxLineWidth) + "）";
   EXPECT_NE(help.find(range), std::string::npos) << range;
 }
 

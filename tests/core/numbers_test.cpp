@@ -1,10 +1,10 @@
-#include "platform/numbers.h"
+#include "text/numbers.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-namespace tesvon::platform {
+namespace tesvon::text {
 namespace {
 
 TEST(LeadingNumberTest, ReadsTheNumberAtTheStart) {
@@ -87,4 +87,4 @@ TEST(IntToTextTest, WritesPlainDecimal) {
 }
 
 }  // namespace
-}  // namespace tesvon::platform
+}  // namespace tesvon::text

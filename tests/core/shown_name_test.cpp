@@ -1,10 +1,10 @@
-#include "platform/shown_name.h"
+#include "text/shown_name.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 
-namespace tesvon::platform {
+namespace tesvon::text {
 namespace {
 
 TEST(ShownNameTest, ControlCharactersAndBytesThatAreNoUtf8AreEscaped) {
@@ -45,4 +45,4 @@ TEST(ShownNameTest, ABackslashInANameIsDoubledWhereItIsNoSeparator) {
 }
 
 }  // namespace
-}  // namespace tesvon::platform
+}  // namespace tesvon::text

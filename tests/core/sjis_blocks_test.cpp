@@ -1,4 +1,4 @@
-#include "platform/sjis_blocks.h"
+#include "text/sjis_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text.h"
+#include "text/text.h"
 
-namespace tesvon::platform::sjis_blocks {
+namespace tesvon::text::sjis_blocks {
 namespace {
 
 // Character starts by the plain byte-by-byte rule.
@@ -139,4 +139,4 @@ TEST(SjisBlocksTest, CharCountSkipCharsAndPiecesAgreeWithAWalkAtEveryLength) {
 }
 
 }  // namespace
-}  // namespace tesvon::platform::sjis_blocks
+}  // namespace tesvon::text::sjis_blocks

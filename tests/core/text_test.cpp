@@ -1,10 +1,11 @@
-#include "platform/text.h"
+#include "text/text.h"
+#include "platform/code_page.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/test_files.h"
 
-namespace tesvon::platform {
+namespace tesvon::text {
 namespace {
 
 using testing::Sjis;
@@ -115,8 +116,8 @@ TEST(Utf8ToCp932Test, ConvertsAndMarksWhatCodePage932CannotHold) {
       {"cut sequence at the end", "a\xE6", "a?"},
       {"empty", "", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(Utf8ToCp932(c.utf8), c.expected) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(platform::Utf8ToCp932(c.utf8), c.expected) << c.what;
 }
 
 }  // namespace
-}  // namespace tesvon::platform
+}  // namespace tesvon::text

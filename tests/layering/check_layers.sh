@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # check_layers.sh <source root>: fails when an include crosses the layers.
-#   - The core is platform, then log, then export; ui sits on the core. A
-#     file may include headers of its own layer and of the layers below it,
-#     never above.
+#   - The core is text, then platform, then log, then export; ui sits on the
+#     core. A file may include headers of its own layer and of the layers
+#     below it, never above.
+#   - text/ is bytes in memory and nothing else: besides its own headers it
+#     includes only the standard library and the compiler's vector
+#     intrinsics, never a header of the system (unistd.h, windows.h,
+#     sys/..., iconv.h, ...), so every layer may build on it.
 #   - The front-ends sit on ui: the Qt window (qt/), a Windows window (win32/)
 #     and the batch tool (batch/); none includes another. bench and fuzz use
 #     the core and ui only; tests may include anything.
@@ -26,24 +30,29 @@ cd "$root" || exit 2
 # What each folder may include, as the first folder of the header's path.
 allowed_for() {
   case "$1" in
-    platform) echo "platform" ;;
-    log) echo "platform log" ;;
-    export) echo "platform log export" ;;
-    ui) echo "platform log export ui" ;;
-    batch) echo "platform log export ui batch" ;;
-    qt) echo "platform log export ui qt" ;;
-    win32) echo "platform log export ui win32" ;;
-    bench) echo "platform log export ui bench" ;;
-    fuzz) echo "platform log export ui fuzz" ;;
-    tests) echo "platform log export ui batch qt win32 bench tests" ;;
+    text) echo "text" ;;
+    platform) echo "text platform" ;;
+    log) echo "text platform log" ;;
+    export) echo "text platform log export" ;;
+    ui) echo "text platform log export ui" ;;
+    batch) echo "text platform log export ui batch" ;;
+    qt) echo "text platform log export ui qt" ;;
+    win32) echo "text platform log export ui win32" ;;
+    bench) echo "text platform log export ui bench" ;;
+    fuzz) echo "text platform log export ui fuzz" ;;
+    tests) echo "text platform log export ui batch qt win32 bench tests" ;;
   esac
 }
-code_folders="platform log export ui batch qt win32 bench fuzz tests"
+code_folders="text platform log export ui batch qt win32 bench fuzz tests"
 # Folders without the program's code: build files, packaging, the pictures
 # of the README, the build tree.
 other_folders="cmake packaging docs build"
 
 qt_include='^[<"](Qt[A-Za-z]*/|Q[A-Za-z0-9]+[>"]|q[a-z0-9_]+\.h[>"])'
+# What text/ may include besides its own headers: the C++ standard library
+# (<string>, <cstdint>, ...: no extension, no folder; <cstring> rather than
+# <string.h>) and the compiler's vector intrinsics.
+text_system_include='^<([a-z_0-9]+|[a-z0-9]*intrin\.h|arm_neon\.h)>'
 windows_include='^[<"]([Ww]indows|[Ww]in[a-z0-9]+|shellapi|shlobj|shlwapi|commdlg|commctrl|objbase|ole2)\.h[>"]'
 failures=0
 report() {
@@ -68,6 +77,10 @@ for folder in $code_folders; do
     # The included name with its delimiters: <...> or "...".
     [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*(.*)$ ]] || continue
     name=${BASH_REMATCH[1]}
+    if [[ "$folder" == text && "$name" == \<* && ! "$name" =~ $text_system_include ]]; then
+      report "$file:$line: includes ${name%%>*}> in text/, which knows no system (only the C++ standard library and vector intrinsics)"
+      continue
+    fi
     if [[ "$name" =~ $qt_include ]]; then
       case "$file" in
         qt/* | tests/qt/*) ;;

@@ -12,8 +12,10 @@ failures=0
 make_tree() {
   local tree=$1
   rm -rf "$tree"
-  mkdir -p "$tree"/{platform,log,export,ui,batch,qt,win32,tests/qt,tests/core,cmake,packaging,build}
-  printf '#include "platform/a.h"\n#include <string>\n' >"$tree/log/b.h"
+  mkdir -p "$tree"/{text,platform,log,export,ui,batch,qt,win32,tests/qt,tests/core,cmake,packaging,build}
+  printf '#include "text/t.h"\n#include <cstdint>\n#include <immintrin.h>\n' >"$tree/text/t.cpp"
+  printf '#include "text/t.h"\n#include <sys/mman.h>\n' >"$tree/platform/file_posix.cpp"
+  printf '#include "platform/a.h"\n#include "text/t.h"\n#include <string>\n' >"$tree/log/b.h"
   printf '#include "log/b.h"\n#include "platform/a.h"\n' >"$tree/export/c.cpp"
   printf '#include "export/c.h"\n#include "log/b.h"\n#include <span>\n' >"$tree/ui/form.h"
   printf '#include "ui/form.h"\n#include "export/c.h"\n#include <QWidget>\n' >"$tree/qt/w.cpp"
@@ -49,6 +51,16 @@ expect() {
 }
 
 expect pass "a tree that keeps to the layers" "" ""
+expect pass "every layer includes text" ui/form.h '#include "text/t.h"'
+expect pass "a front-end includes text" batch/run.cpp '#include "text/t.h"'
+expect fail "text includes platform" text/t.h '#include "platform/a.h"'
+expect fail "text includes log" text/t.cpp '#include "log/b.h"'
+for header in unistd.h windows.h sys/mman.h fcntl.h iconv.h acl/libacl.h pthread.h dirent.h \
+  string.h; do
+  expect fail "<$header> in text" text/t.cpp "#include <$header>"
+done
+expect fail "a system header in text, behind a condition" text/t.h \
+  "$(printf '#if defined(__linux__)\n#include <unistd.h>\n#endif')"
 expect fail "platform includes log" platform/a.cpp '#include "log/b.h"'
 expect fail "platform includes export" platform/a.h '#include "export/c.h"'
 expect fail "log includes export" log/b.cpp '#include "export/c.h"'

@@ -1,10 +1,10 @@
-#include "platform/numbers.h"
+#include "text/numbers.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-namespace tesvon::platform {
+namespace tesvon::text {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -123,4 +123,4 @@ std::string IntToText(std::int64_t v) {
   return std::string(buffer, result.ptr);
 }
 
-}  // namespace tesvon::platform
+}  // namespace tesvon::text

@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/blocks.h"
+#include "text/blocks.h"
 
-namespace tesvon::platform::sjis_blocks {
+namespace tesvon::text::sjis_blocks {
 
 // Bit i of each mask describes byte i of a 64-byte block.
 struct BlockMasks {
@@ -160,4 +160,4 @@ class BlockScanner : public blocks::ScannerWalk<BlockScanner> {
   std::uint64_t pendingLead_ = 0;
 };
 
-}  // namespace tesvon::platform::sjis_blocks
+}  // namespace tesvon::text::sjis_blocks

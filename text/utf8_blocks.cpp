@@ -1,8 +1,8 @@
-#include "platform/utf8_blocks.h"
+#include "text/utf8_blocks.h"
 
-#include "platform/block_vectors.h"
+#include "text/block_vectors.h"
 
-namespace tesvon::platform::utf8_blocks {
+namespace tesvon::text::utf8_blocks {
 
 BlockMasks ClassifyPortable(const unsigned char* p) {
   BlockMasks m{};
@@ -145,4 +145,4 @@ std::vector<NamedClassifier> AvailableClassifiers() { return blocks::Supported(k
 
 Classifier BestClassifier() { return blocks::Best(kClassifiers); }
 
-}  // namespace tesvon::platform::utf8_blocks
+}  // namespace tesvon::text::utf8_blocks

@@ -1,6 +1,6 @@
 #pragma once
 // The vector instructions that the encodings' classifiers are written with,
-// for the files that define them (platform/*_blocks.cpp). Each function is
+// for the files that define them (text/*_blocks.cpp). Each function is
 // built for its instruction set alone and called only when the running CPU
 // has it.
 
@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace tesvon::platform::blocks {
+namespace tesvon::text::blocks {
 
 // The byte b as the intrinsics take it. Their comparisons are signed, so the
 // bytes from 0x80 on are the negative ones: "below 0xC0" among them is one
@@ -38,5 +38,5 @@ __attribute__((target("avx512f,avx512bw"))) inline std::uint64_t Equal512(__m512
   return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(Signed(b)));
 }
 
-}  // namespace tesvon::platform::blocks
+}  // namespace tesvon::text::blocks
 #endif

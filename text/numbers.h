@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tesvon::platform {
+namespace tesvon::text {
 
 // The number at the start of t: leading blanks (space, tab) skipped, then an
 // optional sign, digits and an optional decimal point with digits. The first
@@ -39,4 +39,4 @@ std::string FoldFullWidthNumber(std::string_view utf8);
 // Decimal digits, "-" before a negative value, no blank.
 std::string IntToText(std::int64_t v);
 
-}  // namespace tesvon::platform
+}  // namespace tesvon::text

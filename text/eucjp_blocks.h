@@ -1,6 +1,6 @@
 #pragma once
 // EUC-JP character boundaries and line ends found 64 bytes at a time, as
-// platform/sjis_blocks.h finds them for Shift_JIS.
+// text/sjis_blocks.h finds them for Shift_JIS.
 //
 // Characters: two bytes 0xA1-0xFE (JIS X 0208); 0x8E followed by 0xA1-0xDF
 // (half-width katakana); 0x8F followed by two bytes 0xA1-0xFE (JIS X 0212);
@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/blocks.h"
+#include "text/blocks.h"
 
-namespace tesvon::platform::eucjp_blocks {
+namespace tesvon::text::eucjp_blocks {
 
 // Bit i of each mask describes byte i of a 64-byte block.
 struct BlockMasks {
@@ -127,4 +127,4 @@ inline std::size_t CharBytesAt(std::string_view t, std::size_t i) {
   return 1;
 }
 
-}  // namespace tesvon::platform::eucjp_blocks
+}  // namespace tesvon::text::eucjp_blocks

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace tesvon::platform {
+namespace tesvon::text {
 
 enum class Encoding : std::uint8_t {
   // Code page 932: the forum's own, and what a log without documents is
@@ -26,4 +26,4 @@ inline std::size_t ByteOrderMarkBytes(std::string_view bytes, Encoding encoding)
   return encoding == Encoding::Utf8 && bytes.substr(0, 3) == Utf8ByteOrderMark ? 3 : 0;
 }
 
-}  // namespace tesvon::platform
+}  // namespace tesvon::text

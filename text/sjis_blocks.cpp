@@ -1,9 +1,9 @@
-#include "platform/sjis_blocks.h"
+#include "text/sjis_blocks.h"
 
-#include "platform/block_vectors.h"
-#include "platform/text.h"
+#include "text/block_vectors.h"
+#include "text/sjis_bytes.h"
 
-namespace tesvon::platform::sjis_blocks {
+namespace tesvon::text::sjis_blocks {
 
 BlockMasks ClassifyPortable(const unsigned char* p) {
   BlockMasks m{0, 0, 0};
@@ -112,4 +112,4 @@ bool HasFastPdep() {
 #endif
 }
 
-}  // namespace tesvon::platform::sjis_blocks
+}  // namespace tesvon::text::sjis_blocks

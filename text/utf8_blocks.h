@@ -1,6 +1,6 @@
 #pragma once
 // UTF-8 character boundaries and line ends found 64 bytes at a time, as
-// platform/sjis_blocks.h finds them for Shift_JIS.
+// text/sjis_blocks.h finds them for Shift_JIS.
 //
 // A well-formed sequence (Unicode's table: no overlong form, no surrogate,
 // nothing past U+10FFFF) is one character; every other byte is a character
@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/blocks.h"
+#include "text/blocks.h"
 
-namespace tesvon::platform::utf8_blocks {
+namespace tesvon::text::utf8_blocks {
 
 // Bit i of each mask describes byte i of a 64-byte block.
 struct BlockMasks {
@@ -143,4 +143,4 @@ inline std::size_t CharBytesAt(std::string_view t, std::size_t i) {
   return length;
 }
 
-}  // namespace tesvon::platform::utf8_blocks
+}  // namespace tesvon::text::utf8_blocks

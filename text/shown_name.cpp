@@ -1,8 +1,8 @@
-#include "platform/shown_name.h"
+#include "text/shown_name.h"
 
 #include <cstddef>
 
-namespace tesvon::platform {
+namespace tesvon::text {
 namespace {
 
 // On Windows a backslash parts a path and never stands in a name, so it is
@@ -109,4 +109,4 @@ std::string ShownName(std::string_view name) {
   return shown;
 }
 
-}  // namespace tesvon::platform
+}  // namespace tesvon::text

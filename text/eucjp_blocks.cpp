@@ -1,8 +1,8 @@
-#include "platform/eucjp_blocks.h"
+#include "text/eucjp_blocks.h"
 
-#include "platform/block_vectors.h"
+#include "text/block_vectors.h"
 
-namespace tesvon::platform::eucjp_blocks {
+namespace tesvon::text::eucjp_blocks {
 
 BlockMasks ClassifyPortable(const unsigned char* p) {
   BlockMasks m{};
@@ -108,4 +108,4 @@ std::vector<NamedClassifier> AvailableClassifiers() { return blocks::Supported(k
 
 Classifier BestClassifier() { return blocks::Best(kClassifiers); }
 
-}  // namespace tesvon::platform::eucjp_blocks
+}  // namespace tesvon::text::eucjp_blocks

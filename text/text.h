@@ -10,7 +10,7 @@
 //     (0x40-0x7E, 0x80-0xFC) is one character of two bytes;
 //   - every other byte is one character by itself (ASCII, half-width
 //     katakana, a lead byte at the end or before a non-trail byte, ...).
-// UTF-8 and EUC-JP: platform/utf8_blocks.h and platform/eucjp_blocks.h. In
+// UTF-8 and EUC-JP: text/utf8_blocks.h and text/eucjp_blocks.h. In
 // every encoding a byte that starts no valid character is one character.
 // Positions are 1-based character positions. Every operation accepts any
 // bytes and never reads outside the given view. The encoding is Shift_JIS
@@ -21,20 +21,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/encoding.h"
-#include "platform/eucjp_blocks.h"
-#include "platform/sjis_blocks.h"
-#include "platform/utf8_blocks.h"
+#include "text/encoding.h"
+#include "text/eucjp_blocks.h"
+#include "text/sjis_blocks.h"
+#include "text/sjis_bytes.h"
+#include "text/utf8_blocks.h"
 
-namespace tesvon::platform {
-
-inline constexpr bool IsLeadByte(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-inline constexpr bool IsTrailByte(unsigned char b) {
-  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
+namespace tesvon::text {
 
 // Number of bytes of the character that starts at t[i]; REQUIRES i < t.size().
 inline std::size_t CharBytesAt(std::string_view t, std::size_t i) {
@@ -99,25 +92,10 @@ std::int64_t FindText(std::string_view t, std::string_view key,
 // empty `bytes` always does. Fast on long texts without them.
 bool HoldsBytes(std::string_view t, std::string_view bytes);
 
-// Converts UTF-8 text known only at run time (paths) to code page 932 with
-// glibc's iconv; the program's own texts are byte constants instead. A character code page 932
-// cannot hold, and every byte that is not valid UTF-8, becomes "?".
-std::string Utf8ToCp932(std::string_view utf8);
-// The same to EUC-JP: what code page 932 holds in the rows of JIS X 0208
-// and as half-width katakana; "?" for everything else.
-std::string Utf8ToEucJp(std::string_view utf8);
 // UTF-8 text whose every byte that is not part of a well-formed sequence
-// has become "?".
+// has become "?". (The conversions to and from code page 932, which ask the
+// system, are in platform/code_page.h.)
 std::string WellFormedUtf8(std::string_view utf8);
-// Utf8ToCp932, WellFormedUtf8 or Utf8ToEucJp, for text to be written in
-// `encoding`.
-std::string Utf8ToEncoding(std::string_view utf8, Encoding encoding);
-
-// Text of a log, in `encoding`, as well-formed UTF-8 for a page that is
-// UTF-8 whatever the log's encoding: every character that has a Unicode
-// form becomes it, and each byte that starts no character of the encoding,
-// and each character without one, becomes U+FFFD.
-std::string Utf8FromEncoding(std::string_view bytes, Encoding encoding);
 
 // The definition of ForEachPiece, which callers instantiate.
 template <int (*Select)(std::uint64_t, int), typename Piece>
@@ -163,4 +141,4 @@ void ForEachPieceWith(Scanner scanner, std::string_view t, std::int64_t n, std::
   if (pieceStart < size) piece(t.substr(pieceStart));
 }
 
-}  // namespace tesvon::platform
+}  // namespace tesvon::text

@@ -1,6 +1,6 @@
 #pragma once
-// What the block scanners of every encoding (platform/sjis_blocks.h,
-// platform/utf8_blocks.h, platform/eucjp_blocks.h) have in common: the choice
+// What the block scanners of every encoding (text/sjis_blocks.h,
+// text/utf8_blocks.h, text/eucjp_blocks.h) have in common: the choice
 // of a classifier for the running CPU, the walk over a text's last bytes, and
 // the bit arithmetic that more than one encoding's rules use. What a byte
 // means stays with each encoding.
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tesvon::platform::blocks {
+namespace tesvon::text::blocks {
 
 // Classifies the 64 bytes at p into an encoding's masks, bit i of each mask
 // describing byte i. REQUIRES: 64 readable bytes at p.
@@ -106,4 +106,4 @@ inline void PrefetchAhead(const unsigned char* p) {
   __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + 512));
 }
 
-}  // namespace tesvon::platform::blocks
+}  // namespace tesvon::text::blocks

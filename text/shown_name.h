@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tesvon::platform {
+namespace tesvon::text {
 
 // `name` (UTF-8, as the file system gives it) made fit for one line of a
 // message: control characters are written as escapes ("\n", "\t", "\x1B",
@@ -16,4 +16,4 @@ namespace tesvon::platform {
 // given: this is for showing only.
 std::string ShownName(std::string_view name);
 
-}  // namespace tesvon::platform
+}  // namespace tesvon::text
