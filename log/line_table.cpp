@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/large_blocks.h"
 #include "text/text.h"
 
 namespace tesvon::log {

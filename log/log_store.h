@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "log/line_table.h"
-#include "platform/file_bytes.h"
+#include "platform/large_blocks.h"
 #include "text/encoding.h"
 
 namespace tesvon::log {

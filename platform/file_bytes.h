@@ -3,17 +3,21 @@
 // views into it, so they live as long as someone holds the FileBytes.
 
 #include <cstddef>
-#include <limits>
-#include <memory>
-#include <new>
+
+#include "text/line_scan.h"
 
 namespace tesvon::platform {
 
 // kPadding zero bytes follow the content, so block scans may read past it.
+// Small buffers come from the heap; from kMapThreshold on, straight from the
+// system (file_bytes_posix.cpp, file_bytes_windows.cpp), which hands the
+// pages back whole when they are freed.
 class FileBytes {
  public:
-  static constexpr std::size_t kPadding = 128;
+  static constexpr std::size_t kPadding = text::kLineScanPadding;
+  static constexpr std::size_t kMapThreshold = std::size_t{8} << 20;
 
+  // Room for `capacity` bytes of content and the padding after them.
   // Throws std::bad_alloc when the memory cannot be had.
   explicit FileBytes(std::size_t capacity);
   ~FileBytes();
@@ -21,66 +25,25 @@ class FileBytes {
   FileBytes& operator=(const FileBytes&) = delete;
 
   const char* data() const { return data_; }
+  // For the one who fills it; whoever gets the bytes to read gets them const.
+  char* data() { return data_; }
   std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+  // The content is now the first `size` bytes, and the kPadding bytes after
+  // them are zeros. REQUIRES: size <= capacity().
+  void SetSize(std::size_t size);
 
  private:
-  friend class LineFileReader;
+  // The system's half: `bytes` of fresh memory, the start of the buffer in
+  // it, and what Unmap needs to give it back. Throws std::bad_alloc.
+  static char* Map(std::size_t bytes, void*& mapping, std::size_t& mappingSize);
+  static void Unmap(void* mapping, std::size_t mappingSize);
+
   char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
   void* mapping_ = nullptr;  // large buffers come straight from the system
   std::size_t mappingSize_ = 0;
-};
-
-// The size of a huge page, which large blocks are made of.
-inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
-
-// Memory for a block of a large table or a write buffer, `bytes` long (a
-// multiple of kHugePageBytes), straight from the system: on huge pages where the
-// system has them, since a fault per 4 KiB of a table of millions of lines
-// costs more than filling it. Throws std::bad_alloc when the memory cannot be had.
-void* AllocateLargeBlock(std::size_t bytes);
-void FreeLargeBlock(void* block, std::size_t bytes);
-
-// An allocator for tables that grow with a log: from kLargeTableBytes on, a
-// table is whole huge pages from AllocateLargeBlock, as a large table filled
-// through 4 KiB faults spends more on the faults than on the filling. (From
-// that size on the heap hands out fresh pages anyway.)
-template <typename T>
-class LargeTableAllocator {
- public:
-  using value_type = T;
-  static constexpr std::size_t kLargeTableBytes = std::size_t{128} << 10;
-
-  LargeTableAllocator() = default;
-  template <typename U>
-  LargeTableAllocator(const LargeTableAllocator<U>&) {}  // NOLINT: converts as allocators do
-
-  T* allocate(std::size_t n) {
-    // Room for the rounding up to whole huge pages, too.
-    if (n > (std::numeric_limits<std::size_t>::max() - kHugePageBytes) / sizeof(T))
-      throw std::bad_alloc();
-    const std::size_t bytes = n * sizeof(T);
-    if (bytes < kLargeTableBytes) return std::allocator<T>().allocate(n);
-    return static_cast<T*>(AllocateLargeBlock(WholeHugePages(bytes)));
-  }
-  void deallocate(T* p, std::size_t n) {
-    const std::size_t bytes = n * sizeof(T);
-    if (bytes < kLargeTableBytes)
-      std::allocator<T>().deallocate(p, n);
-    else
-      FreeLargeBlock(p, WholeHugePages(bytes));
-  }
-
-  template <typename U>
-  bool operator==(const LargeTableAllocator<U>&) const {
-    return true;
-  }
-
- private:
-  static std::size_t WholeHugePages(std::size_t bytes) {
-    return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-  }
 };
 
 }  // namespace tesvon::platform

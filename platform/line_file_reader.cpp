@@ -49,13 +49,13 @@ int LineFileReader::ReadRangeAt(std::intptr_t file, char* into, std::size_t coun
 int LineFileReader::ReadHalf(std::intptr_t file, const std::shared_ptr<FileBytes>& bytes,
                              std::size_t begin, std::size_t count, int half, ReadListener* listener,
                              std::size_t& got) {
-  if (listener == nullptr) return ReadRangeAt(file, bytes->data_ + begin, count, begin, got);
+  if (listener == nullptr) return ReadRangeAt(file, bytes->data() + begin, count, begin, got);
   got = 0;
   const std::shared_ptr<const FileBytes> shown = bytes;
   while (got < count) {
     const std::size_t want = std::min(count - got, kStretch);
     std::size_t n = 0;
-    if (const int error = ReadRangeAt(file, bytes->data_ + begin + got, want, begin + got, n);
+    if (const int error = ReadRangeAt(file, bytes->data() + begin + got, want, begin + got, n);
         error != 0)
       return error;
     if (n > 0) listener->Arrived(half, shown, begin + got, begin + got + n);
@@ -94,24 +94,7 @@ void LineFileReader::openPart(std::shared_ptr<const FileBytes> bytes, std::size_
   close();
   error_ = 0;
   bytes_ = std::move(bytes);
-  encoding_ = encoding;
-  Start(begin, end);
-}
-
-void LineFileReader::Start(std::size_t begin, std::size_t end) {
-  pos_ = begin;
-  end_ = end;
-  lastChars_ = 0;
-  // The scan starts at the block that holds `begin`, with no character
-  // carried in. The bytes before `begin` in that block may be taken apart
-  // wrongly, but the line end just before `begin` is part of no character
-  // in any encoding, and neither is a UTF-8 byte order mark a part of one
-  // after it, so from `begin` on every boundary is right.
-  block_ = begin & ~std::size_t{63};
-  sjisScanner_ = text::sjis_blocks::BlockScanner();
-  utf8Scanner_ = text::utf8_blocks::BlockScanner();
-  eucJpScanner_ = text::eucjp_blocks::BlockScanner();
-  if (begin < end) LoadBlock();
+  scan_.Start(bytes_->data(), bytes_->size(), begin, end, encoding);
 }
 
 void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity, ReadListener* listener) {
@@ -139,14 +122,14 @@ void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity, ReadListe
     try {
       // Until the halves are read, the buffer holds the size the system
       // gave, so that a listener's walk over lines knows where they may end.
-      bytes->size_ = expected;
+      bytes->SetSize(expected);
       if (listener != nullptr) listener->Halves(half);
       helper = std::thread([&] {
         secondError = ReadHalf(file, bytes, half, expected - half, 1, listener, secondGot);
       });
     } catch (const std::system_error&) {
       // No thread to be had: the file is read from its start as usual.
-      bytes->size_ = 0;
+      bytes->SetSize(0);
     }
     if (helper.joinable()) {
       error_ = ReadHalf(file, bytes, 0, half, 0, listener, firstGot);
@@ -155,108 +138,31 @@ void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity, ReadListe
       if (error_ != 0) return;
       // A file cut short while it was read ends where its first half ended;
       // whatever the second half got lies past that end.
-      bytes->size_ = firstGot < half ? firstGot : half + secondGot;
+      bytes->SetSize(firstGot < half ? firstGot : half + secondGot);
       // The rest, if the file grew, and the read that finds its end follow
       // as for any file.
-      if ((error_ = os::SeekTo(file, bytes->size_)) != 0) return;
+      if ((error_ = os::SeekTo(file, bytes->size())) != 0) return;
     }
   }
   for (;;) {
-    if (bytes->size_ == bytes->capacity_) {
-      auto bigger = std::make_shared<FileBytes>(bytes->capacity_ * 2);
-      std::memcpy(bigger->data_, bytes->data_, bytes->size_);
-      bigger->size_ = bytes->size_;
+    if (bytes->size() == bytes->capacity()) {
+      auto bigger = std::make_shared<FileBytes>(bytes->capacity() * 2);
+      std::memcpy(bigger->data(), bytes->data(), bytes->size());
+      bigger->SetSize(bytes->size());
       bytes = std::move(bigger);
     }
-    const std::size_t room = std::min(bytes->capacity_ - bytes->size_, kMaxReadChunk);
+    const std::size_t room = std::min(bytes->capacity() - bytes->size(), kMaxReadChunk);
     std::size_t got = 0;
-    if ((error_ = os::ReadSome(file, bytes->data_ + bytes->size_, room, got)) != 0) return;
+    if ((error_ = os::ReadSome(file, bytes->data() + bytes->size(), room, got)) != 0) return;
     if (got == 0) break;
-    bytes->size_ += got;
+    bytes->SetSize(bytes->size() + got);
   }
-  std::memset(bytes->data_ + bytes->size_, 0, FileBytes::kPadding);
   bytes_ = std::move(bytes);
-}
-
-void LineFileReader::LoadBlock() {
-  // Blocks are read with the bytes after them that their characters depend
-  // on: the padding after the content holds them at the end.
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes_->data_) + block_;
-  switch (encoding_) {
-    case text::Encoding::Utf8:
-      ends_ = utf8Scanner_.Scan(p, starts_).ends;
-      break;
-    case text::Encoding::EucJp:
-      ends_ = eucJpScanner_.Scan(p, starts_).ends;
-      break;
-    case text::Encoding::ShiftJis:
-      ends_ = sjisScanner_.Scan(p, starts_).ends;
-      break;
-  }
-  const std::size_t left = bytes_->size_ - block_;
-  if (left < 64) {
-    // The padding after the content is no part of any line.
-    const std::uint64_t inside = (std::uint64_t{1} << left) - 1;
-    ends_ &= inside;
-    starts_ &= inside;
-  }
-}
-
-std::string_view LineFileReader::readLine() {
-  if (atEnd()) {
-    lastChars_ = 0;
-    return {};
-  }
-  const char* base = bytes_->data_;
-  // A part ends just after a line end, so no line runs past it.
-  const std::size_t size = end_;
-  const std::size_t begin = pos_;
-  // A CR LF at the end of a block moves the next line past that block.
-  while (pos_ - block_ >= 64) {
-    block_ += 64;
-    LoadBlock();
-  }
-  std::uint64_t live = ~std::uint64_t{0} << (pos_ - block_);
-  std::int64_t chars = 0;
-  for (;;) {
-    const std::uint64_t ends = ends_ & live;
-    if (ends != 0) {
-      const int at = std::countr_zero(ends);
-      chars += CharsBefore(starts_, live, at);
-      const std::size_t end = block_ + static_cast<std::size_t>(at);
-      pos_ = AfterLineEnd(base, end, size);
-      lastChars_ = chars;
-      return {base + begin, end - begin};
-    }
-    chars += text::sjis_blocks::CountBits(starts_ & live);
-    block_ += 64;
-    if (block_ >= size) {
-      pos_ = size;
-      lastChars_ = chars;
-      return {base + begin, size - begin};
-    }
-    LoadBlock();
-    live = ~std::uint64_t{0};
-  }
-}
-
-bool LineFileReader::sawStrayBytes() const {
-  switch (encoding_) {
-    case text::Encoding::Utf8:
-      return utf8Scanner_.SawStrayBytes();
-    case text::Encoding::EucJp:
-      return eucJpScanner_.SawStrayBytes();
-    case text::Encoding::ShiftJis:
-      break;
-  }
-  return true;
 }
 
 void LineFileReader::close() {
   bytes_.reset();
-  encoding_ = text::Encoding::ShiftJis;
-  pos_ = 0;
-  end_ = 0;
+  scan_.Clear();
 }
 
 }  // namespace tesvon::platform

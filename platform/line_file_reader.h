@@ -1,23 +1,19 @@
 #pragma once
-// Reading a whole text file as lines of raw bytes.
-//
-// Line ends on reading: CR LF ends a line, and so do a lone LF and a lone CR
-// (logs copied between systems often lose or keep stray CRs). A file that
-// ends in a line end has no empty line after it; an empty file has no line.
-// Bytes are never decoded or changed.
+// Reading a whole text file as lines of raw bytes: the file is read into
+// memory in one go (in two halves at once when it is large) and split into
+// lines by text/line_scan.h, whose line ends it keeps. Bytes are never
+// decoded or changed.
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/file_bytes.h"
 #include "text/encoding.h"
-#include "text/eucjp_blocks.h"
-#include "text/sjis_blocks.h"
-#include "text/utf8_blocks.h"
+#include "text/line_scan.h"
 
 namespace tesvon::platform {
 
@@ -60,25 +56,27 @@ class LineFileReader {
   // start, for UTF-8.
   void openPart(std::shared_ptr<const FileBytes> bytes, std::size_t begin, std::size_t end,
                 text::Encoding encoding = text::Encoding::ShiftJis);
-  bool atEnd() const { return !bytes_ || pos_ >= end_; }
+  bool atEnd() const { return scan_.atEnd(); }
   // The next line without its line end; empty text once no line remains.
   // The view stays valid while buffer() is held.
-  std::string_view readLine();
+  std::string_view readLine() { return scan_.readLine(); }
   // CharCount of the line readLine returned last.
-  std::int64_t lastLineChars() const { return lastChars_; }
+  std::int64_t lastLineChars() const { return scan_.lastLineChars(); }
   // Calls line(text, chars) for every line left, in order, with what
   // readLine and lastLineChars would give for it, and leaves the reader at
   // its end. Faster than readLine for a whole file: every line that ends in
   // a 64-byte block is taken from that block's masks in one go.
   template <typename Line>
-  void readAllLines(Line&& line);
+  void readAllLines(Line&& line) {
+    scan_.readAllLines(std::forward<Line>(line));
+  }
   void close();
-  text::Encoding encoding() const { return encoding_; }
+  text::Encoding encoding() const { return scan_.encoding(); }
   // Whether the blocks read so far held a byte that is in no text of the
   // encoding, UTF-8 or EUC-JP (see their block scanners); a text without
   // one cannot hold the other encodings' search keys. Always true for
   // Shift_JIS, which is not looked at this way.
-  bool sawStrayBytes() const;
+  bool sawStrayBytes() const { return scan_.sawStrayBytes(); }
 
   int error() const { return error_; }
   std::shared_ptr<const FileBytes> buffer() const { return bytes_; }
@@ -97,121 +95,15 @@ class LineFileReader {
   static int ReadHalf(std::intptr_t file, const std::shared_ptr<FileBytes>& bytes,
                       std::size_t begin, std::size_t count, int half, ReadListener* listener,
                       std::size_t& got);
-  // After a successful read: the reading starts at the first line.
-  void Start() { Start(0, bytes_->size_); }
-  void Start(std::size_t begin, std::size_t end);
-  void LoadBlock();
-  // readAllLines with the scanner of the encoding.
-  template <typename Scanner, typename Line>
-  void ReadAllLinesWith(Scanner& kept, Line&& line);
-  // Where the next line starts after the line end at base[end]: a CR LF is
-  // one line end unless the part ends between its two bytes.
-  static std::size_t AfterLineEnd(const char* base, std::size_t end, std::size_t partEnd) {
-    return base[end] == '\r' && end + 1 < partEnd && base[end + 1] == '\n' ? end + 2 : end + 1;
-  }
-  // The characters starting in `live` bytes of a block before byte `at`.
-  static std::int64_t CharsBefore(std::uint64_t starts, std::uint64_t live, int at) {
-    return text::sjis_blocks::CountBits(starts & live & ((std::uint64_t{1} << at) - 1));
+  // After a successful read: the lines start at the file's start, in
+  // Shift_JIS.
+  void Start() {
+    scan_.Start(bytes_->data(), bytes_->size(), 0, bytes_->size(), text::Encoding::ShiftJis);
   }
 
   std::shared_ptr<const FileBytes> bytes_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;  // where the lines this reader hands out stop
-  std::int64_t lastChars_ = 0;
   int error_ = 0;
-  // The 64-byte block being scanned: its offset, and the line ends and
-  // character starts in it. Blocks are scanned once each, in order, since a
-  // character may begin in one block and end in the next; the scanner is
-  // the one of the encoding.
-  std::size_t block_ = 0;
-  std::uint64_t ends_ = 0;
-  std::uint64_t starts_ = 0;
-  text::Encoding encoding_ = text::Encoding::ShiftJis;
-  text::sjis_blocks::BlockScanner sjisScanner_;
-  text::utf8_blocks::BlockScanner utf8Scanner_;
-  text::eucjp_blocks::BlockScanner eucJpScanner_;
+  text::LineScan scan_;
 };
-
-template <typename Line>
-void LineFileReader::readAllLines(Line&& line) {
-  if (atEnd()) return;
-  // The encoding is looked at once, not for each block.
-  switch (encoding_) {
-    case text::Encoding::Utf8:
-      ReadAllLinesWith(utf8Scanner_, line);
-      return;
-    case text::Encoding::EucJp:
-      ReadAllLinesWith(eucJpScanner_, line);
-      return;
-    case text::Encoding::ShiftJis:
-      break;
-  }
-  ReadAllLinesWith(sjisScanner_, line);
-}
-
-template <typename Scanner, typename Line>
-void LineFileReader::ReadAllLinesWith(Scanner& kept, Line&& line) {
-  const char* base = bytes_->data_;
-  const auto* ubase = reinterpret_cast<const unsigned char*>(base);
-  // A part ends just after a line end, so no line runs past it.
-  const std::size_t size = end_;
-  const std::size_t fileSize = bytes_->size_;
-  // The scan's state lives in locals here: the calls to `line` write memory
-  // the compiler cannot tell apart from this reader's members.
-  std::size_t block = block_;
-  std::uint64_t ends = ends_;
-  std::uint64_t starts = starts_;
-  Scanner scanner = kept;
-  const auto load = [&] {
-    ends = scanner.Scan(ubase + block, starts).ends;
-    if (fileSize - block < 64) {
-      // The padding after the content is no part of any line.
-      const std::uint64_t inside = (std::uint64_t{1} << (fileSize - block)) - 1;
-      ends &= inside;
-      starts &= inside;
-    }
-  };
-  std::size_t begin = pos_;
-  while (begin - block >= 64) {
-    block += 64;
-    load();
-  }
-  std::uint64_t live = ~std::uint64_t{0} << (begin - block);
-  std::int64_t chars = 0;  // of the line from `begin`, in the blocks before
-  for (;;) {
-    std::uint64_t found = ends & live;
-    while (found != 0) {
-      const int at = std::countr_zero(found);
-      chars += CharsBefore(starts, live, at);
-      const std::size_t end = block + static_cast<std::size_t>(at);
-      line(std::string_view(base + begin, end - begin), chars);
-      begin = AfterLineEnd(base, end, size);
-      chars = 0;
-      if (begin >= size) break;
-      // A CR LF that ends the block moves the next line into the next one.
-      if (begin - block >= 64) break;
-      live = ~std::uint64_t{0} << (begin - block);
-      found = ends & live;
-    }
-    if (begin >= size) break;
-    // Unless a CR LF just carried the next line past this block, the
-    // current line goes on through the rest of it.
-    if (begin < block + 64) chars += text::sjis_blocks::CountBits(starts & live);
-    block += 64;
-    if (block >= size) {
-      // The last line, with no line end.
-      line(std::string_view(base + begin, size - begin), chars);
-      break;
-    }
-    load();
-    live = begin > block ? ~std::uint64_t{0} << (begin - block) : ~std::uint64_t{0};
-  }
-  block_ = block;
-  ends_ = ends;
-  starts_ = starts;
-  kept = scanner;
-  pos_ = size;
-  lastChars_ = 0;
-}
 
 }  // namespace tesvon::platform

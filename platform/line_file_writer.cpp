@@ -8,9 +8,9 @@
 #include <cstring>
 #include <random>
 
-#include "platform/file_bytes.h"
 #include "platform/file_faults.h"
 #include "platform/folders.h"
+#include "platform/large_blocks.h"
 #include "platform/system_files.h"
 
 namespace tesvon::platform {

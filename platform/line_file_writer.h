@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_bytes.h"
+#include "platform/large_blocks.h"
 
 namespace tesvon::platform {
 
