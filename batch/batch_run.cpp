@@ -18,6 +18,7 @@
 #include "export/reverse_text.h"
 #include "log/log_loader.h"
 #include "log/log_store.h"
+#include "platform/file_errors.h"
 #include "platform/utf8_paths.h"
 #include "text/numbers.h"
 #include "text/shown_name.h"
@@ -73,13 +74,6 @@ void RunExportInto(Export which, const log::LogStore& store, const CommandLine& 
   }
 }
 
-// The errno value behind a file system error, for the messages that word
-// errno values; EIO when the system gave a code of its own.
-int ErrnoOf(const std::error_code& error) {
-  const std::error_condition condition = error.default_error_condition();
-  return condition.category() == std::generic_category() ? condition.value() : EIO;
-}
-
 // Makes the folder the outputs of `job` go to under -o, with the folders on
 // the way; returns the errno value when it cannot be made.
 int MakeOutputFolder(const CommandLine& line, const LogJob& job) {
@@ -87,7 +81,7 @@ int MakeOutputFolder(const CommandLine& line, const LogJob& job) {
   const fs::path folder = platform::PathFromUtf8(OutputBase(line, job)).parent_path();
   std::error_code error;
   fs::create_directories(folder, error);
-  return error ? ErrnoOf(error) : 0;
+  return error ? platform::ErrnoOf(error) : 0;
 }
 
 // Where the index finds the log and its outputs.
@@ -101,13 +95,12 @@ void FillIndexPlace(const CommandLine& line, const LogJob& job, exporting::Index
     entry.folder = text::ShownName(folder.empty() ? "." : folder);
     entry.name = text::ShownName(platform::Utf8FromPath(given.filename()));
   }
-  std::error_code error;
-  const fs::path from = fs::absolute(platform::PathFromUtf8(line.indexFile), error).parent_path();
-  const fs::path base = fs::absolute(platform::PathFromUtf8(OutputBase(line, job)), error);
+  const fs::path from = platform::PathFromUtf8(Shown(line.indexFile)).parent_path();
+  const std::string base = Shown(OutputBase(line, job));
   for (const Export which : line.exports) {
     std::string& link = which == Export::ReverseText ? entry.textLink : entry.pageLink;
-    link = exporting::LinkFrom(from, platform::PathFromUtf8(exporting::OutputName(
-                                         platform::Utf8FromPath(base), KindOf(which))));
+    link = exporting::LinkFrom(from,
+                               platform::PathFromUtf8(exporting::OutputName(base, KindOf(which))));
   }
 }
 
@@ -121,7 +114,7 @@ LogMessages WriteIndex(const CommandLine& line, const std::vector<exporting::Ind
     const fs::path folder = platform::PathFromUtf8(line.indexFile).parent_path();
     if (!folder.empty()) fs::create_directories(folder, error);
     if (error) {
-      messages.AddFailure(ui::NotWrittenText(output.shown, ErrnoOf(error)));
+      messages.AddFailure(ui::NotWrittenText(output.shown, platform::ErrnoOf(error)));
       return messages;
     }
     ui::Tell(

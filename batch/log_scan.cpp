@@ -8,19 +8,13 @@
 #include <utility>
 
 #include "export/output_file.h"
+#include "platform/file_errors.h"
 #include "platform/utf8_paths.h"
 
 namespace tesvon::batch {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The errno value behind a file system error, for the messages that word
-// errno values; EIO when the system gave a code of its own.
-int ErrnoOf(const std::error_code& error) {
-  const std::error_condition condition = error.default_error_condition();
-  return condition.category() == std::generic_category() ? condition.value() : EIO;
-}
 
 // Whether the file starts like a binary one; a file that cannot be read is
 // not judged here, its load says why it cannot be read.
@@ -63,7 +57,7 @@ class FolderScan {
   void Fail(const fs::path& dir, const std::string& prefix, const std::error_code& error) {
     // The folder's own path below FOLDER, without the "/" that ends a prefix.
     LogJob job = Job(dir, prefix.empty() ? prefix : prefix.substr(0, prefix.size() - 1));
-    job.error = ErrnoOf(error);
+    job.error = platform::ErrnoOf(error);
     jobs_.push_back(std::move(job));
   }
 

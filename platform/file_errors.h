@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string>
+#include <system_error>
 
 namespace tesvon::platform {
 
@@ -26,6 +27,13 @@ constexpr int WindowsError(unsigned long code) {
 constexpr bool IsWindowsError(int error) { return error <= WindowsErrorBase; }
 constexpr unsigned long WindowsErrorCode(int error) {
   return static_cast<unsigned long>(WindowsErrorBase - error);
+}
+
+// The errno value behind an error of std::filesystem, for the messages
+// that word errno values; EIO for a code of the system's own.
+inline int ErrnoOf(const std::error_code& error) {
+  const std::error_condition condition = error.default_error_condition();
+  return condition.category() == std::generic_category() ? condition.value() : EIO;
 }
 
 // The system's own words for an errno value, or for a Windows error kept by
