@@ -20,7 +20,7 @@ RUN_PACKAGES=(
 # Everything the tests, the benchmark, the package and the Windows build use.
 TEST_PACKAGES=(
   "${RUN_PACKAGES[@]}"
-  clang-format libgtest-dev libgmock-dev libbenchmark-dev
+  clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   chromium
