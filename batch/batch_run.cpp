@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // More threads than this gain nothing on any machine the tool runs on.
-constexpr int kMaxWorkers = 64;
+constexpr int MaxWorkers = 64;
 
 // The full path the user knows a file by; links are kept as they are.
 std::string Shown(const std::string& path) { return platform::AbsolutePath(path); }
@@ -244,7 +244,7 @@ int RunBatch(const CommandLine& line, const std::vector<LogJob>& jobs, Console& 
   };
 
   const int wanted = static_cast<int>(
-      std::min<std::size_t>(total, static_cast<std::size_t>(std::min(line.jobs, kMaxWorkers))));
+      std::min<std::size_t>(total, static_cast<std::size_t>(std::min(line.jobs, MaxWorkers))));
   std::vector<std::thread> workers;
   for (int w = 0; w < wanted; ++w) {
     try {
@@ -291,7 +291,7 @@ int RunBatch(const CommandLine& line, const std::vector<LogJob>& jobs, Console& 
     else
       ++count.converted;
     converted[i] = !messages->HasFailure() && !messages->Skipped();
-    console.Print(messages->lines());
+    console.Print(messages->Lines());
   }
   for (std::thread& worker : workers) worker.join();
   console.EndProgress();
@@ -305,7 +305,7 @@ int RunBatch(const CommandLine& line, const std::vector<LogJob>& jobs, Console& 
     }
     LogMessages messages = WriteIndex(line, rows, CountText(count));
     indexFailed = messages.HasFailure();
-    console.Print(messages.lines());
+    console.Print(messages.Lines());
   }
   if (total > 1) console.Print({{Stream::Out, CountText(count)}});
   return count.failed != 0 || indexFailed ? 1 : 0;

@@ -33,10 +33,10 @@ struct ValueOption {
   std::string_view shortName;  // "-o", or empty
 };
 
-constexpr ValueOption kWidth{"--width", ""};
-constexpr ValueOption kOutputDir{"--output-dir", "-o"};
-constexpr ValueOption kJobs{"--jobs", "-j"};
-constexpr ValueOption kIndex{"--index", ""};
+constexpr ValueOption Width{"--width", ""};
+constexpr ValueOption OutputDir{"--output-dir", "-o"};
+constexpr ValueOption Jobs{"--jobs", "-j"};
+constexpr ValueOption Index{"--index", ""};
 
 // Matches `arg` against the option. On a match sets `value` (taking the next
 // argument when the value stands apart) and returns true; `missing` is set
@@ -123,19 +123,19 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
     } else if (arg == "--version" || arg == "-V") {
       line.action = Action::ShowVersion;
       return line;
-    } else if (MatchValue(kWidth, args, i, value, missing)) {
+    } else if (MatchValue(Width, args, i, value, missing)) {
       if (missing) return UsageError(std::string(arg) + std::string(Tr(texts::NeedsValue)));
       line.widthText = value;
-    } else if (MatchValue(kOutputDir, args, i, value, missing)) {
+    } else if (MatchValue(OutputDir, args, i, value, missing)) {
       if (missing) return UsageError(std::string(arg) + std::string(Tr(texts::NeedsValue)));
       line.outputDir = value.empty() ? std::string() : platform::SystemFormOfPath(value);
       if (line.outputDir.empty()) return UsageError(std::string(Tr(texts::NoFolder)) + "\"\"");
-    } else if (MatchValue(kIndex, args, i, value, missing)) {
+    } else if (MatchValue(Index, args, i, value, missing)) {
       if (missing || value.empty())
-        return UsageError(std::string(arg.substr(0, kIndex.longName.size())) +
+        return UsageError(std::string(arg.substr(0, Index.longName.size())) +
                           std::string(Tr(texts::NeedsValue)));
       line.indexFile = platform::SystemFormOfPath(value);
-    } else if (MatchValue(kJobs, args, i, value, missing)) {
+    } else if (MatchValue(Jobs, args, i, value, missing)) {
       if (missing) return UsageError(std::string(arg) + std::string(Tr(texts::NeedsValue)));
       jobsText = value;
       jobsGiven = true;

@@ -38,7 +38,7 @@ class LogMessages : public ui::Dialogs {
   // Another collector's lines, after these.
   void Append(LogMessages&& other);
 
-  const std::vector<MessageLine>& lines() const { return lines_; }
+  const std::vector<MessageLine>& Lines() const { return lines_; }
   bool HasFailure() const { return failed_; }
   bool Skipped() const { return skipped_; }
 

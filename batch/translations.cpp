@@ -5,7 +5,7 @@
 namespace tesvon::batch {
 
 // The text of batch/po/ja.po, built into the program by CMake.
-extern const std::string_view kJapanesePo;
+extern const std::string_view JapanesePo;
 
 namespace {
 
@@ -104,15 +104,15 @@ bool ParsePoCatalog(std::string_view po, Catalog& catalog, std::string& problem)
 }
 
 const Catalog& JapaneseCatalog() {
-  static const Catalog catalog = [] {
+  static const Catalog Loaded = [] {
     Catalog parsed;
     std::string problem;
     // The catalog is checked by the tests; a broken one is a build's fault,
     // and the tool must not run with half its texts.
-    if (!ParsePoCatalog(kJapanesePo, parsed, problem)) std::abort();
+    if (!ParsePoCatalog(JapanesePo, parsed, problem)) std::abort();
     return parsed;
   }();
-  return catalog;
+  return Loaded;
 }
 
 void UseJapanese(bool japanese) {

@@ -58,21 +58,21 @@ using namespace tesvon;
 
 namespace {
 
-constexpr double kLoadTarget = 3.0;
-constexpr double kHtmlTarget = 4.0;
-constexpr double kReverseTarget = 3.0;
-constexpr double kMemoryTarget = 1.5;
-constexpr double kGrowthTarget = 5.5;
-constexpr double kBatchTarget = 5.0;
+constexpr double LoadTarget = 3.0;
+constexpr double HtmlTarget = 4.0;
+constexpr double ReverseTarget = 3.0;
+constexpr double MemoryTarget = 1.5;
+constexpr double GrowthTarget = 5.5;
+constexpr double BatchTarget = 5.0;
 // A copy of the log saved in UTF-8 or EUC-JP, against the Shift_JIS log.
-constexpr double kOtherEncodingTarget = 1.5;
+constexpr double OtherEncodingTarget = 1.5;
 // A log with no line end, against the same bytes with theirs.
-constexpr double kLinelessTarget = 2.0;
-constexpr std::uint64_t kLinelessSize = 400000000;
+constexpr double LinelessTarget = 2.0;
+constexpr std::uint64_t LinelessSize = 400000000;
 // A FOLDER of logs among pictures and memos, against the same logs named.
-constexpr double kTreeTarget = 1.3;
+constexpr double TreeTarget = 1.3;
 // The index page's part of a run of 2,000 logs.
-constexpr double kIndexShareTarget = 0.05;
+constexpr double IndexShareTarget = 0.05;
 
 // Remembers the last message so a run can tell success from failure without
 // anyone clicking.
@@ -384,16 +384,16 @@ void PrintResult(const Result& r) {
     std::printf("  %-26s %9.3f %9.2f %6s%.1f  %s\n", name, t, t / r.copy, "<= ", target,
                 Verdict(t / r.copy, target));
   };
-  row("load (LoadLogFile)", r.load, kLoadTarget);
-  row("HTML page, ascending", r.htmlAsc, kHtmlTarget);
-  row("HTML page, descending", r.htmlDesc, kHtmlTarget);
-  row("reverse text", r.reverse, kReverseTarget);
-  row("tesvon-batch --asc --text", r.batch, kBatchTarget);
+  row("load (LoadLogFile)", r.load, LoadTarget);
+  row("HTML page, ascending", r.htmlAsc, HtmlTarget);
+  row("HTML page, descending", r.htmlDesc, HtmlTarget);
+  row("reverse text", r.reverse, ReverseTarget);
+  row("tesvon-batch --asc --text", r.batch, BatchTarget);
   std::printf("  %-26s %9s %9s %8s\n", "", "MB", "x file", "target");
   auto memory = [&](const char* name, double bytes, bool judged) {
     std::printf("  %-26s %9.1f %9.2f", name, bytes / 1e6, bytes / size);
     if (judged)
-      std::printf(" %6s%.1f  %s", "< ", kMemoryTarget, Verdict(bytes / size, kMemoryTarget, true));
+      std::printf(" %6s%.1f  %s", "< ", MemoryTarget, Verdict(bytes / size, MemoryTarget, true));
     std::printf("\n");
   };
   memory("peak RSS at start", r.peaks.startBytes, false);
@@ -407,7 +407,7 @@ void PrintResult(const Result& r) {
                 static_cast<double>(other.bytes) / size);
     auto vs = [&](const char* name, double t, double sjis) {
       std::printf("  %-26s %9.3f %9.2f %6s%.1f  %s\n", name, t, t / sjis,
-                  "<= ", kOtherEncodingTarget, Verdict(t / sjis, kOtherEncodingTarget));
+                  "<= ", OtherEncodingTarget, Verdict(t / sjis, OtherEncodingTarget));
     };
     vs("load (LoadLogFile)", other.load, r.load);
     vs("HTML page, ascending", other.htmlAsc, r.htmlAsc);
@@ -471,7 +471,7 @@ void PrintLineless(const LinelessResult& r) {
   std::printf("  %-26s %9s %9s %9s %8s\n", "", "lines", "no end", "x lines", "target");
   auto row = [&](const char* name, double lines, double lineless) {
     std::printf("  %-26s %9.3f %9.3f %9.2f %6s%.1f  %s\n", name, lines, lineless, lineless / lines,
-                "<= ", kLinelessTarget, Verdict(lineless / lines, kLinelessTarget));
+                "<= ", LinelessTarget, Verdict(lineless / lines, LinelessTarget));
   };
   row("load (LoadLogFile)", r.linesLoad, r.linelessLoad);
   row("tesvon-batch --asc --text", r.linesBatch, r.linelessBatch);
@@ -481,10 +481,10 @@ void PrintLineless(const LinelessResult& r) {
 void PrintGrowth(const Result& small, const Result& large) {
   std::printf("\n== growth %s / %s (sizes %.2fx; target <= %.1fx)\n",
               SizeName(large.target).c_str(), SizeName(small.target).c_str(),
-              static_cast<double>(large.log.bytes) / small.log.bytes, kGrowthTarget);
+              static_cast<double>(large.log.bytes) / small.log.bytes, GrowthTarget);
   auto row = [&](const char* name, double a, double b, bool judged) {
     std::printf("  %-26s %9.2f", name, b / a);
-    if (judged) std::printf("  %s", Verdict(b / a, kGrowthTarget));
+    if (judged) std::printf("  %s", Verdict(b / a, GrowthTarget));
     std::printf("\n");
   };
   row("cat LOG > COPY", small.copy, large.copy, false);
@@ -629,7 +629,7 @@ void PrintTree(const TreeResult& r) {
       r.logs, r.logBytes / 1e6, r.others);
   std::printf("  %-26s %9s %9s %9s %8s\n", "", "named", "FOLDER", "x named", "target");
   std::printf("  %-26s %9.3f %9.3f %9.2f %6s%.1f  %s\n", "-j 2 --asc --text -o DIR", r.named,
-              r.tree, r.tree / r.named, "<= ", kTreeTarget, Verdict(r.tree / r.named, kTreeTarget));
+              r.tree, r.tree / r.named, "<= ", TreeTarget, Verdict(r.tree / r.named, TreeTarget));
   std::fflush(stdout);
 }
 
@@ -730,8 +730,8 @@ void PrintIndex(const IndexResult& r) {
   std::printf("  %-34s %9.3f %9.3f %8.1f%%\n", "the index, run against run", r.with - r.without,
               r.withCpu - r.withoutCpu, (r.withCpu - r.withoutCpu) / r.withCpu * 100);
   std::printf("  %-34s %9.3f %9s %8.1f%% %6s%.0f%%  %s\n", "the index's own work", r.page, "",
-              r.page / r.with * 100, "< ", kIndexShareTarget * 100,
-              Verdict(r.page / r.with, kIndexShareTarget, true));
+              r.page / r.with * 100, "< ", IndexShareTarget * 100,
+              Verdict(r.page / r.with, IndexShareTarget, true));
   std::fflush(stdout);
 }
 
@@ -792,7 +792,7 @@ int main(int argc, char** argv) {
   }
   if (sizes.empty() && lineless == 0 && !collection) {
     sizes = {50000000, 200000000, 1000000000};
-    lineless = kLinelessSize;
+    lineless = LinelessSize;
     collection = true;
   }
 

@@ -41,7 +41,7 @@ class Random {
 // Phrases as forum members write them. Several hold characters whose trail
 // byte is "\" (ソ, 表, 能, 申) or "[", which a byte-wise scanner would
 // misread, and some are half-width katakana.
-constexpr std::array<std::string_view, 40> kJapanese = {
+constexpr std::array<std::string_view, 40> Japanese = {
     "はじめまして、",
     "よろしくお願いします。",
     "山歩きの会です。",
@@ -83,27 +83,27 @@ constexpr std::array<std::string_view, 40> kJapanese = {
     "装備一覧",
     "では、また。"};
 
-constexpr std::array<std::string_view, 24> kAscii = {
+constexpr std::array<std::string_view, 24> Ascii = {
     "Re:",  "OK",    "PC-9801", "modem", "14400bps",  "BBS",       "http://example.jp/", "(^_^)",
     "...",  "FAQ",   "v1.2",    "OS/2",  "Windows95", "[end]",     "C:\\TEMP",           "#1",
     "100%", "2.5kg", "-->",     "<BR>",  "&amp;",     "\"quote\"", "1999/03/14",         "NIFTY"};
 
-constexpr std::array<std::string_view, 12> kKeywords = {"登山", "入門", "装備",  "キャンプ",
-                                                        "計画", "天気", "ﾊﾟｿｺﾝ", "通信",
-                                                        "写真", "地図", "雨具",  "縦走"};
+constexpr std::array<std::string_view, 12> Keywords = {"登山", "入門", "装備",  "キャンプ",
+                                                       "計画", "天気", "ﾊﾟｿｺﾝ", "通信",
+                                                       "写真", "地図", "雨具",  "縦走"};
 
-constexpr std::array<std::string_view, 8> kTitles = {
+constexpr std::array<std::string_view, 8> Titles = {
     "はじめまして、山歩きの会です",       "Re: はじめまして",     "ﾃﾝﾄ泊の計画 (5月連休)",
     "Re^2: ありがとうございます",         "表示がおかしいソフト", "[質問] 地図の読み方",
     "雨の日の装備について教えてください", "Re: Re: 連休の予定"};
 
 class Writer {
  public:
-  explicit Writer(int fd) : fd_(fd) { buffer_.reserve(kFlushAt + 4096); }
+  explicit Writer(int fd) : fd_(fd) { buffer_.reserve(FlushAt + 4096); }
   void Add(std::string_view bytes) { buffer_.append(bytes); }
   bool EndLine() {
     buffer_ += "\r\n";
-    return buffer_.size() < kFlushAt || Flush();
+    return buffer_.size() < FlushAt || Flush();
   }
   bool Flush() {
     std::size_t done = 0;
@@ -122,7 +122,7 @@ class Writer {
   std::uint64_t Written() const { return written_ + buffer_.size(); }
 
  private:
-  static constexpr std::size_t kFlushAt = std::size_t{4} << 20;
+  static constexpr std::size_t FlushAt = std::size_t{4} << 20;
   int fd_;
   std::string buffer_;
   std::uint64_t written_ = 0;
@@ -135,9 +135,9 @@ struct Pools {
 
 Pools MakePools() {
   Pools pools;
-  for (auto t : kJapanese) pools.japanese.push_back(platform::Utf8ToCp932(t));
-  for (auto t : kKeywords) pools.keywords.push_back(platform::Utf8ToCp932(t));
-  for (auto t : kTitles) pools.titles.push_back(platform::Utf8ToCp932(t));
+  for (auto t : Japanese) pools.japanese.push_back(platform::Utf8ToCp932(t));
+  for (auto t : Keywords) pools.keywords.push_back(platform::Utf8ToCp932(t));
+  for (auto t : Titles) pools.titles.push_back(platform::Utf8ToCp932(t));
   pools.searchKey = platform::Utf8ToCp932("検索キー：");
   return pools;
 }
@@ -151,7 +151,7 @@ void AddBodyLine(Writer& out, Random& random, const Pools& pools, std::int64_t c
       line +=
           pools.japanese[static_cast<std::size_t>(random.Between(0, pools.japanese.size() - 1))];
     } else {
-      line += kAscii[static_cast<std::size_t>(random.Between(0, kAscii.size() - 1))];
+      line += Ascii[static_cast<std::size_t>(random.Between(0, Ascii.size() - 1))];
       line += ' ';
     }
   }

@@ -9,7 +9,7 @@
 namespace tesvon::exporting {
 namespace {
 
-constexpr std::array<std::string_view, 12> kBandTexts = {
+constexpr std::array<std::string_view, 12> BandTexts = {
     "BGCOLOR=\"#00EEFF\"", "BGCOLOR=\"#00DDFF\"", "BGCOLOR=\"#00CCFF\"", "BGCOLOR=\"#00BBFF\"",
     "BGCOLOR=\"#00AAFF\"", "BGCOLOR=\"#0099FF\"", "BGCOLOR=\"#0088FF\"", "BGCOLOR=\"#0077FF\"",
     "BGCOLOR=\"#0077EE\"", "BGCOLOR=\"#0077DD\"", "BGCOLOR=\"#0077CC\"", "BGCOLOR=\"#0077AA\"",
@@ -38,9 +38,9 @@ std::string_view BandColorOf(std::string_view valueColumns, const BandScale& sca
   for (std::int64_t j = 1; j <= 11; ++j) {
     const auto lower = static_cast<double>(scale.minimum + (j - 1) * scale.width);
     const auto upper = static_cast<double>(scale.minimum + j * scale.width);
-    if (lower <= value && value <= upper) return kBandTexts[j - 1];
+    if (lower <= value && value <= upper) return BandTexts[j - 1];
   }
-  return kBandTexts[11];
+  return BandTexts[11];
 }
 
 }  // namespace tesvon::exporting

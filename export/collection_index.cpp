@@ -35,7 +35,7 @@ std::string Column(const log::LogStore& store, std::string_view header, std::int
 }
 
 void AppendPercentEncoded(std::string_view part, std::string& url) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+  static constexpr char Hex[] = "0123456789ABCDEF";
   for (const char c : part) {
     const auto b = static_cast<unsigned char>(c);
     if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
@@ -43,15 +43,15 @@ void AppendPercentEncoded(std::string_view part, std::string& url) {
       url += c;
     } else {
       url += '%';
-      url += kHex[b >> 4];
-      url += kHex[b & 0xF];
+      url += Hex[b >> 4];
+      url += Hex[b & 0xF];
     }
   }
 }
 
 // The page's own words and its style; every other text on it comes from a
 // log or a file name and is escaped.
-constexpr std::string_view kHead =
+constexpr std::string_view Head =
     "<!DOCTYPE html>\n"
     "<html lang=\"ja\">\n"
     "<head>\n"
@@ -197,7 +197,7 @@ std::string EscapeHtml(std::string_view text) {
 
 std::string CollectionIndexPage(const std::vector<IndexEntry>& entries,
                                 std::string_view countLine) {
-  std::string page(kHead);
+  std::string page(Head);
   for (const IndexEntry& entry : entries) {
     page += "<tr>";
     AppendCell(page, "folder", entry.folder);
@@ -219,7 +219,7 @@ std::string CollectionIndexPage(const std::vector<IndexEntry>& entries,
 }
 
 ExportOutcome WriteCollectionIndex(const OutputFile& output, std::string_view page) {
-  return WriteOutput(output, [&](platform::LineFileWriter& file) { file.write(page); });
+  return WriteOutput(output, [&](platform::LineFileWriter& file) { file.Write(page); });
 }
 
 }  // namespace tesvon::exporting

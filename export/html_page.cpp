@@ -20,7 +20,7 @@ namespace {
 
 // Pages of fewer lines are written by one thread: a second one costs more
 // than it saves.
-constexpr std::int64_t kSplitPageFrom = std::int64_t{1} << 16;
+constexpr std::int64_t SplitPageFrom = std::int64_t{1} << 16;
 // Set by tests: from this many lines on, pages are split on any machine.
 std::atomic<std::int64_t> gSplitPageFromForTesting{0};
 
@@ -55,7 +55,7 @@ class Sections {
     const std::int64_t forced = gSplitPageFromForTesting.load(std::memory_order_relaxed);
     if (n < 2 || (forced > 0 && store.LineTotal < forced) ||
         (forced == 0 &&
-         (store.LineTotal < kSplitPageFrom || std::thread::hardware_concurrency() < 2)))
+         (store.LineTotal < SplitPageFrom || std::thread::hardware_concurrency() < 2)))
       return;
     middle_ = MiddlePosition(store, order);
     try {
@@ -88,13 +88,13 @@ class Sections {
 
   // Writes every section to `page`, which holds the head and the index.
   void WriteAll(platform::LineFileWriter& page) {
-    const std::uint64_t start = page.size();
+    const std::uint64_t start = page.Size();
     const std::int64_t n = store_.DocCount;
     bool split = false;
     if (helper_.joinable()) {
       const std::uint64_t mine = SizeSomeOfFirstHalf();
       const std::uint64_t firstHalf = mine + firstHalf_.get_future().get();
-      split = part_.startPart(page, start + firstHalf);
+      split = part_.StartPart(page, start + firstHalf);
       Release(split);
     }
     if (!split) {
@@ -114,8 +114,8 @@ class Sections {
     // The first half ends where its size said, or the page is written
     // again here, whole; it costs time, never a byte. A page that failed
     // is not written again: it is given up with its error.
-    if (!page.adopt(part_) && page.error() == 0) {
-      page.cutBackTo(start);
+    if (!page.Adopt(part_) && page.Error() == 0) {
+      page.CutBackTo(start);
       Write(0, n, page, nullptr);
     }
   }
@@ -132,12 +132,12 @@ class Sections {
   // The sizes of the first half's sections in the chunks this thread takes
   // before none are left; the two threads' sums make the whole.
   std::uint64_t SizeSomeOfFirstHalf() {
-    constexpr std::int64_t kChunk = 256;
+    constexpr std::int64_t Chunk = 256;
     std::uint64_t bytes = 0;
     for (;;) {
-      const std::int64_t from = nextToSize_.fetch_add(kChunk, std::memory_order_relaxed);
+      const std::int64_t from = nextToSize_.fetch_add(Chunk, std::memory_order_relaxed);
       if (from >= middle_) return bytes;
-      const std::int64_t to = std::min(middle_, from + kChunk);
+      const std::int64_t to = std::min(middle_, from + Chunk);
       for (std::int64_t p = from; p < to; ++p)
         bytes += DocSectionBytes(store_, DocumentAt(store_, order_, p), width_);
     }
@@ -173,23 +173,23 @@ void SplitPagesFromForTesting(std::int64_t lines) {
 }
 
 void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page) {
-  page.writeLine("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">");
-  page.writeLine("<HTML>");
-  page.writeLine("<HEAD>");
+  page.WriteLine("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">");
+  page.WriteLine("<HTML>");
+  page.WriteLine("<HEAD>");
   // A Shift_JIS page says nothing of its encoding, as it never did; the
   // others say theirs, since browsers of Japanese users guess Shift_JIS.
   if (const std::string_view charset = CharsetLineIn(store.LogEncoding); !charset.empty())
-    page.writeLine(charset);
-  page.write("<TITLE>");
+    page.WriteLine(charset);
+  page.Write("<TITLE>");
   WriteHtmlText(page, platform::Utf8ToEncoding(store.SourcePath, store.LogEncoding));
-  page.writeLine("</TITLE>");
-  page.writeLine("</HEAD>");
-  page.writeLine(
+  page.WriteLine("</TITLE>");
+  page.WriteLine("</HEAD>");
+  page.WriteLine(
       "<BODY BGCOLOR=\"#FFFFFF\"TEXT=\"#000000\"LINK=\"#0000FF\""
       "VLINK=\"#0000FF\"ALINK=\"#808000\">");
-  page.writeLine("<HR>");
-  page.writeLine("<TABLE BORDER=1>");
-  page.writeLine(PageCaptionLineIn(store.LogEncoding));
+  page.WriteLine("<HR>");
+  page.WriteLine("<TABLE BORDER=1>");
+  page.WriteLine(PageCaptionLineIn(store.LogEncoding));
 }
 
 std::optional<std::int16_t> LineWidthFromText(std::string_view widthText) {
@@ -223,22 +223,22 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::strin
       // batch are asked for just before, in one short loop: their lookups
       // then wait for memory together instead of one entry after another
       // (an entry is too long for the CPU to look far past it on its own).
-      constexpr std::int64_t kBatch = 16;
+      constexpr std::int64_t Batch = 16;
       const std::int64_t n = store.DocCount;
-      for (std::int64_t q = 0; q < std::min(n, kBatch); ++q)
+      for (std::int64_t q = 0; q < std::min(n, Batch); ++q)
         PrefetchIndexRow(store, DocumentAt(store, order, q));
-      for (std::int64_t p = 0; p < n; p += kBatch) {
-        const std::int64_t end = std::min(n, p + kBatch);
-        for (std::int64_t q = end; q < std::min(n, end + kBatch); ++q)
+      for (std::int64_t p = 0; p < n; p += Batch) {
+        const std::int64_t end = std::min(n, p + Batch);
+        for (std::int64_t q = end; q < std::min(n, end + Batch); ++q)
           PrefetchIndexRow(store, DocumentAt(store, order, q));
         for (std::int64_t q = p; q < end; ++q)
           WriteIndexRow(store, DocumentAt(store, order, q), order, scale, page);
       }
     }
-    page.writeLine("</TABLE>");
+    page.WriteLine("</TABLE>");
     sections.WriteAll(page);
-    page.writeLine("</BODY>");
-    page.writeLine("</HTML>");
+    page.WriteLine("</BODY>");
+    page.WriteLine("</HTML>");
   });
 }
 

@@ -11,15 +11,15 @@
 namespace tesvon::exporting {
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+constexpr std::uint64_t Highs = 0x8080808080808080ULL;
 
 // High bit set in the bytes of x equal to c. Bytes above the first match may
 // be flagged falsely (a borrow runs on), but the lowest flagged byte is
 // always a true match, which is all the search needs.
 constexpr std::uint64_t BytesEqual(std::uint64_t x, unsigned char c) {
-  const std::uint64_t y = x ^ (kOnes * c);
-  return (y - kOnes) & ~y & kHighs;
+  const std::uint64_t y = x ^ (Ones * c);
+  return (y - Ones) & ~y & Highs;
 }
 
 #if defined(__SSE2__)
@@ -79,10 +79,10 @@ char* EscapeLogTextInto(char* out, std::string_view t) {
   // bytes stored after it. The last step loads bytes past the end of t, but
   // never keeps them.
   // Every entity is copied as 8 bytes, which the room leaves to spare.
-  static constexpr char kPadded[3][8] = {"&amp;", "&lt;", "&gt;"};
+  static constexpr char Padded[3][8] = {"&amp;", "&lt;", "&gt;"};
   const auto entity = [&](std::size_t at) {
     const char c = p[at];
-    std::memcpy(out, kPadded[c == '&' ? 0 : c == '<' ? 1 : 2], 8);
+    std::memcpy(out, Padded[c == '&' ? 0 : c == '<' ? 1 : 2], 8);
     out += MarkupEntity(c).size();
   };
   for (;;) {

@@ -57,7 +57,7 @@ inline void AppendHtmlText(std::string& out, std::string_view t) {
 }
 
 inline void WriteHtmlText(platform::LineFileWriter& page, std::string_view t) {
-  ForEachEscapedPart(t, [&page](std::string_view part) { page.write(part); });
+  ForEachEscapedPart(t, [&page](std::string_view part) { page.Write(part); });
 }
 
 // The escaped form of t, for tests and single uses.

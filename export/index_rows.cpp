@@ -15,38 +15,38 @@ namespace {
 // takes several slices from the start of two lines, and walking the line
 // again for each slice was most of an entry's cost. Columns are characters
 // of the log's encoding.
-template <text::Encoding kEncoding>
+template <text::Encoding LineEncoding>
 class Columns {
  public:
-  static constexpr int kMax = 30;
+  static constexpr int Max = 30;
 
   explicit Columns(std::string_view line) : line_(line) {
     std::size_t i = 0;
     int position = 0;
-    for (; position < kMax && i < line.size(); ++position) {
+    for (; position < Max && i < line.size(); ++position) {
       starts_[position] = i;
-      i += text::CharBytesAt(line, i, kEncoding);
+      i += text::CharBytesAt(line, i, LineEncoding);
     }
     known_ = position;
-    for (; position <= kMax; ++position) starts_[position] = i;
+    for (; position <= Max; ++position) starts_[position] = i;
   }
 
-  // What SliceChars(line, start, n) gives. REQUIRES: start + n - 1 <= kMax.
+  // What SliceChars(line, start, n) gives. REQUIRES: start + n - 1 <= Max.
   std::string_view Slice(int start, int n) const {
     const std::size_t begin = starts_[start - 1];
     return line_.substr(begin, starts_[start - 1 + n] - begin);
   }
 
-  // The line from column `start` to its end. REQUIRES: start <= kMax.
+  // The line from column `start` to its end. REQUIRES: start <= Max.
   std::string_view From(int start) const { return line_.substr(starts_[start - 1]); }
 
-  // True when the line has a character at `position`. REQUIRES: position <= kMax.
+  // True when the line has a character at `position`. REQUIRES: position <= Max.
   bool Has(int position) const { return position <= known_; }
 
  private:
   std::string_view line_;
   // starts_[p - 1]: the offset of column p, or the line's size past its end.
-  std::array<std::size_t, kMax + 1> starts_{};
+  std::array<std::size_t, Max + 1> starts_{};
   int known_ = 0;
 };
 
@@ -80,13 +80,13 @@ class RoomSink {
 // More than an entry needs besides the escaped room of its two lines: its
 // fixed texts, band colour and counts, the number's two further copies, and
 // the whole-register stores of the last escape.
-constexpr std::size_t kRowFixedRoom = 1024;
+constexpr std::size_t RowFixedRoom = 1024;
 
-template <text::Encoding kEncoding, typename Sink>
+template <text::Encoding LineEncoding, typename Sink>
 void AddIndexRowIn(const log::LogStore& store, std::int64_t k, HtmlOrder order,
                    const BandScale& scale, std::string_view h, std::string_view s, Sink& row) {
-  const Columns<kEncoding> header(h);
-  const Columns<kEncoding> second(s);
+  const Columns<LineEncoding> header(h);
+  const Columns<LineEncoding> second(s);
   const std::string_view band = BandColorOf(header.Slice(23, 6), scale);
   const std::string_view number = header.Slice(1, 3);
 
@@ -169,15 +169,15 @@ void WriteIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
   const std::string_view s = store.LogLines(headerLine + 1);
   // Apart from the number, the pieces of the log in an entry are distinct
   // parts of h and s: escaped, they fit EscapedRoom of the two lines.
-  const std::size_t room = EscapedRoom(h.size()) + EscapedRoom(s.size()) + kRowFixedRoom;
-  if (char* at = page.room(room)) {
+  const std::size_t room = EscapedRoom(h.size()) + EscapedRoom(s.size()) + RowFixedRoom;
+  if (char* at = page.Room(room)) {
     RoomSink sink(at);
     AddIndexRow(store, k, order, scale, h, s, sink);
     sink.Add("\r\n");
-    page.commit(static_cast<std::size_t>(sink.End() - at));
+    page.Commit(static_cast<std::size_t>(sink.End() - at));
     return;
   }
-  page.writeLine(FormatIndexRow(store, k, order, scale));
+  page.WriteLine(FormatIndexRow(store, k, order, scale));
 }
 
 void PrefetchIndexRow(const log::LogStore& store, std::int64_t k) {

@@ -30,15 +30,15 @@ ExportOutcome WriteOutput(const OutputFile& output,
                           const std::function<void(platform::LineFileWriter&)>& write) {
   platform::LineFileWriter file;
   try {
-    if (!file.create(output.path)) return NotWritten(output, file.error());
+    if (!file.Create(output.path)) return NotWritten(output, file.Error());
     write(file);
   } catch (const std::bad_alloc&) {
     // Whatever the export had built is freed by now; the temporary file goes
     // before the caller's message, which may wait for the user.
-    file.discard();
+    file.Discard();
     return NotWritten(output, ENOMEM);
   }
-  if (!file.close()) return NotWritten(output, file.error());
+  if (!file.Close()) return NotWritten(output, file.Error());
   return ExportOutcome{ExportOutcome::Written, output.shown, 0};
 }
 

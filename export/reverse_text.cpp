@@ -11,7 +11,7 @@ namespace {
 
 // Documents are looked at this many at a time, first to last, and then
 // written last to first.
-constexpr std::int64_t kBatch = 256;
+constexpr std::int64_t Batch = 256;
 
 // Adds to `runs` the stretches of the log that hold lines [first, next), each
 // to be followed by CR LF. Lines that end in CR LF in the log already form
@@ -44,8 +44,8 @@ ExportOutcome ExportReverseText(const log::LogStore& store, const OutputFile& ou
     // first, it waits for memory at every document.
     std::vector<std::string_view> runs;
     std::vector<std::size_t> firstRun;  // of each document of the batch, and the end
-    for (std::int64_t high = store.DocCount; high >= 1; high -= kBatch) {
-      const std::int64_t low = std::max<std::int64_t>(1, high - kBatch + 1);
+    for (std::int64_t high = store.DocCount; high >= 1; high -= Batch) {
+      const std::int64_t low = std::max<std::int64_t>(1, high - Batch + 1);
       runs.clear();
       firstRun.clear();
       for (std::int64_t k = low; k <= high; ++k) {
@@ -57,8 +57,8 @@ ExportOutcome ExportReverseText(const log::LogStore& store, const OutputFile& ou
         for (std::size_t r = firstRun[d]; r < firstRun[d + 1]; ++r) {
           // The log's bytes stay put while the store is held, which
           // outlasts the writing: they need no copy of their own.
-          file.writeLasting(runs[r]);
-          file.endLine();
+          file.WriteLasting(runs[r]);
+          file.EndLine();
         }
       }
     }

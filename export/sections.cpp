@@ -12,14 +12,14 @@ namespace tesvon::exporting {
 namespace {
 
 // A section's fixed texts, held once for its writing and for its size.
-constexpr std::string_view kOpen = "<HR>\r\n<H4><A NAME = \"";
-constexpr std::string_view kAnchorEnd = "\">";
-constexpr std::string_view kAfterHeader = "</A><BR>";
-constexpr std::string_view kAfterKey = "</H4>\r\n";
-constexpr std::string_view kPieceEnd = "<BR>\r\n";
-constexpr std::string_view kBackOpen = "<A HREF = \"#00";
-constexpr std::string_view kBackMiddle = "\">";
-constexpr std::string_view kBackEnd = "</A>\r\n";
+constexpr std::string_view Open = "<HR>\r\n<H4><A NAME = \"";
+constexpr std::string_view AnchorEnd = "\">";
+constexpr std::string_view AfterHeader = "</A><BR>";
+constexpr std::string_view AfterKey = "</H4>\r\n";
+constexpr std::string_view PieceEnd = "<BR>\r\n";
+constexpr std::string_view BackOpen = "<A HREF = \"#00";
+constexpr std::string_view BackMiddle = "\">";
+constexpr std::string_view BackEnd = "</A>\r\n";
 
 template <int (*Select)(std::uint64_t, int), typename Scanner>
 void WriteBodyLine(std::string_view line, std::int64_t chars, std::int64_t lineWidth,
@@ -27,18 +27,18 @@ void WriteBodyLine(std::string_view line, std::int64_t chars, std::int64_t lineW
   const auto writePiece = [&page](std::string_view piece) {
     // A piece of any usual length is escaped straight into the page's
     // buffer, its line end after it, in one pass over its bytes.
-    constexpr std::size_t kInPlaceLimit = std::size_t{64} << 10;
-    if (piece.size() <= kInPlaceLimit) {
-      if (char* room = page.room(EscapedRoom(piece.size()))) {
+    constexpr std::size_t InPlaceLimit = std::size_t{64} << 10;
+    if (piece.size() <= InPlaceLimit) {
+      if (char* room = page.Room(EscapedRoom(piece.size()))) {
         char* end = EscapeLogTextInto(room, piece);
         // EscapedRoom leaves more than a line end to spare.
-        std::memcpy(end, kPieceEnd.data(), kPieceEnd.size());
-        page.commit(static_cast<std::size_t>(end - room) + kPieceEnd.size());
+        std::memcpy(end, PieceEnd.data(), PieceEnd.size());
+        page.Commit(static_cast<std::size_t>(end - room) + PieceEnd.size());
         return;
       }
     }
     WriteHtmlText(page, piece);
-    page.write(kPieceEnd);
+    page.Write(PieceEnd);
   };
   // A line of lineWidth characters or fewer (the empty line included) is its
   // own single piece.
@@ -128,19 +128,19 @@ void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t li
   const std::string_view header = store.LogLines(first);
   const std::string_view number = text::SliceChars(header, 1, 3, store.LogEncoding);
 
-  page.write(kOpen);
+  page.Write(Open);
   WriteHtmlText(page, number);
-  page.write(kAnchorEnd);
+  page.Write(AnchorEnd);
   WriteHtmlText(page, header);
-  page.write(kAfterHeader);
+  page.Write(AfterHeader);
   WriteHtmlText(page, store.LogLines(first + 1));
-  page.write(kAfterKey);
+  page.Write(AfterKey);
   WriteBody(store, first + 2, next, lineWidth, page);
-  page.write(kBackOpen);
+  page.Write(BackOpen);
   WriteHtmlText(page, number);
-  page.write(kBackMiddle);
-  page.write(BackLinkWordIn(store.LogEncoding));
-  page.write(kBackEnd);
+  page.Write(BackMiddle);
+  page.Write(BackLinkWordIn(store.LogEncoding));
+  page.Write(BackEnd);
 }
 
 std::uint64_t DocSectionBytes(const log::LogStore& store, std::int64_t k, std::int64_t lineWidth) {
@@ -149,10 +149,10 @@ std::uint64_t DocSectionBytes(const log::LogStore& store, std::int64_t k, std::i
   const std::string_view header = store.LogLines(first);
   const std::uint64_t number = HtmlTextBytes(text::SliceChars(header, 1, 3, store.LogEncoding));
 
-  std::uint64_t bytes = kOpen.size() + number + kAnchorEnd.size() + HtmlTextBytes(header) +
-                        kAfterHeader.size() + HtmlTextBytes(store.LogLines(first + 1)) +
-                        kAfterKey.size() + kBackOpen.size() + number + kBackMiddle.size() +
-                        BackLinkWordIn(store.LogEncoding).size() + kBackEnd.size();
+  std::uint64_t bytes = Open.size() + number + AnchorEnd.size() + HtmlTextBytes(header) +
+                        AfterHeader.size() + HtmlTextBytes(store.LogLines(first + 1)) +
+                        AfterKey.size() + BackOpen.size() + number + BackMiddle.size() +
+                        BackLinkWordIn(store.LogEncoding).size() + BackEnd.size();
   if (first + 2 >= next) return bytes;
   // The body lines lie one after the other in the log, with nothing but
   // their line ends between them, which escaping leaves alone: the markup of
@@ -165,7 +165,7 @@ std::uint64_t DocSectionBytes(const log::LogStore& store, std::int64_t k, std::i
   for (std::int64_t i = first + 2; i < next; ++i) {
     const std::int64_t chars = store.LogLines.Chars(i);
     const std::int64_t pieces = chars <= lineWidth ? 1 : (chars + lineWidth - 1) / lineWidth;
-    bytes += store.LogLines(i).size() + static_cast<std::uint64_t>(pieces) * kPieceEnd.size();
+    bytes += store.LogLines(i).size() + static_cast<std::uint64_t>(pieces) * PieceEnd.size();
   }
   return bytes;
 }

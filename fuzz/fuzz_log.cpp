@@ -470,14 +470,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // rules hold as for one part. (Logs this small are otherwise read in one.)
   // The page and the reverse text of each follow that encoding's rules.
   platform::LineFileReader reader;
-  CHECK(reader.open(path));
+  CHECK(reader.Open(path));
   for (const Encoding other : {Encoding::ShiftJis, Encoding::Utf8, Encoding::EucJp}) {
     const std::vector<std::string_view> otherLines = LinesIn(bytes, other);
     for (const std::size_t split : {std::size_t{0}, bytes.size() / 2,
                                     1 + static_cast<std::size_t>(width) * 7919 %
                                             std::max<std::size_t>(1, bytes.size() - 1)}) {
       log::LogStore parts;
-      log::IndexLines(parts, reader.buffer(), split, other);
+      log::IndexLines(parts, reader.Buffer(), split, other);
       CheckStore(parts, otherLines, other);
       CheckTallies(parts, otherLines, other);
       if (split != 0 || other == encoding || parts.LineTotal == 0) continue;

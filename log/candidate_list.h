@@ -50,9 +50,9 @@ class CandidateList {
   void Add(const Candidate& c) {
     // Fixed chunks rather than one growing vector: a copy to a vector twice
     // the size would need three times the list at once.
-    if (chunks_.empty() || chunks_.back().size() + 5 * kMaxNumberBytes > kChunkBytes) {
+    if (chunks_.empty() || chunks_.back().size() + 5 * MaxNumberBytes > ChunkBytes) {
       chunks_.emplace_back();
-      chunks_.back().reserve(kChunkBytes);
+      chunks_.back().reserve(ChunkBytes);
     }
     std::vector<std::uint8_t>& chunk = chunks_.back();
     PutNumber(chunk, static_cast<std::uint64_t>(c.line - lastLine_) << 2 |
@@ -119,8 +119,8 @@ class CandidateList {
   };
 
  private:
-  static constexpr std::size_t kChunkBytes = std::size_t{1} << 16;
-  static constexpr std::size_t kMaxNumberBytes = 10;
+  static constexpr std::size_t ChunkBytes = std::size_t{1} << 16;
+  static constexpr std::size_t MaxNumberBytes = 10;
 
   // Seven bits a byte, low bits first; the top bit says more follow.
   static void PutNumber(std::vector<std::uint8_t>& chunk, std::uint64_t n) {

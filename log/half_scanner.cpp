@@ -17,11 +17,11 @@ void HalfScanner::Read(const std::shared_ptr<const platform::FileBytes>& bytes, 
   }
   const std::string_view key = SearchKeyIn(encoding);
   platform::LineFileReader reader;
-  reader.openPart(bytes, from, to, encoding);
+  reader.OpenPart(bytes, from, to, encoding);
   std::int64_t index = index_;
   std::int64_t chars = part_.chars;
   bool waiting = waiting_;
-  reader.readAllLines([&](const std::string_view line, const std::int64_t lineChars) {
+  reader.ReadAllLines([&](const std::string_view line, const std::int64_t lineChars) {
     part_.lines.Append(line, lineChars);
     if (waiting) {
       const bool keyed = text::FindText(line, key, encoding) > 0;
@@ -41,7 +41,7 @@ void HalfScanner::Read(const std::shared_ptr<const platform::FileBytes>& bytes, 
   });
   index_ = index;
   part_.chars = chars;
-  part_.stray = part_.stray || reader.sawStrayBytes();
+  part_.stray = part_.stray || reader.SawStrayBytes();
   waiting_ = waiting;
 }
 
@@ -100,8 +100,8 @@ void ReadPart(const std::shared_ptr<const platform::FileBytes>& bytes, std::size
 }
 
 std::size_t PartBoundary(const platform::FileBytes& bytes, std::size_t from) {
-  const char* data = bytes.data();
-  const std::size_t size = bytes.size();
+  const char* data = bytes.Data();
+  const std::size_t size = bytes.Size();
   for (std::size_t i = from; i < size; ++i) {
     if (data[i] == '\n') return i + 1;
     if (data[i] == '\r') return i + 1 < size && data[i + 1] == '\n' ? i + 2 : i + 1;
@@ -110,7 +110,7 @@ std::size_t PartBoundary(const platform::FileBytes& bytes, std::size_t from) {
 }
 
 text::Encoding LikelyEncoding(std::string_view stretch) {
-  for (const text::Encoding encoding : kEncodingsTried)
+  for (const text::Encoding encoding : EncodingsTried)
     if (text::HoldsBytes(stretch, SearchKeyIn(encoding))) return encoding;
   return text::Encoding::ShiftJis;
 }
@@ -121,7 +121,7 @@ bool LinesWhileReading::Finish(const std::shared_ptr<const platform::FileBytes>&
     if (half.failure) std::rethrow_exception(half.failure);
   Half& first = halves_[0];
   Half& second = halves_[1];
-  const std::size_t size = bytes->size();
+  const std::size_t size = bytes->Size();
   if (!second.started || first.bytes != bytes || second.bytes != bytes || second.begin > size ||
       second.done > size || !first.started || first.lines.encoding != encoding ||
       second.lines.encoding != encoding)
@@ -140,7 +140,7 @@ void LinesWhileReading::FindLines(int which,
   if (half.failure) return;
   try {
     if (!half.bytes) half.bytes = bytes;
-    const char* data = bytes->data();
+    const char* data = bytes->Data();
     std::size_t limit = end;
     if (which == 0) {
       // The second half may be arriving on the other thread, and the walk

@@ -21,8 +21,8 @@
 namespace tesvon::log {
 
 // The encodings a log may be read in, in the order they are tried.
-inline constexpr text::Encoding kEncodingsTried[] = {text::Encoding::ShiftJis, text::Encoding::Utf8,
-                                                     text::Encoding::EucJp};
+inline constexpr text::Encoding EncodingsTried[] = {text::Encoding::ShiftJis, text::Encoding::Utf8,
+                                                    text::Encoding::EucJp};
 
 // The lines of one part of the file, and what the document rules need of
 // them: everything else about a line is its character count, summed. The

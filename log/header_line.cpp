@@ -5,13 +5,13 @@
 namespace tesvon::log {
 namespace {
 
-template <text::Encoding kEncoding>
+template <text::Encoding LineEncoding>
 bool PassesColumns(std::string_view line, std::int64_t chars) {
   // One walk over the first columns; a tested column must be a single byte.
   std::size_t i = 0;
   for (const std::string_view set : HeaderColumns) {
     if (i >= line.size()) return false;
-    const std::size_t width = text::CharBytesAt(line, i, kEncoding);
+    const std::size_t width = text::CharBytesAt(line, i, LineEncoding);
     if (!set.empty() && (width != 1 || set.find(line[i]) == std::string_view::npos)) return false;
     i += width;
   }

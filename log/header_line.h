@@ -60,13 +60,13 @@ bool IsHeaderCandidate(std::string_view line, std::int64_t chars,
 // false when a line of `chars` characters starting with `line` cannot pass
 // it. Only the length and the first byte are looked at.
 inline bool MayBeHeader(std::string_view line, std::int64_t chars) {
-  static constexpr std::array<bool, 256> firstBytes = [] {
+  static constexpr std::array<bool, 256> FirstBytes = [] {
     std::array<bool, 256> bytes{};
     for (int b = 0; b < 256; ++b) bytes[b] = HeaderColumns[0].empty();
     for (const char c : HeaderColumns[0]) bytes[static_cast<unsigned char>(c)] = true;
     return bytes;
   }();
-  return chars > HeaderShortLimit && firstBytes[static_cast<unsigned char>(line[0])];
+  return chars > HeaderShortLimit && FirstBytes[static_cast<unsigned char>(line[0])];
 }
 
 }  // namespace tesvon::log

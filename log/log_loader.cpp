@@ -18,8 +18,8 @@
 namespace tesvon::log {
 
 std::string_view ReadNextLine(LogStore& store, platform::LineFileReader& reader) {
-  const std::string_view line = reader.readLine();
-  store.LogLines.Append(line, reader.lastLineChars());
+  const std::string_view line = reader.ReadLine();
+  store.LogLines.Append(line, reader.LastLineChars());
   ++store.LineTotal;
   return line;
 }
@@ -32,7 +32,7 @@ std::string AbsoluteForm(const std::string& path) { return platform::AbsolutePat
 
 // Files smaller than this are read in one part: a thread costs more than
 // it saves.
-constexpr std::size_t kSplitFrom = std::size_t{1} << 20;
+constexpr std::size_t SplitFrom = std::size_t{1} << 20;
 
 // Fills a fresh store's lines and document index from the lines of a
 // file's two parts, which follow each other. Returns whether a part held a
@@ -40,7 +40,7 @@ constexpr std::size_t kSplitFrom = std::size_t{1} << 20;
 bool IndexParts(LogStore& store, PartLines& first, PartLines& second);
 
 // How much of a log's start suggests its encoding when the halves did not.
-constexpr std::size_t kLikelyFrom = std::size_t{2} << 20;
+constexpr std::size_t LikelyFrom = std::size_t{2} << 20;
 
 }  // namespace
 
@@ -50,8 +50,8 @@ namespace {
 // the encoding.
 bool IndexLinesIn(LogStore& store, const std::shared_ptr<const platform::FileBytes>& bytes,
                   std::size_t split, text::Encoding encoding) {
-  const std::size_t size = bytes->size();
-  const std::size_t begin = text::ByteOrderMarkBytes({bytes->data(), size}, encoding);
+  const std::size_t size = bytes->Size();
+  const std::size_t begin = text::ByteOrderMarkBytes({bytes->Data(), size}, encoding);
   const std::size_t boundary = split > begin && split < size ? PartBoundary(*bytes, split) : size;
 
   // Both parts find their line ends, count characters and test for headers
@@ -101,8 +101,8 @@ namespace {
 bool IndexParts(LogStore& store, PartLines& first, PartLines& second) {
   const text::Encoding encoding = first.encoding;
   store.LogEncoding = encoding;
-  const std::int64_t firstCount = first.lines.size();
-  const std::int64_t total = firstCount + second.lines.size();
+  const std::int64_t firstCount = first.lines.Size();
+  const std::int64_t total = firstCount + second.lines.Size();
   const std::int64_t allChars = first.chars + second.chars;
   store.LogLines = std::move(first.lines);
   store.LogLines.AppendAll(std::move(second.lines));
@@ -191,8 +191,8 @@ LogStore IndexIn(const std::shared_ptr<const platform::FileBytes>& bytes, text::
     return store;
   }
   // A second core, when there is one, reads the second half of a large log.
-  const bool split = bytes->size() >= kSplitFrom && std::thread::hardware_concurrency() > 1;
-  stray = IndexLinesIn(store, bytes, split ? bytes->size() / 2 : 0, encoding);
+  const bool split = bytes->Size() >= SplitFrom && std::thread::hardware_concurrency() > 1;
+  stray = IndexLinesIn(store, bytes, split ? bytes->Size() / 2 : 0, encoding);
   return store;
 }
 
@@ -207,17 +207,17 @@ LogStore IndexIn(const std::shared_ptr<const platform::FileBytes>& bytes, text::
 // ends at its first document.
 LogStore IndexLog(const std::shared_ptr<const platform::FileBytes>& bytes,
                   std::unique_ptr<LinesWhileReading>& early) {
-  const std::string_view all(bytes->data(), bytes->size());
+  const std::string_view all(bytes->Data(), bytes->Size());
   std::optional<text::Encoding> chosen;
   if (early) chosen = early->Chosen();
   const text::Encoding likely =
-      chosen.value_or(LikelyEncoding(all.substr(0, std::min(all.size(), kLikelyFrom))));
+      chosen.value_or(LikelyEncoding(all.substr(0, std::min(all.size(), LikelyFrom))));
   bool stray = true;
   if (likely != text::Encoding::ShiftJis) {
     LogStore store = IndexIn(bytes, likely, early, stray);
     if (store.DocCount > 0) {
       if (stray) {
-        for (const text::Encoding before : kEncodingsTried) {
+        for (const text::Encoding before : EncodingsTried) {
           if (before == likely) break;
           if (!text::HoldsBytes(all, SearchKeyIn(before))) continue;
           LogStore earlier = IndexIn(bytes, before, early, stray);
@@ -227,7 +227,7 @@ LogStore IndexLog(const std::shared_ptr<const platform::FileBytes>& bytes,
       return store;
     }
   }
-  for (const text::Encoding encoding : kEncodingsTried) {
+  for (const text::Encoding encoding : EncodingsTried) {
     if (encoding == likely && likely != text::Encoding::ShiftJis) continue;  // read above
     if (!text::HoldsBytes(all, SearchKeyIn(encoding))) continue;
     LogStore store = IndexIn(bytes, encoding, early, stray);
@@ -248,12 +248,12 @@ LoadOutcome LoadLogFile(LogStore& store, const std::string& path, platform::Read
   {
     platform::LineFileReader reader;
     auto early = std::make_unique<LinesWhileReading>(watcher);
-    if (!reader.open(path, early.get())) {
-      outcome.error = reader.error();
+    if (!reader.Open(path, early.get())) {
+      outcome.error = reader.Error();
     } else {
       try {
-        const std::shared_ptr<const platform::FileBytes> bytes = reader.buffer();
-        reader.close();
+        const std::shared_ptr<const platform::FileBytes> bytes = reader.Buffer();
+        reader.Close();
         LogStore fresh = IndexLog(bytes, early);
         fresh.SourcePath = outcome.path;
         fresh.ReadPath = path;

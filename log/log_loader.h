@@ -20,7 +20,7 @@
 namespace tesvon::log {
 
 // Adds the reader's next line to the store as line LineTotal + 1 and
-// returns it. REQUIRES: store.LogLines was Reset with reader.buffer().
+// returns it. REQUIRES: store.LogLines was Reset with reader.Buffer().
 std::string_view ReadNextLine(LogStore& store, platform::LineFileReader& reader);
 
 // Loads `path` into a fresh store and swaps it in. The log is read as

@@ -78,12 +78,12 @@ std::string Utf8ToEncoding(std::string_view utf8, Encoding encoding) {
 }
 
 std::string Utf8FromEncoding(std::string_view bytes, Encoding encoding) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  static constexpr std::string_view Replacement = "\xEF\xBF\xBD";
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
   if (encoding == Encoding::Utf8) {
     ForEachWellFormedRun(
-        bytes, [&](std::string_view run) { out += run; }, [&] { out += kReplacement; });
+        bytes, [&](std::string_view run) { out += run; }, [&] { out += Replacement; });
     return out;
   }
   for (std::size_t i = 0; i < bytes.size();) {
@@ -110,7 +110,7 @@ std::string Utf8FromEncoding(std::string_view bytes, Encoding encoding) {
       const int trail = row % 2 == 1 ? cell + 0x3F + (cell >= 64 ? 1 : 0) : cell + 0x9E;
       cp932 = {static_cast<char>(lead), static_cast<char>(trail)};
     }
-    if (cp932.empty() || !AppendUtf8OfCp932(cp932, out)) out += kReplacement;
+    if (cp932.empty() || !AppendUtf8OfCp932(cp932, out)) out += Replacement;
   }
   return out;
 }

@@ -5,8 +5,8 @@
 namespace tesvon::platform {
 
 FileBytes::FileBytes(std::size_t capacity) : capacity_(capacity) {
-  const std::size_t total = capacity + kPadding;
-  if (total < kMapThreshold)
+  const std::size_t total = capacity + Padding;
+  if (total < MapThreshold)
     data_ = new char[total];
   else
     data_ = Map(total, mapping_, mappingSize_);
@@ -21,7 +21,7 @@ FileBytes::~FileBytes() {
 
 void FileBytes::SetSize(std::size_t size) {
   size_ = size;
-  std::memset(data_ + size_, 0, kPadding);
+  std::memset(data_ + size_, 0, Padding);
 }
 
 }  // namespace tesvon::platform

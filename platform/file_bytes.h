@@ -8,14 +8,14 @@
 
 namespace tesvon::platform {
 
-// kPadding zero bytes follow the content, so block scans may read past it.
-// Small buffers come from the heap; from kMapThreshold on, straight from the
+// Padding zero bytes follow the content, so block scans may read past it.
+// Small buffers come from the heap; from MapThreshold on, straight from the
 // system (file_bytes_posix.cpp, file_bytes_windows.cpp), which hands the
 // pages back whole when they are freed.
 class FileBytes {
  public:
-  static constexpr std::size_t kPadding = text::kLineScanPadding;
-  static constexpr std::size_t kMapThreshold = std::size_t{8} << 20;
+  static constexpr std::size_t Padding = text::LineScanPadding;
+  static constexpr std::size_t MapThreshold = std::size_t{8} << 20;
 
   // Room for `capacity` bytes of content and the padding after them.
   // Throws std::bad_alloc when the memory cannot be had.
@@ -24,13 +24,13 @@ class FileBytes {
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
 
-  const char* data() const { return data_; }
+  const char* Data() const { return data_; }
   // For the one who fills it; whoever gets the bytes to read gets them const.
-  char* data() { return data_; }
-  std::size_t size() const { return size_; }
-  std::size_t capacity() const { return capacity_; }
-  // The content is now the first `size` bytes, and the kPadding bytes after
-  // them are zeros. REQUIRES: size <= capacity().
+  char* Data() { return data_; }
+  std::size_t Size() const { return size_; }
+  std::size_t Capacity() const { return capacity_; }
+  // The content is now the first `size` bytes, and the Padding bytes after
+  // them are zeros. REQUIRES: size <= Capacity().
   void SetSize(std::size_t size);
 
  private:

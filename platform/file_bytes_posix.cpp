@@ -10,14 +10,14 @@
 namespace tesvon::platform {
 
 char* FileBytes::Map(std::size_t bytes, void*& mapping, std::size_t& mappingSize) {
-  constexpr std::uintptr_t kHugePage = kHugePageBytes;
+  constexpr std::uintptr_t HugePage = HugePageBytes;
   // A large log is read into fresh memory; on huge pages the kernel fills it
   // with a few hundred faults instead of a fault per 4 KiB. The advice covers
   // whole huge pages, the last one too: a tail short of a huge page would
   // still be filled 4 KiB at a time, and on some virtual machines each such
   // fault costs as much as filling a huge page.
-  const std::size_t whole = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-  mappingSize = whole + kHugePage;
+  const std::size_t whole = (bytes + HugePage - 1) & ~(HugePage - 1);
+  mappingSize = whole + HugePage;
   mapping =
       ::mmap(nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping == MAP_FAILED) {
@@ -25,7 +25,7 @@ char* FileBytes::Map(std::size_t bytes, void*& mapping, std::size_t& mappingSize
     throw std::bad_alloc();
   }
   const auto start = reinterpret_cast<std::uintptr_t>(mapping);
-  const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t aligned = (start + HugePage - 1) & ~(HugePage - 1);
   char* data = reinterpret_cast<char*>(aligned);
 #if defined(MADV_HUGEPAGE)
   ::madvise(data, whole, MADV_HUGEPAGE);

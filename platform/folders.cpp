@@ -9,7 +9,7 @@ bool IsFolder(std::string_view path) { return !path.empty() && os::IsFolder(std:
 std::string HomeFolder() { return os::HomeFolder(); }
 
 std::size_t FolderLength(std::string_view path) {
-  const std::size_t cut = path.find_last_of(os::kFolderEnds);
+  const std::size_t cut = path.find_last_of(os::FolderEnds);
   return cut == std::string_view::npos ? 0 : cut + 1;
 }
 

@@ -8,7 +8,7 @@
 namespace tesvon::platform {
 namespace {
 
-constexpr std::uintptr_t kHugePage = kHugePageBytes;
+constexpr std::uintptr_t HugePage = HugePageBytes;
 
 }  // namespace
 
@@ -25,18 +25,18 @@ constexpr std::uintptr_t kHugePage = kHugePageBytes;
 
 void* AllocateLargeBlock(std::size_t bytes) {
 #if defined(TESVON_LARGE_BLOCKS_ON_HEAP)
-  return ::operator new (bytes, std::align_val_t{kHugePage});
+  return ::operator new (bytes, std::align_val_t{HugePage});
 #else
   // Mapped with a huge page to spare, then trimmed to an aligned start, so
   // that the block is whole huge pages.
-  const std::size_t mapped = bytes + kHugePage;
+  const std::size_t mapped = bytes + HugePage;
   void* mapping =
       ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping == MAP_FAILED) throw std::bad_alloc();
   const auto start = reinterpret_cast<std::uintptr_t>(mapping);
-  const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t aligned = (start + HugePage - 1) & ~(HugePage - 1);
   if (aligned > start) ::munmap(mapping, aligned - start);
-  const std::size_t tail = kHugePage - (aligned - start);
+  const std::size_t tail = HugePage - (aligned - start);
   if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
   void* block = reinterpret_cast<void*>(aligned);
 #if defined(MADV_HUGEPAGE)
@@ -48,7 +48,7 @@ void* AllocateLargeBlock(std::size_t bytes) {
 
 void FreeLargeBlock(void* block, [[maybe_unused]] std::size_t bytes) {
 #if defined(TESVON_LARGE_BLOCKS_ON_HEAP)
-  ::operator delete (block, std::align_val_t{kHugePage});
+  ::operator delete (block, std::align_val_t{HugePage});
 #else
   ::munmap(block, bytes);
 #endif

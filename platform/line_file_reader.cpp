@@ -15,19 +15,19 @@ namespace tesvon::platform {
 namespace {
 
 // read() moves at most about 2 GiB per call on Linux, ReadFile at most 4 GiB.
-constexpr std::size_t kMaxReadChunk = std::size_t{1} << 30;
+constexpr std::size_t MaxReadChunk = std::size_t{1} << 30;
 
 // Files from this size on are read in two halves at once on a machine with a
 // second core. Most of reading a large file is the kernel giving the buffer
 // fresh pages, zeroing them and copying into them, and each core does that
 // for the pages it touches.
-constexpr std::size_t kTwoHalvesFrom = std::size_t{8} << 20;
+constexpr std::size_t TwoHalvesFrom = std::size_t{8} << 20;
 // The halves meet on a huge-page boundary, so no page is filled by both.
-constexpr std::size_t kHalfAlign = std::size_t{2} << 20;
+constexpr std::size_t HalfAlign = std::size_t{2} << 20;
 // A listener hears about a half in stretches of a huge page: small enough
 // to be in the cache still when it is told, large enough that the telling
 // costs nothing.
-constexpr std::size_t kStretch = std::size_t{2} << 20;
+constexpr std::size_t Stretch = std::size_t{2} << 20;
 
 }  // namespace
 
@@ -37,7 +37,7 @@ int LineFileReader::ReadRangeAt(std::intptr_t file, char* into, std::size_t coun
   while (got < count) {
     std::size_t n = 0;
     if (const int error =
-            os::ReadSomeAt(file, into + got, std::min(count - got, kMaxReadChunk), offset + got, n);
+            os::ReadSomeAt(file, into + got, std::min(count - got, MaxReadChunk), offset + got, n);
         error != 0)
       return error;
     if (n == 0) break;
@@ -49,13 +49,13 @@ int LineFileReader::ReadRangeAt(std::intptr_t file, char* into, std::size_t coun
 int LineFileReader::ReadHalf(std::intptr_t file, const std::shared_ptr<FileBytes>& bytes,
                              std::size_t begin, std::size_t count, int half, ReadListener* listener,
                              std::size_t& got) {
-  if (listener == nullptr) return ReadRangeAt(file, bytes->data() + begin, count, begin, got);
+  if (listener == nullptr) return ReadRangeAt(file, bytes->Data() + begin, count, begin, got);
   got = 0;
   const std::shared_ptr<const FileBytes> shown = bytes;
   while (got < count) {
-    const std::size_t want = std::min(count - got, kStretch);
+    const std::size_t want = std::min(count - got, Stretch);
     std::size_t n = 0;
-    if (const int error = ReadRangeAt(file, bytes->data() + begin + got, want, begin + got, n);
+    if (const int error = ReadRangeAt(file, bytes->Data() + begin + got, want, begin + got, n);
         error != 0)
       return error;
     if (n > 0) listener->Arrived(half, shown, begin + got, begin + got + n);
@@ -65,8 +65,8 @@ int LineFileReader::ReadHalf(std::intptr_t file, const std::shared_ptr<FileBytes
   return 0;
 }
 
-bool LineFileReader::open(const std::string& path, ReadListener* listener) {
-  close();
+bool LineFileReader::Open(const std::string& path, ReadListener* listener) {
+  Close();
   error_ = 0;
   os::File file = 0;
   std::uint64_t size = 0;
@@ -89,12 +89,12 @@ bool LineFileReader::open(const std::string& path, ReadListener* listener) {
   return true;
 }
 
-void LineFileReader::openPart(std::shared_ptr<const FileBytes> bytes, std::size_t begin,
+void LineFileReader::OpenPart(std::shared_ptr<const FileBytes> bytes, std::size_t begin,
                               std::size_t end, text::Encoding encoding) {
-  close();
+  Close();
   error_ = 0;
   bytes_ = std::move(bytes);
-  scan_.Start(bytes_->data(), bytes_->size(), begin, end, encoding);
+  scan_.Start(bytes_->Data(), bytes_->Size(), begin, end, encoding);
 }
 
 void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity, ReadListener* listener) {
@@ -113,8 +113,8 @@ void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity, ReadListe
   auto bytes = std::make_shared<FileBytes>(capacity);
   // The size the system gave, one byte less than the capacity.
   const std::size_t expected = capacity - 1;
-  if (expected >= kTwoHalvesFrom && std::thread::hardware_concurrency() > 1) {
-    const std::size_t half = (expected / 2) & ~(kHalfAlign - 1);
+  if (expected >= TwoHalvesFrom && std::thread::hardware_concurrency() > 1) {
+    const std::size_t half = (expected / 2) & ~(HalfAlign - 1);
     std::size_t firstGot = 0;
     std::size_t secondGot = 0;
     int secondError = 0;
@@ -141,26 +141,26 @@ void LineFileReader::ReadAll(std::intptr_t file, std::size_t capacity, ReadListe
       bytes->SetSize(firstGot < half ? firstGot : half + secondGot);
       // The rest, if the file grew, and the read that finds its end follow
       // as for any file.
-      if ((error_ = os::SeekTo(file, bytes->size())) != 0) return;
+      if ((error_ = os::SeekTo(file, bytes->Size())) != 0) return;
     }
   }
   for (;;) {
-    if (bytes->size() == bytes->capacity()) {
-      auto bigger = std::make_shared<FileBytes>(bytes->capacity() * 2);
-      std::memcpy(bigger->data(), bytes->data(), bytes->size());
-      bigger->SetSize(bytes->size());
+    if (bytes->Size() == bytes->Capacity()) {
+      auto bigger = std::make_shared<FileBytes>(bytes->Capacity() * 2);
+      std::memcpy(bigger->Data(), bytes->Data(), bytes->Size());
+      bigger->SetSize(bytes->Size());
       bytes = std::move(bigger);
     }
-    const std::size_t room = std::min(bytes->capacity() - bytes->size(), kMaxReadChunk);
+    const std::size_t room = std::min(bytes->Capacity() - bytes->Size(), MaxReadChunk);
     std::size_t got = 0;
-    if ((error_ = os::ReadSome(file, bytes->data() + bytes->size(), room, got)) != 0) return;
+    if ((error_ = os::ReadSome(file, bytes->Data() + bytes->Size(), room, got)) != 0) return;
     if (got == 0) break;
-    bytes->SetSize(bytes->size() + got);
+    bytes->SetSize(bytes->Size() + got);
   }
   bytes_ = std::move(bytes);
 }
 
-void LineFileReader::close() {
+void LineFileReader::Close() {
   bytes_.reset();
   scan_.Clear();
 }

@@ -43,43 +43,43 @@ class ReadListener {
 // lines are read in (Shift_JIS after open).
 class LineFileReader {
  public:
-  // Returns false and sets error() when the file cannot be opened or read:
+  // Returns false and sets Error() when the file cannot be opened or read:
   // an errno value (missing, a folder, no permission, no memory for it, a
   // read error midway), NotRegularFile (a FIFO, a device, a socket: what
   // may never end is not read at all) or Utf16File (the file begins with a
   // UTF-16 byte order mark; nothing after it is read).
-  bool open(const std::string& path, ReadListener* listener = nullptr);
+  bool Open(const std::string& path, ReadListener* listener = nullptr);
   // Reads the lines of bytes [begin, end) of a file already read, in
   // `encoding`, so that two readers can split one file's lines between
   // them. REQUIRES: begin and end are 0, the file's size, or just after a
   // line end; or begin is just after a UTF-8 byte order mark at the file's
   // start, for UTF-8.
-  void openPart(std::shared_ptr<const FileBytes> bytes, std::size_t begin, std::size_t end,
+  void OpenPart(std::shared_ptr<const FileBytes> bytes, std::size_t begin, std::size_t end,
                 text::Encoding encoding = text::Encoding::ShiftJis);
-  bool atEnd() const { return scan_.atEnd(); }
+  bool AtEnd() const { return scan_.AtEnd(); }
   // The next line without its line end; empty text once no line remains.
-  // The view stays valid while buffer() is held.
-  std::string_view readLine() { return scan_.readLine(); }
-  // CharCount of the line readLine returned last.
-  std::int64_t lastLineChars() const { return scan_.lastLineChars(); }
+  // The view stays valid while Buffer() is held.
+  std::string_view ReadLine() { return scan_.ReadLine(); }
+  // CharCount of the line ReadLine returned last.
+  std::int64_t LastLineChars() const { return scan_.LastLineChars(); }
   // Calls line(text, chars) for every line left, in order, with what
-  // readLine and lastLineChars would give for it, and leaves the reader at
-  // its end. Faster than readLine for a whole file: every line that ends in
+  // ReadLine and LastLineChars would give for it, and leaves the reader at
+  // its end. Faster than ReadLine for a whole file: every line that ends in
   // a 64-byte block is taken from that block's masks in one go.
   template <typename Line>
-  void readAllLines(Line&& line) {
-    scan_.readAllLines(std::forward<Line>(line));
+  void ReadAllLines(Line&& line) {
+    scan_.ReadAllLines(std::forward<Line>(line));
   }
-  void close();
-  text::Encoding encoding() const { return scan_.encoding(); }
+  void Close();
+  text::Encoding TextEncoding() const { return scan_.TextEncoding(); }
   // Whether the blocks read so far held a byte that is in no text of the
   // encoding, UTF-8 or EUC-JP (see their block scanners); a text without
   // one cannot hold the other encodings' search keys. Always true for
   // Shift_JIS, which is not looked at this way.
-  bool sawStrayBytes() const { return scan_.sawStrayBytes(); }
+  bool SawStrayBytes() const { return scan_.SawStrayBytes(); }
 
-  int error() const { return error_; }
-  std::shared_ptr<const FileBytes> buffer() const { return bytes_; }
+  int Error() const { return error_; }
+  std::shared_ptr<const FileBytes> Buffer() const { return bytes_; }
 
  private:
   // Reads up to `count` bytes from `offset` on into `into`, stopping early
@@ -98,7 +98,7 @@ class LineFileReader {
   // After a successful read: the lines start at the file's start, in
   // Shift_JIS.
   void Start() {
-    scan_.Start(bytes_->data(), bytes_->size(), 0, bytes_->size(), text::Encoding::ShiftJis);
+    scan_.Start(bytes_->Data(), bytes_->Size(), 0, bytes_->Size(), text::Encoding::ShiftJis);
   }
 
   std::shared_ptr<const FileBytes> bytes_;

@@ -19,13 +19,13 @@ namespace {
 // Temporary files are named ".<output name>.tesvon-<process id>-<random>"
 // beside their output, so that a leftover says what it was for and who made
 // it.
-constexpr std::string_view kTempMark = ".tesvon-";
+constexpr std::string_view TempMark = ".tesvon-";
 // A leftover of a process that was ended outright (SIGKILL, Task Manager, a
 // crash, a power cut) is removed by a later export of the same output once
 // it is this old and its process is gone. The age keeps files alone that a
 // process of the same number on another machine sharing the folder may
 // still be writing.
-constexpr std::int64_t kLeftoverAge = 24 * 60 * 60;
+constexpr std::int64_t LeftoverAge = 24 * 60 * 60;
 
 // ---------------------------------------------------------------------------
 // The files in progress, for the handler that removes them when the process
@@ -49,12 +49,12 @@ constexpr std::int64_t kLeftoverAge = 24 * 60 * 60;
 // that makes a file holds the endings back meanwhile, and counts itself in
 // `gEntering`; the handler, on any other thread, first raises `gEnding`, so
 // that no new file is begun, then waits until `gEntering` is 0.
-enum SlotState : int { kFree = 0, kFilling = 1, kLive = 2, kTaken = 3 };
-constexpr int kSlots = 256;
-constexpr std::size_t kSlotPath = 4096;  // in the system's units, with the final 0
-std::atomic<int> gSlotState[kSlots];
-os::File gSlotFolder[kSlots];
-os::PathChar gSlotPath[kSlots][kSlotPath];
+enum SlotState : int { Free = 0, Filling = 1, Live = 2, Taken = 3 };
+constexpr int Slots = 256;
+constexpr std::size_t SlotPath = 4096;  // in the system's units, with the final 0
+std::atomic<int> gSlotState[Slots];
+os::File gSlotFolder[Slots];
+os::PathChar gSlotPath[Slots][SlotPath];
 std::atomic<int> gEntering{0};
 std::atomic<bool> gEnding{false};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
@@ -63,11 +63,11 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 void RemoveFilesInProgress() {
   gEnding.store(true);
   while (gEntering.load() != 0) os::YieldToOthers();
-  for (int i = 0; i < kSlots; ++i) {
-    int live = kLive;
+  for (int i = 0; i < Slots; ++i) {
+    int live = Live;
     // On Windows the name goes now, and the file itself when the ending
     // process closes it.
-    if (gSlotState[i].compare_exchange_strong(live, kTaken))
+    if (gSlotState[i].compare_exchange_strong(live, Taken))
       os::RemoveFile(gSlotFolder[i], gSlotPath[i]);
   }
 }
@@ -87,10 +87,10 @@ void CreateAndEnter(void* context) {
   e.error = EINTR;
   e.slot = -1;
   if (!gEnding.load()) {
-    for (int i = 0; i < kSlots && e.name.size() < kSlotPath; ++i) {
-      int free = kFree;
-      if (gSlotState[i].load(std::memory_order_relaxed) == kFree &&
-          gSlotState[i].compare_exchange_strong(free, kFilling)) {
+    for (int i = 0; i < Slots && e.name.size() < SlotPath; ++i) {
+      int free = Free;
+      if (gSlotState[i].load(std::memory_order_relaxed) == Free &&
+          gSlotState[i].compare_exchange_strong(free, Filling)) {
         gSlotFolder[i] = e.folder;
         std::memcpy(gSlotPath[i], e.name.c_str(), (e.name.size() + 1) * sizeof(os::PathChar));
         e.slot = i;
@@ -99,7 +99,7 @@ void CreateAndEnter(void* context) {
     }
     e.error = InjectedFileFault("create");
     if (e.error == 0) e.error = os::CreateNew(e.folder, e.name, e.file);
-    if (e.slot >= 0) gSlotState[e.slot].store(e.error == 0 ? kLive : kFree);
+    if (e.slot >= 0) gSlotState[e.slot].store(e.error == 0 ? Live : Free);
   }
   gEntering.fetch_sub(1);
   if (e.error != 0) e.slot = -1;
@@ -121,8 +121,8 @@ int CreateEntered(os::File folder, const os::SystemPath& name, os::File& file, i
 // using its folder.
 bool Leave(int& slot) {
   if (slot < 0) return true;
-  int live = kLive;
-  const bool left = gSlotState[slot].compare_exchange_strong(live, kFree);
+  int live = Live;
+  const bool left = gSlotState[slot].compare_exchange_strong(live, Free);
   slot = -1;
   return left;
 }
@@ -131,15 +131,15 @@ bool Leave(int& slot) {
 // shortened (on a UTF-8 boundary) so that a whole temporary name stays
 // within the 255 bytes, or on Windows 255 UTF-16 units, a name may have.
 std::string TempPrefix(std::string_view base) {
-  constexpr std::size_t kRoom = 255 - 1 - kTempMark.size() - 30;
-  if (base.size() > kRoom) {
-    std::size_t cut = kRoom;
+  constexpr std::size_t BaseRoom = 255 - 1 - TempMark.size() - 30;
+  if (base.size() > BaseRoom) {
+    std::size_t cut = BaseRoom;
     while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
     base = base.substr(0, cut);
   }
   std::string prefix = ".";
   prefix += base;
-  prefix += kTempMark;
+  prefix += TempMark;
   return prefix;
 }
 
@@ -154,13 +154,13 @@ void RemoveLeftovers(const std::string& folder, os::File held, const std::string
     if (ec != std::errc() || end == rest.data() || end == rest.data() + rest.size() ||
         *end != '-' || process == 0 || process == self)
       continue;
-    if (file.ageSeconds < kLeftoverAge || os::ProcessRuns(process)) continue;
+    if (file.ageSeconds < LeftoverAge || os::ProcessRuns(process)) continue;
     os::RemoveFile(held, os::NameIn(folder, file.name).c_str());
   }
 }
 
 // The system's write calls, each of which a test may make fail.
-int Write(os::File file, const char* bytes, std::size_t size, std::uint64_t offset) {
+int SystemWrite(os::File file, const char* bytes, std::size_t size, std::uint64_t offset) {
   if (const int injected = InjectedFileFault("write"); injected != 0) return injected;
   return os::WriteAt(file, bytes, size, offset);
 }
@@ -177,10 +177,10 @@ bool InstallSignalCleanup() { return os::RunOnEnd(RemoveFilesInProgress); }
 
 LineFileWriter::LineFileWriter() = default;
 
-LineFileWriter::~LineFileWriter() { discard(); }
+LineFileWriter::~LineFileWriter() { Discard(); }
 
-bool LineFileWriter::create(const std::string& path) {
-  discard();
+bool LineFileWriter::Create(const std::string& path) {
+  Discard();
   error_ = 0;
   path_ = path;
   const std::size_t folderLength = FolderLength(path);
@@ -194,7 +194,7 @@ bool LineFileWriter::create(const std::string& path) {
   // the folder held open: its whole path is longer than the output's and
   // may pass the system's limit where the output's does not.
   if ((error_ = os::OpenFolder(folder_, folderHandle_)) != 0) {
-    folderHandle_ = kNoFile;
+    folderHandle_ = NoFile;
     return false;
   }
   RemoveLeftovers(folder_, folderHandle_, prefix);
@@ -206,7 +206,7 @@ bool LineFileWriter::create(const std::string& path) {
                   static_cast<unsigned long long>(os::ProcessId()),
                   static_cast<unsigned long long>(random()));
     tempName_ = prefix + suffix;
-    os::File file = kNoFile;
+    os::File file = NoFile;
     error_ = CreateEntered(folderHandle_, os::NameIn(folder_, tempName_), file, slot_);
     if (error_ == 0) {
       file_ = file;
@@ -220,12 +220,12 @@ bool LineFileWriter::create(const std::string& path) {
   return false;
 }
 
-bool LineFileWriter::close() {
-  if (file_ == kNoFile || !ownsFile_) {
+bool LineFileWriter::Close() {
+  if (file_ == NoFile || !ownsFile_) {
     if (error_ == 0) error_ = EBADF;
     return false;
   }
-  flush();
+  Flush();
   // A part that was not taken over may have left bytes past the end.
   if (error_ == 0) error_ = InjectedFileFault("cut");
   if (error_ == 0) error_ = os::CutTo(file_, written_);
@@ -233,7 +233,7 @@ bool LineFileWriter::close() {
   const int injected = InjectedFileFault("close");
   const int closed = os::CloseFile(file_);
   if (error_ == 0) error_ = closed != 0 ? closed : injected;
-  file_ = kNoFile;
+  file_ = NoFile;
   capacity_ = 0;
   const os::SystemPath temp = os::NameIn(folder_, tempName_);
   if (error_ == 0) error_ = InjectedFileFault("rename");
@@ -247,10 +247,10 @@ bool LineFileWriter::close() {
   return error_ == 0;
 }
 
-void LineFileWriter::discard() {
+void LineFileWriter::Discard() {
   if (DropPart()) return;
-  if (file_ != kNoFile) os::CloseFile(file_);
-  file_ = kNoFile;
+  if (file_ != NoFile) os::CloseFile(file_);
+  file_ = NoFile;
   if (!tempName_.empty()) {
     os::RemoveFile(folderHandle_, os::NameIn(folder_, tempName_).c_str());
     tempName_.clear();
@@ -262,33 +262,33 @@ void LineFileWriter::discard() {
 void LineFileWriter::ReleaseFolder() {
   // A slot the handler took may still be in use: the process is ending,
   // and its folder stays open till then.
-  if (Leave(slot_) && folderHandle_ != kNoFile) os::CloseFolder(folderHandle_);
-  folderHandle_ = kNoFile;
+  if (Leave(slot_) && folderHandle_ != NoFile) os::CloseFolder(folderHandle_);
+  folderHandle_ = NoFile;
 }
 
 void LineFileWriter::BufferDeleter::operator()(char* buffer) const {
-  FreeLargeBlock(buffer, kWriteBufferSize);
+  FreeLargeBlock(buffer, WriteBufferSize);
 }
 
 void LineFileWriter::Begin() {
-  if (!buffer_) buffer_.reset(static_cast<char*>(AllocateLargeBlock(kWriteBufferSize)));
+  if (!buffer_) buffer_.reset(static_cast<char*>(AllocateLargeBlock(WriteBufferSize)));
   DropUnwritten();
   written_ = 0;
-  capacity_ = kWriteBufferSize;
+  capacity_ = WriteBufferSize;
 }
 
-void LineFileWriter::writeSlow(std::string_view bytes) {
-  if (file_ == kNoFile || error_ != 0) return;
-  flush();
-  if (error_ == 0 && bytes.size() < kWriteBufferSize) {
+void LineFileWriter::WriteSlow(std::string_view bytes) {
+  if (file_ == NoFile || error_ != 0) return;
+  Flush();
+  if (error_ == 0 && bytes.size() < WriteBufferSize) {
     std::memcpy(buffer_.get(), bytes.data(), bytes.size());
     used_ = bytes.size();
     return;
   }
   // A line larger than the buffer goes out directly.
-  if (error_ == 0) error_ = Write(file_, bytes.data(), bytes.size(), base_ + written_);
+  if (error_ == 0) error_ = SystemWrite(file_, bytes.data(), bytes.size(), base_ + written_);
   if (error_ == 0) written_ += bytes.size();
-  capacity_ = error_ == 0 ? kWriteBufferSize : 0;
+  capacity_ = error_ == 0 ? WriteBufferSize : 0;
 }
 
 void LineFileWriter::DropUnwritten() {
@@ -299,29 +299,29 @@ void LineFileWriter::DropUnwritten() {
   capacity_ = 0;
 }
 
-void LineFileWriter::writeLasting(std::string_view bytes) {
-  if (!os::kGathers || bytes.size() < kLastingFrom || file_ == kNoFile || error_ != 0) {
-    write(bytes);
+void LineFileWriter::WriteLasting(std::string_view bytes) {
+  if (!os::Gathers || bytes.size() < LastingFrom || file_ == NoFile || error_ != 0) {
+    Write(bytes);
     return;
   }
-  if (stretches_.empty()) stretches_.reserve(kMaxStretches);
+  if (stretches_.empty()) stretches_.reserve(MaxStretches);
   if (used_ > queued_) {
     stretches_.emplace_back(buffer_.get() + queued_, used_ - queued_);
     queued_ = used_;
   }
   stretches_.push_back(bytes);
   lasting_ += bytes.size();
-  // flush() may add the rest of the buffer as one more stretch.
-  if (stretches_.size() + 1 >= kMaxStretches || lasting_ >= kMaxLasting) flush();
+  // Flush() may add the rest of the buffer as one more stretch.
+  if (stretches_.size() + 1 >= MaxStretches || lasting_ >= MaxLasting) Flush();
 }
 
-char* LineFileWriter::roomSlow(std::size_t size) {
-  if (file_ == kNoFile || error_ != 0 || size > kWriteBufferSize) return nullptr;
-  flush();
+char* LineFileWriter::RoomSlow(std::size_t size) {
+  if (file_ == NoFile || error_ != 0 || size > WriteBufferSize) return nullptr;
+  Flush();
   return error_ == 0 ? buffer_.get() : nullptr;
 }
 
-void LineFileWriter::flush() {
+void LineFileWriter::Flush() {
   if (!stretches_.empty()) {
     if (used_ > queued_) stretches_.emplace_back(buffer_.get() + queued_, used_ - queued_);
     if (error_ == 0)
@@ -331,20 +331,20 @@ void LineFileWriter::flush() {
     queued_ = 0;
     lasting_ = 0;
   } else if (used_ > 0 && error_ == 0) {
-    error_ = Write(file_, buffer_.get(), used_, base_ + written_);
+    error_ = SystemWrite(file_, buffer_.get(), used_, base_ + written_);
     if (error_ == 0) written_ += used_;
   }
   used_ = 0;
-  capacity_ = error_ == 0 ? kWriteBufferSize : 0;
+  capacity_ = error_ == 0 ? WriteBufferSize : 0;
 }
 
-void LineFileWriter::cutBackTo(std::uint64_t size) {
+void LineFileWriter::CutBackTo(std::uint64_t size) {
   // Whatever waits for a gathered write goes out first, so that the bytes
   // kept are the file's and the buffer's only.
-  if (!stretches_.empty()) flush();
+  if (!stretches_.empty()) Flush();
   // A failed file takes nothing more, and its size no longer says where its
   // bytes end: the buffer stays empty and closed to writes.
-  if (file_ == kNoFile || error_ != 0) return;
+  if (file_ == NoFile || error_ != 0) return;
   if (size >= written_) {
     used_ = std::min(used_, static_cast<std::size_t>(size - written_));
   } else {
@@ -353,10 +353,10 @@ void LineFileWriter::cutBackTo(std::uint64_t size) {
   }
 }
 
-bool LineFileWriter::startPart(const LineFileWriter& whole, std::uint64_t offset) {
-  discard();
+bool LineFileWriter::StartPart(const LineFileWriter& whole, std::uint64_t offset) {
+  Discard();
   error_ = 0;
-  if (whole.file_ == kNoFile || !whole.ownsFile_) {
+  if (whole.file_ == NoFile || !whole.ownsFile_) {
     error_ = EBADF;
     return false;
   }
@@ -370,23 +370,23 @@ bool LineFileWriter::startPart(const LineFileWriter& whole, std::uint64_t offset
 bool LineFileWriter::DropPart() {
   if (ownsFile_) return false;
   // The file and its name belong to the whole.
-  file_ = kNoFile;
+  file_ = NoFile;
   ownsFile_ = true;
   base_ = 0;
   DropUnwritten();
   return true;
 }
 
-bool LineFileWriter::adopt(LineFileWriter& part) {
-  if (part.file_ != kNoFile) part.flush();
-  flush();
-  const bool fits = file_ != kNoFile && part.file_ == file_ && part.base_ == base_ + written_;
+bool LineFileWriter::Adopt(LineFileWriter& part) {
+  if (part.file_ != NoFile) part.Flush();
+  Flush();
+  const bool fits = file_ != NoFile && part.file_ == file_ && part.base_ == base_ + written_;
   if (fits) {
     written_ += part.written_;
     if (error_ == 0) error_ = part.error_;
-    capacity_ = error_ == 0 ? kWriteBufferSize : 0;
+    capacity_ = error_ == 0 ? WriteBufferSize : 0;
   }
-  part.discard();
+  part.Discard();
   return fits;
 }
 

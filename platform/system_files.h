@@ -40,7 +40,7 @@ SystemPath ToSystemPath(std::string_view utf8);
 
 // The characters after which a path's last name starts: "/", or on Windows
 // also "\" and the ":" of a drive ("C:name").
-extern const std::string_view kFolderEnds;
+extern const std::string_view FolderEnds;
 
 // --- Reading ---------------------------------------------------------------
 
@@ -83,7 +83,7 @@ int CreateNew(File folder, const SystemPath& name, File& file);
 int WriteAt(File file, const char* bytes, std::size_t size, std::uint64_t offset);
 // Whether the system writes many stretches of memory in one call; where it
 // does not, WriteGatheredAt writes them one by one.
-extern const bool kGathers;
+extern const bool Gathers;
 // Writes the `count` stretches one after the other from byte `offset` on.
 int WriteGatheredAt(File file, const std::string_view* stretches, std::size_t count,
                     std::uint64_t offset);
@@ -133,7 +133,7 @@ std::string FullPath(const std::string& path);
 // Whether the system itself rewrites a path before it looks it up (Windows
 // drops trailing dots and spaces and reads "/" as "\"), so that the program
 // must take every path in that form to tell names and files apart.
-extern const bool kRewritesPaths;
+extern const bool RewritesPaths;
 
 // The system's own words for `error` (an errno value, or on Windows a
 // system error kept by WindowsError), in the user's language where the

@@ -31,21 +31,21 @@ namespace tesvon::platform::os {
 namespace {
 
 // write() moves at most about 2 GiB per call on Linux.
-constexpr std::size_t kMaxWriteChunk = std::size_t{1} << 30;
+constexpr std::size_t MaxWriteChunk = std::size_t{1} << 30;
 // The most stretches one pwritev() is given: the smallest IOV_MAX POSIX
 // allows is 16; Linux and the BSDs allow 1024.
-constexpr std::size_t kMaxVectors = 1024;
-static_assert(kMaxVectors <= IOV_MAX);
+constexpr std::size_t MaxVectors = 1024;
+static_assert(MaxVectors <= IOV_MAX);
 
 // SIGPIPE (a reader that went away, `| head`) and SIGXFSZ (a file size limit
 // reached) end a process as the others do, so they leave no file behind
 // either.
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+constexpr int EndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
 
 sigset_t EndSignalSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : kEndSignals) sigaddset(&set, s);
+  for (int s : EndSignals) sigaddset(&set, s);
   return set;
 }
 
@@ -262,7 +262,7 @@ int GiveRightsTo(int fd, const std::string& target) {
 
 SystemPath ToSystemPath(std::string_view utf8) { return SystemPath(utf8); }
 
-const std::string_view kFolderEnds = "/";
+const std::string_view FolderEnds = "/";
 
 int OpenToRead(const std::string& path, File& file, std::uint64_t& size) {
   struct stat st {};
@@ -315,12 +315,12 @@ int OpenFolder(const std::string& folder, File& handle) {
   // Only a handle for the calls below: a folder that may be written in but
   // not listed is opened all the same.
 #ifdef O_PATH
-  constexpr int kHandleOnly = O_PATH;
+  constexpr int HandleOnly = O_PATH;
 #else
-  constexpr int kHandleOnly = O_RDONLY;
+  constexpr int HandleOnly = O_RDONLY;
 #endif
   const int fd =
-      ::open(folder.empty() ? "." : folder.c_str(), kHandleOnly | O_DIRECTORY | O_CLOEXEC);
+      ::open(folder.empty() ? "." : folder.c_str(), HandleOnly | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   handle = fd;
   return 0;
@@ -340,7 +340,7 @@ int CreateNew(File folder, const SystemPath& name, File& file) {
 
 int WriteAt(File file, const char* bytes, std::size_t size, std::uint64_t offset) {
   while (size > 0) {
-    const ssize_t n = ::pwrite(static_cast<int>(file), bytes, std::min(size, kMaxWriteChunk),
+    const ssize_t n = ::pwrite(static_cast<int>(file), bytes, std::min(size, MaxWriteChunk),
                                static_cast<off_t>(offset));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -353,14 +353,14 @@ int WriteAt(File file, const char* bytes, std::size_t size, std::uint64_t offset
   return 0;
 }
 
-const bool kGathers = true;
+const bool Gathers = true;
 
 int WriteGatheredAt(File file, const std::string_view* stretches, std::size_t count,
                     std::uint64_t offset) {
-  iovec vectors[kMaxVectors];
+  iovec vectors[MaxVectors];
   std::size_t done = 0;  // bytes of stretches[0] written already
   while (count > 0) {
-    const std::size_t n = std::min(count, kMaxVectors);
+    const std::size_t n = std::min(count, MaxVectors);
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t skip = i == 0 ? done : 0;
       vectors[i].iov_base = const_cast<char*>(stretches[i].data() + skip);
@@ -441,7 +441,7 @@ std::string FullPath(const std::string& path) {
 }
 
 // Every byte of a path counts as given.
-const bool kRewritesPaths = false;
+const bool RewritesPaths = false;
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
@@ -477,7 +477,7 @@ bool RunOnEnd(void (*sweep)()) {
   action.sa_handler = SweepAndEnd;
   action.sa_mask = EndSignalSet();
   bool ok = true;
-  for (int s : kEndSignals) {
+  for (int s : EndSignals) {
     struct sigaction current {};
     if (::sigaction(s, nullptr, &current) != 0) {
       ok = false;

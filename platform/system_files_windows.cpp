@@ -14,7 +14,7 @@ namespace tesvon::platform::os {
 namespace {
 
 // WriteFile and ReadFile move at most 4 GiB per call.
-constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+constexpr std::size_t MaxChunk = std::size_t{1} << 30;
 
 void (*gSweep)() = nullptr;
 
@@ -40,7 +40,7 @@ OVERLAPPED At(std::uint64_t offset) {
 int Read(File file, char* into, std::size_t room, OVERLAPPED* at, std::size_t& got) {
   DWORD n = 0;
   got = 0;
-  const auto size = static_cast<DWORD>(std::min(room, kMaxChunk));
+  const auto size = static_cast<DWORD>(std::min(room, MaxChunk));
   if (!::ReadFile(reinterpret_cast<HANDLE>(file), into, size, &n, at)) {
     const DWORD error = ::GetLastError();
     return error == ERROR_HANDLE_EOF ? 0 : ErrnoFromWindows(error);
@@ -62,7 +62,7 @@ std::uint64_t Ticks(const FILETIME& time) {
 
 SystemPath ToSystemPath(std::string_view utf8) { return WidePath(utf8); }
 
-const std::string_view kFolderEnds = "\\/:";
+const std::string_view FolderEnds = "\\/:";
 
 int OpenToRead(const std::string& path, File& file, std::uint64_t& size) {
   const std::wstring wide = WidePath(path);
@@ -145,7 +145,7 @@ int CreateNew(File, const SystemPath& path, File& file) {
 int WriteAt(File file, const char* bytes, std::size_t size, std::uint64_t offset) {
   while (size > 0) {
     DWORD done = 0;
-    const auto chunk = static_cast<DWORD>(std::min(size, kMaxChunk));
+    const auto chunk = static_cast<DWORD>(std::min(size, MaxChunk));
     // The place is given with each write: a part and its whole write
     // through one handle, whose own position neither of them uses.
     OVERLAPPED place = At(offset);
@@ -160,7 +160,7 @@ int WriteAt(File file, const char* bytes, std::size_t size, std::uint64_t offset
 
 // WriteFileGather writes only to files opened without the system's cache,
 // in whole pages: lasting bytes are copied through the buffer instead.
-const bool kGathers = false;
+const bool Gathers = false;
 
 int WriteGatheredAt(File file, const std::string_view* stretches, std::size_t count,
                     std::uint64_t offset) {
@@ -289,7 +289,7 @@ std::string FullPath(const std::string& path) {
   return full.empty() ? std::string() : Utf8Text(full);
 }
 
-const bool kRewritesPaths = true;
+const bool RewritesPaths = true;
 
 std::string ErrorText(int error) {
   if (!IsWindowsError(error)) return std::strerror(error);
@@ -333,7 +333,7 @@ std::vector<FolderFile> FilesStartingWith(const std::string& folder, const std::
   FILETIME nowTime{};
   ::GetSystemTimeAsFileTime(&nowTime);
   const std::uint64_t now = Ticks(nowTime);
-  constexpr std::uint64_t kTicksPerSecond = 10'000'000;  // of 100 ns
+  constexpr std::uint64_t TicksPerSecond = 10'000'000;  // of 100 ns
   do {
     // Links are left alone, as on POSIX.
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
@@ -343,7 +343,7 @@ std::vector<FolderFile> FilesStartingWith(const std::string& folder, const std::
     if (!name.starts_with(prefix)) continue;
     const std::uint64_t written = Ticks(found.ftLastWriteTime);
     const std::int64_t age =
-        now > written ? static_cast<std::int64_t>((now - written) / kTicksPerSecond) : 0;
+        now > written ? static_cast<std::int64_t>((now - written) / TicksPerSecond) : 0;
     files.push_back({std::move(name), age});
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);

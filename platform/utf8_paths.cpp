@@ -11,7 +11,7 @@ std::string AbsolutePath(std::string_view utf8) {
 }
 
 std::string SystemFormOfPath(std::string_view utf8) {
-  return os::kRewritesPaths ? AbsolutePath(utf8) : std::string(utf8);
+  return os::RewritesPaths ? AbsolutePath(utf8) : std::string(utf8);
 }
 
 }  // namespace tesvon::platform

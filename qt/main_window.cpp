@@ -81,17 +81,17 @@ QWidget* MakeControl(const ui::Control& control, QWidget* parent) {
 
 MainWindow::MainWindow(ui::Program& program, ui::Dialogs& dialogs, ui::FilePicker& picker,
                        const ui::Form& form, QWidget* parent)
-    : QMainWindow(parent), m_program(program), m_dialogs(dialogs), m_picker(picker) {
+    : QMainWindow(parent), program_(program), dialogs_(dialogs), picker_(picker) {
   setObjectName(Name(form.name));
   setWindowTitle(FromUtf8(form.caption));
   setWindowIcon(ProgramIcon());
-  setupControls(form);
-  setupMenus(form);
+  SetupControls(form);
+  SetupMenus(form);
   const QSize client = PixelSize(form.client);
   resize(client.width(), client.height() + menuBar()->sizeHint().height());
 }
 
-void MainWindow::setupControls(const ui::Form& form) {
+void MainWindow::SetupControls(const ui::Form& form) {
   // No layout: the controls keep their places whatever the window's size,
   // and a smaller window simply hides what no longer fits.
   auto* client = new QWidget(this);
@@ -104,7 +104,7 @@ void MainWindow::setupControls(const ui::Form& form) {
     widgets.push_back(widget);
     if (auto* button = qobject_cast<QPushButton*>(widget))
       connect(button, &QPushButton::clicked, this,
-              [this, command = control.click] { run(command); });
+              [this, command = control.click] { Run(command); });
   }
   const std::vector<std::size_t> tabOrder = ui::TabOrder(form);
   for (std::size_t i = 1; i < tabOrder.size(); ++i)
@@ -112,7 +112,7 @@ void MainWindow::setupControls(const ui::Form& form) {
   if (!tabOrder.empty()) widgets[tabOrder.front()]->setFocus();
 }
 
-void MainWindow::setupMenus(const ui::Form& form) {
+void MainWindow::SetupMenus(const ui::Form& form) {
   for (const ui::Menu& menu : form.menus) {
     QMenu* qmenu = menuBar()->addMenu(FromUtf8(menu.caption));
     qmenu->setObjectName(Name(menu.name));
@@ -130,21 +130,21 @@ void MainWindow::setupMenus(const ui::Form& form) {
         // Anywhere in the window, whichever control has the focus.
         action->setShortcutContext(Qt::WindowShortcut);
       }
-      connect(action, &QAction::triggered, this, [this, command = entry.command] { run(command); });
+      connect(action, &QAction::triggered, this, [this, command = entry.command] { Run(command); });
     }
   }
 }
 
-void MainWindow::run(ui::Command command) {
+void MainWindow::Run(ui::Command command) {
   // A modal box of a running command runs an event loop of its own, which
   // can deliver another click or shortcut: that command is dropped.
-  const ui::CommandTurn turn(m_turns);
+  const ui::CommandTurn turn(turns_);
   if (!turn.Granted()) return;
   if (ui::IsWork(command)) {
     const OverrideCursor busy(Qt::WaitCursor);
-    ui::Run(command, m_program, m_dialogs, m_picker, *this);
+    ui::Run(command, program_, dialogs_, picker_, *this);
   } else {
-    ui::Run(command, m_program, m_dialogs, m_picker, *this);
+    ui::Run(command, program_, dialogs_, picker_, *this);
   }
 }
 

@@ -44,19 +44,19 @@ class MainWindow : public QMainWindow, private ui::Window {
              const ui::Form& form = ui::frmMain, QWidget* parent = nullptr);
 
  private:
-  void setupControls(const ui::Form& form);
-  void setupMenus(const ui::Form& form);
-  void run(ui::Command command);
+  void SetupControls(const ui::Form& form);
+  void SetupMenus(const ui::Form& form);
+  void Run(ui::Command command);
 
   std::string ControlText(std::string_view control) const override;
   std::string Caption() const override;
   std::string_view Documents() const override;
   void Close() override;
 
-  ui::Program& m_program;
-  ui::Dialogs& m_dialogs;
-  ui::FilePicker& m_picker;
-  ui::CommandTurns m_turns;
+  ui::Program& program_;
+  ui::Dialogs& dialogs_;
+  ui::FilePicker& picker_;
+  ui::CommandTurns turns_;
 };
 
 }  // namespace tesvon::qt

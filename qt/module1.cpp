@@ -3,13 +3,13 @@
 namespace tesvon::qt {
 
 Module1::Module1(ui::Dialogs& dialogs, ui::FilePicker& picker)
-    : m_dialogs(dialogs), m_picker(picker) {}
+    : dialogs_(dialogs), picker_(picker) {}
 
 Module1::~Module1() = default;
 
 void Module1::Main() {
-  m_frmMain = std::make_unique<MainWindow>(m_program, m_dialogs, m_picker);
-  m_frmMain->show();
+  frmMain_ = std::make_unique<MainWindow>(program_, dialogs_, picker_);
+  frmMain_->show();
 }
 
 }  // namespace tesvon::qt

@@ -24,14 +24,14 @@ class Module1 {
   void Main();
 
   // The window made by Main(); null before.
-  MainWindow* frmMain() const { return m_frmMain.get(); }
-  log::LogStore& Store() { return m_program.store; }
+  MainWindow* frmMain() const { return frmMain_.get(); }
+  log::LogStore& Store() { return program_.store; }
 
  private:
-  ui::Dialogs& m_dialogs;
-  ui::FilePicker& m_picker;
-  ui::Program m_program;
-  std::unique_ptr<MainWindow> m_frmMain;
+  ui::Dialogs& dialogs_;
+  ui::FilePicker& picker_;
+  ui::Program program_;
+  std::unique_ptr<MainWindow> frmMain_;
 };
 
 }  // namespace tesvon::qt

@@ -38,26 +38,26 @@ QStringList QtNameFilters(std::span<const ui::FileFilter> filters) {
   return nameFilters;
 }
 
-void QtDialogs::SetOwner(QWidget* owner) { m_owner = owner; }
+void QtDialogs::SetOwner(QWidget* owner) { owner_ = owner; }
 
-QFileDialog& QtDialogs::commonDialog() {
-  if (!m_dlgCommonDialog) {
-    m_dlgCommonDialog = new QFileDialog(m_owner);
-    m_dlgCommonDialog->setObjectName(QStringLiteral("dlgCommonDialog"));
-    m_dlgCommonDialog->setFileMode(QFileDialog::ExistingFile);
-    m_dlgCommonDialog->setAcceptMode(QFileDialog::AcceptOpen);
+QFileDialog& QtDialogs::CommonDialog() {
+  if (!dlgCommonDialog_) {
+    dlgCommonDialog_ = new QFileDialog(owner_);
+    dlgCommonDialog_->setObjectName(QStringLiteral("dlgCommonDialog"));
+    dlgCommonDialog_->setFileMode(QFileDialog::ExistingFile);
+    dlgCommonDialog_->setAcceptMode(QFileDialog::AcceptOpen);
     // Qt's own dialog, because a desktop's native one may cut a description
     // at its first "(" and the description here holds "(*.*)" itself. With
     // the details hidden, the list shows the description exactly as given.
-    m_dlgCommonDialog->setOption(QFileDialog::DontUseNativeDialog);
-    m_dlgCommonDialog->setOption(QFileDialog::HideNameFilterDetails);
+    dlgCommonDialog_->setOption(QFileDialog::DontUseNativeDialog);
+    dlgCommonDialog_->setOption(QFileDialog::HideNameFilterDetails);
   }
-  return *m_dlgCommonDialog;
+  return *dlgCommonDialog_;
 }
 
 std::string QtDialogs::ChooseOpenFile(std::span<const ui::FileFilter> filters,
                                       std::string_view initialFolder) {
-  QFileDialog& dialog = commonDialog();
+  QFileDialog& dialog = CommonDialog();
   dialog.setNameFilters(QtNameFilters(filters));
   if (!initialFolder.empty())
     dialog.setDirectory(QFile::decodeName(
@@ -72,7 +72,7 @@ std::string QtDialogs::ChooseOpenFile(std::span<const ui::FileFilter> filters,
 }
 
 void QtDialogs::DoShowMessage(std::string_view text, ui::MessageIcon icon, std::string_view title) {
-  QMessageBox box(BoxIcon(icon), FromUtf8(title), FromUtf8(text), QMessageBox::Ok, m_owner);
+  QMessageBox box(BoxIcon(icon), FromUtf8(title), FromUtf8(text), QMessageBox::Ok, owner_);
   // Messages carry paths and log text, which may hold "<" or "&": never
   // let them be read as markup.
   box.setTextFormat(Qt::PlainText);

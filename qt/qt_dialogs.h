@@ -36,10 +36,10 @@ class QtDialogs : public ui::Dialogs, public ui::FilePicker {
   void DoShowMessage(std::string_view text, ui::MessageIcon icon, std::string_view title) override;
 
  private:
-  QFileDialog& commonDialog();
+  QFileDialog& CommonDialog();
 
-  QPointer<QWidget> m_owner;
-  QPointer<QFileDialog> m_dlgCommonDialog;
+  QPointer<QWidget> owner_;
+  QPointer<QFileDialog> dlgCommonDialog_;
 };
 
 }  // namespace tesvon::qt

@@ -66,9 +66,9 @@ std::string ReadFile(const std::string& path) {
 
 std::vector<std::string> ReadLines(const std::string& path) {
   platform::LineFileReader reader;
-  if (!reader.open(path)) return {"<cannot open " + path + ">"};
+  if (!reader.Open(path)) return {"<cannot open " + path + ">"};
   std::vector<std::string> lines;
-  while (!reader.atEnd()) lines.emplace_back(reader.readLine());
+  while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine());
   return lines;
 }
 

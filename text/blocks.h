@@ -53,34 +53,34 @@ std::vector<NamedClassifierOf<Masks>> Supported(const ClassifierSet<Masks>& set)
 // set of its own.
 template <typename Masks>
 ClassifierOf<Masks> Best(const ClassifierSet<Masks>& set) {
-  static const ClassifierOf<Masks> best = Supported(set).back().classify;
-  return best;
+  static const ClassifierOf<Masks> Chosen = Supported(set).back().classify;
+  return Chosen;
 }
 
 // The ways of reading character starts that every encoding's BlockScanner
-// offers, made from its Scan(p, starts) and its kLookahead, the bytes after
+// offers, made from its Scan(p, starts) and its Lookahead, the bytes after
 // a block that its characters depend on. A scanner derives from
 // ScannerWalk<itself>.
 template <typename Scanner>
 class ScannerWalk {
  public:
   // The bytes of the 64 at p that start a character. REQUIRES: 64 +
-  // kLookahead readable bytes at p; blocks passed in order.
+  // Lookahead readable bytes at p; blocks passed in order.
   std::uint64_t CharStarts(const unsigned char* p) {
     std::uint64_t starts;
     static_cast<Scanner*>(this)->Scan(p, starts);
     return starts;
   }
 
-  // CharStarts of the last `size` (< 64 + kLookahead) bytes, padded with NUL
+  // CharStarts of the last `size` (< 64 + Lookahead) bytes, padded with NUL
   // bytes, which start and end a character of their own in every encoding;
   // bits from `size` on are clear.
   std::uint64_t TailCharStarts(const unsigned char* p, std::size_t size) {
-    alignas(64) unsigned char block[64 + Scanner::kLookahead] = {};
+    alignas(64) unsigned char block[64 + Scanner::Lookahead] = {};
     std::memcpy(block, p, size);
     const std::uint64_t starts = CharStarts(block);
     // Without bytes read ahead, a tail is always shorter than a block.
-    if constexpr (Scanner::kLookahead == 0) return starts & ((std::uint64_t{1} << size) - 1);
+    if constexpr (Scanner::Lookahead == 0) return starts & ((std::uint64_t{1} << size) - 1);
     return size >= 64 ? starts : starts & ((std::uint64_t{1} << size) - 1);
   }
 };
@@ -90,11 +90,11 @@ class ScannerWalk {
 // Found for all runs at once with one addition, whose carry clears exactly
 // the runs that start at odd positions.
 inline std::uint64_t PairFirstBytes(std::uint64_t lead) {
-  constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
-  constexpr std::uint64_t kOddBits = ~kEvenBits;
+  constexpr std::uint64_t EvenBits = 0x5555555555555555ULL;
+  constexpr std::uint64_t OddBits = ~EvenBits;
   const std::uint64_t runStarts = lead & ~(lead << 1);
-  const std::uint64_t oddRuns = lead & ~(lead + (runStarts & kOddBits));
-  return (oddRuns & kOddBits) | (lead & ~oddRuns & kEvenBits);
+  const std::uint64_t oddRuns = lead & ~(lead + (runStarts & OddBits));
+  return (oddRuns & OddBits) | (lead & ~oddRuns & EvenBits);
 }
 
 // Asks early for the bytes after the block at p: a scanner that reads them

@@ -55,12 +55,12 @@ std::vector<NamedClassifier> AvailableClassifiers();
 class BlockScanner : public blocks::ScannerWalk<BlockScanner> {
  public:
   // Bytes read after a block.
-  static constexpr std::size_t kLookahead = 2;
+  static constexpr std::size_t Lookahead = 2;
 
   explicit BlockScanner(Classifier classify = BestClassifier()) : classify_(classify) {}
 
   // The masks of the 64 bytes at p, and in `starts` the bytes that start a
-  // character. REQUIRES: 64 + kLookahead readable bytes at p; blocks passed
+  // character. REQUIRES: 64 + Lookahead readable bytes at p; blocks passed
   // in order.
   BlockMasks Scan(const unsigned char* p, std::uint64_t& starts) {
     const BlockMasks m = classify_(p);
@@ -70,16 +70,16 @@ class BlockScanner : public blocks::ScannerWalk<BlockScanner> {
     }
     stray_ |= m.high & ~(m.pair | m.ss2 | m.ss3);
     blocks::PrefetchAhead(p);
-    const std::uint8_t a = kAhead[p[64]];
-    const std::uint8_t b = kAhead[p[65]];
+    const std::uint8_t a = Ahead[p[64]];
+    const std::uint8_t b = Ahead[p[65]];
     const auto bit = [](bool set, int at) { return static_cast<std::uint64_t>(set) << at; };
-    const std::uint64_t pair1 = m.pair >> 1 | bit(a & kPair, 63);
-    const std::uint64_t pair2 = m.pair >> 2 | bit(a & kPair, 62) | bit(b & kPair, 63);
-    const std::uint64_t kana1 = m.kana >> 1 | bit(a & kKana, 63);
+    const std::uint64_t pair1 = m.pair >> 1 | bit(a & Pair, 63);
+    const std::uint64_t pair2 = m.pair >> 2 | bit(a & Pair, 62) | bit(b & Pair, 63);
+    const std::uint64_t kana1 = m.kana >> 1 | bit(a & Kana, 63);
     // Half-width katakana here, and whether one starts at the next block's
     // first byte.
     const std::uint64_t kana = m.ss2 & kana1;
-    const std::uint64_t kanaNext = bit((a & kSs2) && (b & kKana), 63);
+    const std::uint64_t kanaNext = bit((a & Ss2) && (b & Kana), 63);
     const std::uint64_t three = m.ss3 & pair1 & pair2;
     // The first bytes of pairs: a byte before a 0x8E that starts a pair is
     // never one.
@@ -100,12 +100,12 @@ class BlockScanner : public blocks::ScannerWalk<BlockScanner> {
   bool SawStrayBytes() const { return stray_ != 0; }
 
  private:
-  static constexpr std::uint8_t kPair = 1, kKana = 2, kSs2 = 4;
-  static constexpr std::array<std::uint8_t, 256> kAhead = [] {
+  static constexpr std::uint8_t Pair = 1, Kana = 2, Ss2 = 4;
+  static constexpr std::array<std::uint8_t, 256> Ahead = [] {
     std::array<std::uint8_t, 256> classes{};
     for (int b = 0xA1; b <= 0xFE; ++b)
-      classes[b] = static_cast<std::uint8_t>(kPair | (b <= 0xDF ? kKana : 0));
-    classes[0x8E] = kSs2;
+      classes[b] = static_cast<std::uint8_t>(Pair | (b <= 0xDF ? Kana : 0));
+    classes[0x8E] = Ss2;
     return classes;
   }();
 

@@ -54,8 +54,8 @@ void LineScan::LoadBlock() {
   }
 }
 
-std::string_view LineScan::readLine() {
-  if (atEnd()) {
+std::string_view LineScan::ReadLine() {
+  if (AtEnd()) {
     lastChars_ = 0;
     return {};
   }
@@ -92,7 +92,7 @@ std::string_view LineScan::readLine() {
   }
 }
 
-bool LineScan::sawStrayBytes() const {
+bool LineScan::SawStrayBytes() const {
   switch (encoding_) {
     case Encoding::Utf8:
       return utf8Scanner_.SawStrayBytes();

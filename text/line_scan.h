@@ -21,7 +21,7 @@ namespace tesvon::text {
 
 // The bytes a LineScan reads past the content it is given: blocks are read
 // whole, with the bytes after them that their characters depend on.
-inline constexpr std::size_t kLineScanPadding = 128;
+inline constexpr std::size_t LineScanPadding = 128;
 
 // The lines of a stretch of bytes, handed out one by one or all at once.
 // Holds no bytes of its own: the lines are views into the bytes it was
@@ -29,34 +29,34 @@ inline constexpr std::size_t kLineScanPadding = 128;
 class LineScan {
  public:
   // Hands out the lines of bytes [begin, end) of the `size` bytes at
-  // `data`, in `encoding`. REQUIRES: kLineScanPadding zero bytes follow the
+  // `data`, in `encoding`. REQUIRES: LineScanPadding zero bytes follow the
   // `size` bytes; begin and end are 0, `size`, or just after a line end; or
   // begin is just after a UTF-8 byte order mark at the start, for UTF-8.
   void Start(const char* data, std::size_t size, std::size_t begin, std::size_t end,
              Encoding encoding);
   // No lines, until the next Start.
   void Clear();
-  bool atEnd() const { return data_ == nullptr || pos_ >= end_; }
+  bool AtEnd() const { return data_ == nullptr || pos_ >= end_; }
   // The next line without its line end; empty text once no line remains.
-  std::string_view readLine();
-  // CharCount of the line readLine returned last.
-  std::int64_t lastLineChars() const { return lastChars_; }
+  std::string_view ReadLine();
+  // CharCount of the line ReadLine returned last.
+  std::int64_t LastLineChars() const { return lastChars_; }
   // Calls line(text, chars) for every line left, in order, with what
-  // readLine and lastLineChars would give for it, and leaves the scan at
-  // its end. Faster than readLine for many lines: every line that ends in
+  // ReadLine and LastLineChars would give for it, and leaves the scan at
+  // its end. Faster than ReadLine for many lines: every line that ends in
   // a 64-byte block is taken from that block's masks in one go.
   template <typename Line>
-  void readAllLines(Line&& line);
-  Encoding encoding() const { return encoding_; }
+  void ReadAllLines(Line&& line);
+  Encoding TextEncoding() const { return encoding_; }
   // Whether the blocks scanned so far held a byte that is in no text of the
   // encoding, UTF-8 or EUC-JP (see their block scanners); a text without
   // one cannot hold the other encodings' search keys. Always true for
   // Shift_JIS, which is not looked at this way.
-  bool sawStrayBytes() const;
+  bool SawStrayBytes() const;
 
  private:
   void LoadBlock();
-  // readAllLines with the scanner of the encoding.
+  // ReadAllLines with the scanner of the encoding.
   template <typename Scanner, typename Line>
   void ReadAllLinesWith(Scanner& kept, Line&& line);
   // Where the next line starts after the line end at base[end]: a CR LF is
@@ -88,8 +88,8 @@ class LineScan {
 };
 
 template <typename Line>
-void LineScan::readAllLines(Line&& line) {
-  if (atEnd()) return;
+void LineScan::ReadAllLines(Line&& line) {
+  if (AtEnd()) return;
   // The encoding is looked at once, not for each block.
   switch (encoding_) {
     case Encoding::Utf8:

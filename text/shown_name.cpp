@@ -9,9 +9,9 @@ namespace {
 // shown as it is; elsewhere it is an ordinary character of a name and is
 // doubled, so that it cannot be taken for the start of an escape.
 #ifdef _WIN32
-constexpr bool kBackslashParts = true;
+constexpr bool BackslashParts = true;
 #else
-constexpr bool kBackslashParts = false;
+constexpr bool BackslashParts = false;
 #endif
 
 // The length of the well-formed UTF-8 character at the start of `bytes`, or
@@ -44,10 +44,10 @@ std::size_t Utf8CharacterLength(std::string_view bytes) {
 }
 
 void AppendEscapedByte(std::string& out, unsigned char b) {
-  constexpr char kHex[] = "0123456789ABCDEF";
+  constexpr char Hex[] = "0123456789ABCDEF";
   out += "\\x";
-  out += kHex[b >> 4];
-  out += kHex[b & 0x0F];
+  out += Hex[b >> 4];
+  out += Hex[b & 0x0F];
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ std::string ShownName(std::string_view name) {
         shown += "\\r";
         break;
       case '\\':
-        shown += kBackslashParts ? "\\" : "\\\\";
+        shown += BackslashParts ? "\\" : "\\\\";
         break;
       default:
         AppendEscapedByte(shown, b);

@@ -77,23 +77,23 @@ __attribute__((target("avx512f,avx512bw"))) BlockMasks ClassifyAvx512(const unsi
 #endif
 
 #if defined(TESVON_X86)
-constexpr blocks::ClassifierSet<BlockMasks> kClassifiers{ClassifyPortable, ClassifySse2,
-                                                         ClassifyAvx2, ClassifyAvx512};
+constexpr blocks::ClassifierSet<BlockMasks> Classifiers{ClassifyPortable, ClassifySse2,
+                                                        ClassifyAvx2, ClassifyAvx512};
 #else
-constexpr blocks::ClassifierSet<BlockMasks> kClassifiers{ClassifyPortable};
+constexpr blocks::ClassifierSet<BlockMasks> Classifiers{ClassifyPortable};
 #endif
 
-std::vector<NamedClassifier> AvailableClassifiers() { return blocks::Supported(kClassifiers); }
+std::vector<NamedClassifier> AvailableClassifiers() { return blocks::Supported(Classifiers); }
 
-Classifier BestClassifier() { return blocks::Best(kClassifiers); }
+Classifier BestClassifier() { return blocks::Best(Classifiers); }
 
 bool HasPopcount() {
 #if defined(TESVON_X86)
-  static const bool has = [] {
+  static const bool Supported = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("popcnt") != 0;
   }();
-  return has;
+  return Supported;
 #else
   return false;
 #endif
@@ -101,12 +101,12 @@ bool HasPopcount() {
 
 bool HasFastPdep() {
 #if defined(TESVON_PDEP_BUILD)
-  static const bool has = [] {
+  static const bool Supported = [] {
     __builtin_cpu_init();
     return HasPopcount() && __builtin_cpu_supports("bmi2") != 0 &&
            __builtin_cpu_is("amdfam15h") == 0 && __builtin_cpu_is("amdfam17h") == 0;
   }();
-  return has;
+  return Supported;
 #else
   return false;
 #endif

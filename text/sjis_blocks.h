@@ -82,9 +82,9 @@ inline int CountBits(std::uint64_t x) {
 #endif
 }
 
-// kSelectInByte[r][b]: the position of set bit r (0-based) of byte b, or 8
+// SelectInByte[r][b]: the position of set bit r (0-based) of byte b, or 8
 // when b has r bits or fewer.
-inline constexpr auto kSelectInByte = [] {
+inline constexpr auto SelectInByte = [] {
   std::array<std::array<std::uint8_t, 256>, 8> table{};
   for (int b = 0; b < 256; ++b) {
     for (auto& row : table) row[b] = 8;
@@ -99,20 +99,20 @@ inline constexpr auto kSelectInByte = [] {
 // Without branches: cutting a page's lines calls this once per piece, and a
 // loop whose length depends on the bits is mispredicted most of the time.
 inline int NthBit(std::uint64_t x, int n) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t Highs = 0x8080808080808080ULL;
   const std::uint64_t cumulative = CumulativeByteCounts(x);
   // The high bit of byte i is set when bytes 0 to i hold n set bits or fewer,
   // so that bit n lies after them. (Every byte of the subtraction stays
   // positive: 0x80 + n >= 0x80 > 64 >= any count.)
   const std::uint64_t before =
-      (((kOnes * static_cast<std::uint64_t>(n)) | kHighs) - cumulative) & kHighs;
+      (((Ones * static_cast<std::uint64_t>(n)) | Highs) - cumulative) & Highs;
   // Those bytes come first; their number is the byte that holds bit n.
-  const int byte = static_cast<int>(((before >> 7) * kOnes) >> 56);
+  const int byte = static_cast<int>(((before >> 7) * Ones) >> 56);
   // The set bits of the bytes before it: byte `byte - 1` of the counts, or 0.
   const int passed = static_cast<int>(((cumulative << 8) >> (8 * byte)) & 0xFF);
-  return 8 * byte + kSelectInByte[static_cast<std::size_t>(n - passed)]
-                                 [static_cast<std::size_t>((x >> (8 * byte)) & 0xFF)];
+  return 8 * byte + SelectInByte[static_cast<std::size_t>(n - passed)]
+                                [static_cast<std::size_t>((x >> (8 * byte)) & 0xFF)];
 }
 
 #if defined(TESVON_PDEP_BUILD)
@@ -133,7 +133,7 @@ class BlockScanner : public blocks::ScannerWalk<BlockScanner> {
  public:
   // Bytes read after a block: none, since a character's end never depends
   // on the bytes after it.
-  static constexpr std::size_t kLookahead = 0;
+  static constexpr std::size_t Lookahead = 0;
 
   explicit BlockScanner(Classifier classify = BestClassifier()) : classify_(classify) {}
 

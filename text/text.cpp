@@ -17,7 +17,7 @@ namespace {
 
 // Below a block's length, stepping from character to character costs less
 // than classifying a padded copy of the bytes.
-constexpr std::size_t kShortText = 64;
+constexpr std::size_t ShortText = 64;
 
 // The character rules of one encoding: its block scanner and its step from
 // one character to the next.
@@ -57,16 +57,16 @@ decltype(auto) WithRules(Encoding encoding, Work work) {
 // on, and near the end from a padded copy.
 template <typename Scanner>
 std::uint64_t StartsAt(Scanner& scanner, const unsigned char* p, std::size_t i, std::size_t size) {
-  constexpr std::size_t kWhole = 64 + Scanner::kLookahead;
-  return i + kWhole <= size ? scanner.CharStarts(p + i)
-                            : scanner.TailCharStarts(p + i, std::min(size - i, kWhole));
+  constexpr std::size_t Whole = 64 + Scanner::Lookahead;
+  return i + Whole <= size ? scanner.CharStarts(p + i)
+                           : scanner.TailCharStarts(p + i, std::min(size - i, Whole));
 }
 
 template <typename Rules>
 std::int64_t CountIn(std::string_view t) {
   const auto* p = reinterpret_cast<const unsigned char*>(t.data());
   const std::size_t n = t.size();
-  if (n < kShortText) {
+  if (n < ShortText) {
     std::int64_t count = 0;
     for (std::size_t i = 0; i < n; i += Rules::Step(t, i)) ++count;
     return count;
@@ -82,7 +82,7 @@ std::size_t SkipIn(std::string_view t, std::int64_t n) {
   if (n <= 0) return 0;
   const auto* p = reinterpret_cast<const unsigned char*>(t.data());
   const std::size_t size = t.size();
-  if (size < kShortText || n < 8) {
+  if (size < ShortText || n < 8) {
     std::size_t i = 0;
     for (; n > 0 && i < size; --n) i += Rules::Step(t, i);
     return i;

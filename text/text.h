@@ -111,7 +111,7 @@ void ForEachPieceWith(Scanner scanner, std::string_view t, std::int64_t n, std::
   const std::size_t size = t.size();
   // A block is read together with the bytes after it that its characters
   // depend on; near the end they are copied, padded, instead.
-  constexpr std::size_t kWhole = 64 + Scanner::kLookahead;
+  constexpr std::size_t Whole = 64 + Scanner::Lookahead;
   std::size_t pieceStart = 0;
   // Characters still to pass before the current piece is full.
   std::int64_t left = n;
@@ -119,9 +119,9 @@ void ForEachPieceWith(Scanner scanner, std::string_view t, std::int64_t n, std::
   // fit one piece, the rest is the last piece, and its bytes need no walk.
   std::int64_t rest = chars;
   for (std::size_t block = 0; block < size && rest > n; block += 64) {
-    std::uint64_t starts = block + kWhole <= size
+    std::uint64_t starts = block + Whole <= size
                                ? scanner.CharStarts(p + block)
-                               : scanner.TailCharStarts(p + block, std::min(size - block, kWhole));
+                               : scanner.TailCharStarts(p + block, std::min(size - block, Whole));
     int here = sjis_blocks::CountBits(starts);
     // A piece ends where character n + 1 of it would start.
     while (here > left) {

@@ -135,14 +135,14 @@ __attribute__((target("avx512f,avx512bw"))) BlockMasks ClassifyAvx512(const unsi
 #endif
 
 #if defined(TESVON_X86)
-constexpr blocks::ClassifierSet<BlockMasks> kClassifiers{ClassifyPortable, ClassifySse2,
-                                                         ClassifyAvx2, ClassifyAvx512};
+constexpr blocks::ClassifierSet<BlockMasks> Classifiers{ClassifyPortable, ClassifySse2,
+                                                        ClassifyAvx2, ClassifyAvx512};
 #else
-constexpr blocks::ClassifierSet<BlockMasks> kClassifiers{ClassifyPortable};
+constexpr blocks::ClassifierSet<BlockMasks> Classifiers{ClassifyPortable};
 #endif
 
-std::vector<NamedClassifier> AvailableClassifiers() { return blocks::Supported(kClassifiers); }
+std::vector<NamedClassifier> AvailableClassifiers() { return blocks::Supported(Classifiers); }
 
-Classifier BestClassifier() { return blocks::Best(kClassifiers); }
+Classifier BestClassifier() { return blocks::Best(Classifiers); }
 
 }  // namespace tesvon::text::utf8_blocks

@@ -52,12 +52,12 @@ std::vector<NamedClassifier> AvailableClassifiers();
 class BlockScanner : public blocks::ScannerWalk<BlockScanner> {
  public:
   // Bytes read after a block.
-  static constexpr std::size_t kLookahead = 3;
+  static constexpr std::size_t Lookahead = 3;
 
   explicit BlockScanner(Classifier classify = BestClassifier()) : classify_(classify) {}
 
   // The masks of the 64 bytes at p, and in `starts` the bytes that start a
-  // character. REQUIRES: 64 + kLookahead readable bytes at p; blocks passed
+  // character. REQUIRES: 64 + Lookahead readable bytes at p; blocks passed
   // in order.
   BlockMasks Scan(const unsigned char* p, std::uint64_t& starts) {
     const BlockMasks m = classify_(p);
@@ -70,13 +70,13 @@ class BlockScanner : public blocks::ScannerWalk<BlockScanner> {
     blocks::PrefetchAhead(p);
     // What the following bytes are, as the masks would give them for the
     // bytes after byte i: cont1 for byte i + 1, and so on.
-    const std::uint8_t a = kAhead[p[64]];
-    const std::uint8_t b = kAhead[p[65]];
+    const std::uint8_t a = Ahead[p[64]];
+    const std::uint8_t b = Ahead[p[65]];
     const auto bit = [](std::uint8_t classes, std::uint8_t which, int at) {
       return static_cast<std::uint64_t>((classes & which) != 0) << at;
     };
-    const std::uint64_t cont1 = m.cont >> 1 | bit(a, kCont, 63);
-    const std::uint64_t cont2 = m.cont >> 2 | bit(a, kCont, 62) | bit(b, kCont, 63);
+    const std::uint64_t cont1 = m.cont >> 1 | bit(a, Cont, 63);
+    const std::uint64_t cont2 = m.cont >> 2 | bit(a, Cont, 62) | bit(b, Cont, 63);
     if ((m.lead4 | m.e0 | m.ed) == 0) {
       // Japanese text: no four-byte sequence, and no three-byte one whose
       // second byte has a range of its own.
@@ -86,11 +86,11 @@ class BlockScanner : public blocks::ScannerWalk<BlockScanner> {
       carried_ = ((two | three) >> 63) | (three >> 62);
       return m;
     }
-    const std::uint8_t c = kAhead[p[66]];
+    const std::uint8_t c = Ahead[p[66]];
     const std::uint64_t cont3 =
-        m.cont >> 3 | bit(a, kCont, 61) | bit(b, kCont, 62) | bit(c, kCont, 63);
-    const std::uint64_t upTo9F1 = m.upTo9F >> 1 | bit(a, kUpTo9F, 63);
-    const std::uint64_t upTo8F1 = m.upTo8F >> 1 | bit(a, kUpTo8F, 63);
+        m.cont >> 3 | bit(a, Cont, 61) | bit(b, Cont, 62) | bit(c, Cont, 63);
+    const std::uint64_t upTo9F1 = m.upTo9F >> 1 | bit(a, UpTo9F, 63);
+    const std::uint64_t upTo8F1 = m.upTo8F >> 1 | bit(a, UpTo8F, 63);
     // The second byte's range depends on the first: after E0 only A0-BF
     // (no overlong form), after ED only 80-9F (no surrogate), after F0 only
     // 90-BF, after F4 only 80-8F (nothing past U+10FFFF).
@@ -110,12 +110,12 @@ class BlockScanner : public blocks::ScannerWalk<BlockScanner> {
   bool SawStrayBytes() const { return stray_ != 0; }
 
  private:
-  static constexpr std::uint8_t kCont = 1, kUpTo9F = 2, kUpTo8F = 4;
-  static constexpr std::array<std::uint8_t, 256> kAhead = [] {
+  static constexpr std::uint8_t Cont = 1, UpTo9F = 2, UpTo8F = 4;
+  static constexpr std::array<std::uint8_t, 256> Ahead = [] {
     std::array<std::uint8_t, 256> classes{};
     for (int b = 0x80; b <= 0xBF; ++b)
       classes[b] =
-          static_cast<std::uint8_t>(kCont | (b <= 0x9F ? kUpTo9F : 0) | (b <= 0x8F ? kUpTo8F : 0));
+          static_cast<std::uint8_t>(Cont | (b <= 0x9F ? UpTo9F : 0) | (b <= 0x8F ? UpTo8F : 0));
     return classes;
   }();
 

@@ -105,7 +105,7 @@ namespace form_tables {
 // From top to bottom. The buttons and the text box end 90 twips short of
 // the client area's right edge; the text box reaches 45 twips below its
 // bottom, so at the starting size its lowest 45 twips are not seen.
-inline constexpr Control kControls[] = {
+inline constexpr Control Controls[] = {
     {"Command1",
      ControlKind::CommandButton,
      "降順テキスト作成",
@@ -143,28 +143,28 @@ inline constexpr Control kControls[] = {
      Command::None},
 };
 
-inline constexpr MenuEntry kFileEntries[] = {
+inline constexpr MenuEntry FileEntries[] = {
     {"mnuFileOpen", "ＢＢＳテキストを開く(&O)", Ctrl('O'), Command::OpenLog},
     {"mnuFileBar1", SeparatorCaption, NoShortcut, Command::None},
     {"mnuFileExit", "終了(&X)", NoShortcut, Command::Exit},
 };
 
-inline constexpr MenuEntry kHelpEntries[] = {
+inline constexpr MenuEntry HelpEntries[] = {
     // F1, the key for help on every desktop.
     {"mnuHelpContents", "説明(&C)", FunctionKey(1), Command::HelpContents},
     {"mnuHelpBar1", SeparatorCaption, NoShortcut, Command::None},
     {"mnuHelpAbout", "ﾊﾞｰｼﾞｮﾝ情報(&A)Tesvon...", NoShortcut, Command::About},
 };
 
-inline constexpr Menu kMenus[] = {
-    {"mnuFile", "ﾌｧｲﾙ(&F)", kFileEntries},
-    {"mnuHelp", "ﾍﾙﾌﾟ(&H)", kHelpEntries},
+inline constexpr Menu Menus[] = {
+    {"mnuFile", "ﾌｧｲﾙ(&F)", FileEntries},
+    {"mnuHelp", "ﾍﾙﾌﾟ(&H)", HelpEntries},
 };
 
 }  // namespace form_tables
 
 inline constexpr Form frmMain{
-    "frmMain", "トルメア", {3465, 1770}, form_tables::kControls, form_tables::kMenus,
+    "frmMain", "トルメア", {3465, 1770}, form_tables::Controls, form_tables::Menus,
 };
 
 // The screens the form was designed on: 15 twips make a pixel there. A

@@ -10,9 +10,9 @@
 namespace tesvon::win32 {
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"TesvonMainWindow";
-constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-constexpr DWORD kExStyle = 0;
+constexpr wchar_t WindowClass[] = L"TesvonMainWindow";
+constexpr DWORD Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD ExStyle = 0;
 
 // A function of user32 that older Windows lacks: null there.
 template <typename Function>
@@ -29,9 +29,9 @@ UINT SystemDpi() {
 }
 
 UINT WindowDpi(HWND hwnd) {
-  static const auto forWindow = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
-  if (forWindow) {
-    const UINT dpi = forWindow(hwnd);
+  static const auto ForWindow = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  if (ForWindow) {
+    const UINT dpi = ForWindow(hwnd);
     if (dpi > 0) return dpi;
   }
   return SystemDpi();
@@ -40,11 +40,11 @@ UINT WindowDpi(HWND hwnd) {
 // The system's font for text in windows and dialogs (the message font), at
 // `dpi`.
 HFONT DefaultFont(UINT dpi) {
-  static const auto forDpi =
+  static const auto ForDpi =
       User32<BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT)>("SystemParametersInfoForDpi");
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
-  if (!forDpi || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
+  if (!ForDpi || !ForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
     if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
       return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi),
@@ -54,11 +54,11 @@ HFONT DefaultFont(UINT dpi) {
 }
 
 RECT FrameFor(int clientWidth, int clientHeight, UINT dpi) {
-  static const auto forDpi =
+  static const auto ForDpi =
       User32<BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
   RECT frame{0, 0, clientWidth, clientHeight};
-  if (!forDpi || !forDpi(&frame, kStyle, TRUE, kExStyle, dpi))
-    AdjustWindowRectEx(&frame, kStyle, TRUE, kExStyle);
+  if (!ForDpi || !ForDpi(&frame, Style, TRUE, ExStyle, dpi))
+    AdjustWindowRectEx(&frame, Style, TRUE, ExStyle);
   return frame;
 }
 
@@ -109,70 +109,66 @@ std::wstring WindowText(HWND hwnd) {
 
 MainWindow::MainWindow(HINSTANCE instance, ui::Program& program, ui::Dialogs& dialogs,
                        ui::FilePicker& picker, const ui::Form& form)
-    : m_instance(instance),
-      m_program(program),
-      m_dialogs(dialogs),
-      m_picker(picker),
-      m_form(form) {}
+    : instance_(instance), program_(program), dialogs_(dialogs), picker_(picker), form_(form) {}
 
 MainWindow::~MainWindow() {
-  if (m_hwnd) DestroyWindow(m_hwnd);
-  if (m_accelerators) DestroyAcceleratorTable(m_accelerators);
-  if (m_font) DeleteObject(m_font);
+  if (hwnd_) DestroyWindow(hwnd_);
+  if (accelerators_) DestroyAcceleratorTable(accelerators_);
+  if (font_) DeleteObject(font_);
 }
 
 bool MainWindow::Create(int show) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = Procedure;
-  windowClass.hInstance = m_instance;
-  windowClass.hIcon = static_cast<HICON>(LoadImageW(m_instance, MAKEINTRESOURCEW(TESVON_ICON),
+  windowClass.hInstance = instance_;
+  windowClass.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(TESVON_ICON),
                                                     IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                                                     GetSystemMetrics(SM_CYICON), LR_SHARED));
-  windowClass.hIconSm = static_cast<HICON>(LoadImageW(m_instance, MAKEINTRESOURCEW(TESVON_ICON),
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(TESVON_ICON),
                                                       IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                       GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   // The face of buttons and dialogs, as the form's background always was.
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
+  windowClass.lpszClassName = WindowClass;
   if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
   HMENU menuBar = CreateMenuBar();
-  const std::wstring caption = platform::WideText(m_form.caption);
+  const std::wstring caption = platform::WideText(form_.caption);
   // The size follows once the window knows its monitor's DPI.
-  m_hwnd = CreateWindowExW(kExStyle, kWindowClass, caption.c_str(), kStyle, CW_USEDEFAULT, 0,
-                           CW_USEDEFAULT, 0, nullptr, menuBar, m_instance, this);
-  if (!m_hwnd) {
+  hwnd_ = CreateWindowExW(ExStyle, WindowClass, caption.c_str(), Style, CW_USEDEFAULT, 0,
+                          CW_USEDEFAULT, 0, nullptr, menuBar, instance_, this);
+  if (!hwnd_) {
     DestroyMenu(menuBar);
     return false;
   }
   CreateControls();
   CreateAccelerators();
-  Layout(WindowDpi(m_hwnd), true);
-  ShowWindow(m_hwnd, show);
-  UpdateWindow(m_hwnd);
+  Layout(WindowDpi(hwnd_), true);
+  ShowWindow(hwnd_, show);
+  UpdateWindow(hwnd_);
 
   // The focus starts on the first control of the tab order.
-  const std::vector<std::size_t> tabOrder = ui::TabOrder(m_form);
-  if (!tabOrder.empty()) m_lastFocus = m_controls[tabOrder.front()];
-  if (m_lastFocus) {
-    SetFocus(m_lastFocus);
-    MarkDefaultButton(m_lastFocus);
+  const std::vector<std::size_t> tabOrder = ui::TabOrder(form_);
+  if (!tabOrder.empty()) lastFocus_ = controls_[tabOrder.front()];
+  if (lastFocus_) {
+    SetFocus(lastFocus_);
+    MarkDefaultButton(lastFocus_);
   }
   return true;
 }
 
 void MainWindow::CreateControls() {
-  m_controls.assign(m_form.controls.size(), nullptr);
+  controls_.assign(form_.controls.size(), nullptr);
   // Windows' Tab key walks the controls in the order they were made: those
   // in the tab order first, by their place in it, then the rest.
-  std::vector<std::size_t> order = ui::TabOrder(m_form);
-  for (std::size_t i = 0; i < m_form.controls.size(); ++i)
-    if (m_form.controls[i].tabIndex == ui::NoTabStop) order.push_back(i);
+  std::vector<std::size_t> order = ui::TabOrder(form_);
+  for (std::size_t i = 0; i < form_.controls.size(); ++i)
+    if (form_.controls[i].tabIndex == ui::NoTabStop) order.push_back(i);
 
   for (const std::size_t i : order) {
-    const ui::Control& control = m_form.controls[i];
+    const ui::Control& control = form_.controls[i];
     const DWORD tabStop = control.tabIndex == ui::NoTabStop ? 0 : WS_TABSTOP;
     const wchar_t* windowClass = L"BUTTON";
     DWORD style = WS_CHILD | WS_VISIBLE | tabStop;
@@ -197,19 +193,18 @@ void MainWindow::CreateControls() {
         text = platform::WideText(control.caption);
         break;
     }
-    m_controls[i] = CreateWindowExW(exStyle, windowClass, text.c_str(), style, 0, 0, 0, 0, m_hwnd,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(i))),
-                                    m_instance, nullptr);
+    controls_[i] = CreateWindowExW(exStyle, windowClass, text.c_str(), style, 0, 0, 0, 0, hwnd_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(i))),
+                                   instance_, nullptr);
     // No length limit: 0 lifts the edit control's default one.
-    if (control.kind == ui::ControlKind::TextBox)
-      SendMessageW(m_controls[i], EM_SETLIMITTEXT, 0, 0);
+    if (control.kind == ui::ControlKind::TextBox) SendMessageW(controls_[i], EM_SETLIMITTEXT, 0, 0);
   }
 }
 
 HMENU MainWindow::CreateMenuBar() {
   HMENU bar = CreateMenu();
-  for (std::size_t m = 0; m < m_form.menus.size(); ++m) {
-    const ui::Menu& menu = m_form.menus[m];
+  for (std::size_t m = 0; m < form_.menus.size(); ++m) {
+    const ui::Menu& menu = form_.menus[m];
     HMENU popup = CreatePopupMenu();
     for (std::size_t e = 0; e < menu.entries.size(); ++e) {
       const ui::MenuEntry& entry = menu.entries[e];
@@ -229,45 +224,45 @@ HMENU MainWindow::CreateMenuBar() {
 
 void MainWindow::CreateAccelerators() {
   std::vector<ACCEL> keys;
-  for (std::size_t m = 0; m < m_form.menus.size(); ++m) {
-    const ui::Menu& menu = m_form.menus[m];
+  for (std::size_t m = 0; m < form_.menus.size(); ++m) {
+    const ui::Menu& menu = form_.menus[m];
     for (std::size_t e = 0; e < menu.entries.size(); ++e) {
       if (const auto key = Accelerator(menu.entries[e].shortcut, MenuEntryId(m, e)))
         keys.push_back(*key);
     }
   }
   if (!keys.empty())
-    m_accelerators = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+    accelerators_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
 }
 
 void MainWindow::Layout(UINT dpi, bool resize) {
   const int d = static_cast<int>(dpi);
   HFONT font = DefaultFont(dpi);
-  for (std::size_t i = 0; i < m_controls.size(); ++i) {
-    const ui::TwipRect& bounds = m_form.controls[i].bounds;
-    MoveWindow(m_controls[i], ui::TwipsToPixels(bounds.left, d), ui::TwipsToPixels(bounds.top, d),
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    const ui::TwipRect& bounds = form_.controls[i].bounds;
+    MoveWindow(controls_[i], ui::TwipsToPixels(bounds.left, d), ui::TwipsToPixels(bounds.top, d),
                ui::TwipsToPixels(bounds.width, d), ui::TwipsToPixels(bounds.height, d), TRUE);
-    SendMessageW(m_controls[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
-  if (m_font) DeleteObject(m_font);
-  m_font = font;
+  if (font_) DeleteObject(font_);
+  font_ = font;
   if (!resize) return;
 
-  const int width = ui::TwipsToPixels(m_form.client.width, d);
-  const int height = ui::TwipsToPixels(m_form.client.height, d);
+  const int width = ui::TwipsToPixels(form_.client.width, d);
+  const int height = ui::TwipsToPixels(form_.client.height, d);
   RECT frame = FrameFor(width, height, dpi);
-  SetWindowPos(m_hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+  SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   // A menu bar that needs two lines takes more than the frame reckoned with;
   // the client area is made the form's size whatever the frame took.
   RECT client{};
-  GetClientRect(m_hwnd, &client);
+  GetClientRect(hwnd_, &client);
   const int missingWidth = width - (client.right - client.left);
   const int missingHeight = height - (client.bottom - client.top);
   if (missingWidth != 0 || missingHeight != 0) {
     RECT window{};
-    GetWindowRect(m_hwnd, &window);
-    SetWindowPos(m_hwnd, nullptr, 0, 0, window.right - window.left + missingWidth,
+    GetWindowRect(hwnd_, &window);
+    SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left + missingWidth,
                  window.bottom - window.top + missingHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -281,10 +276,9 @@ int MainWindow::RunMessageLoop() {
     if (got == -1) return 1;
     // The menus' shortcuts (Ctrl+O, F1) anywhere in the window, whichever
     // control has the focus.
-    if (m_hwnd && m_accelerators && TranslateAcceleratorW(m_hwnd, m_accelerators, &message))
-      continue;
+    if (hwnd_ && accelerators_ && TranslateAcceleratorW(hwnd_, accelerators_, &message)) continue;
     // Tab and Shift+Tab, Enter on the focused button, the menus' Alt keys.
-    if (m_hwnd && IsDialogMessageW(m_hwnd, &message)) continue;
+    if (hwnd_ && IsDialogMessageW(hwnd_, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
@@ -294,7 +288,7 @@ LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, L
   if (message == WM_NCCREATE) {
     const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     auto* window = static_cast<MainWindow*>(creation->lpCreateParams);
-    window->m_hwnd = hwnd;
+    window->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
   }
   auto* window = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -311,27 +305,27 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // Enter presses the focused button, also the one focused at start,
       // before any Tab has made it the dialog manager's default.
       HWND focus = GetFocus();
-      for (std::size_t i = 0; i < m_controls.size(); ++i)
-        if (m_controls[i] == focus && m_form.controls[i].kind == ui::ControlKind::CommandButton)
+      for (std::size_t i = 0; i < controls_.size(); ++i)
+        if (controls_[i] == focus && form_.controls[i].kind == ui::ControlKind::CommandButton)
           return MAKELRESULT(ControlId(i), DC_HASDEFID);
       return 0;
     }
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();
-        if (focus && IsChild(m_hwnd, focus)) m_lastFocus = focus;
-      } else if (!HIWORD(wParam) && m_lastFocus) {
+        if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+      } else if (!HIWORD(wParam) && lastFocus_) {
         // Back from a message box or another program: the focus returns to
         // the control that had it.
-        SetFocus(m_lastFocus);
+        SetFocus(lastFocus_);
         return 0;
       }
       break;
     case WM_SETFOCUS:
-      if (m_lastFocus) SetFocus(m_lastFocus);
+      if (lastFocus_) SetFocus(lastFocus_);
       return 0;
     case WM_SETCURSOR:
-      if (m_busy && LOWORD(lParam) == HTCLIENT) {
+      if (busy_ && LOWORD(lParam) == HTCLIENT) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         return TRUE;
       }
@@ -339,7 +333,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED: {
       Layout(HIWORD(wParam), false);
       const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(m_hwnd, nullptr, suggested->left, suggested->top,
+      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
@@ -348,14 +342,14 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
-      m_hwnd = nullptr;
-      m_controls.clear();
-      m_lastFocus = nullptr;
+      hwnd_ = nullptr;
+      controls_.clear();
+      lastFocus_ = nullptr;
       break;
     default:
       break;
   }
-  return DefWindowProcW(m_hwnd, message, wParam, lParam);
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
 void MainWindow::OnCommand(int id, int notification, HWND control) {
@@ -372,47 +366,47 @@ void MainWindow::OnCommand(int id, int notification, HWND control) {
   } else if (notification != 0 && notification != 1) {
     return;  // neither a menu entry (0) nor an accelerator (1)
   }
-  if (const std::optional<ui::Command> command = CommandOfId(m_form, id)) Run(*command);
+  if (const std::optional<ui::Command> command = CommandOfId(form_, id)) Run(*command);
 }
 
 void MainWindow::MarkDefaultButton(HWND focused) {
-  for (std::size_t i = 0; i < m_controls.size(); ++i) {
-    if (m_form.controls[i].kind != ui::ControlKind::CommandButton) continue;
-    const auto style = static_cast<DWORD>(GetWindowLongPtrW(m_controls[i], GWL_STYLE));
-    const DWORD type = m_controls[i] == focused ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    if (form_.controls[i].kind != ui::ControlKind::CommandButton) continue;
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(controls_[i], GWL_STYLE));
+    const DWORD type = controls_[i] == focused ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
     if ((style & BS_TYPEMASK) != type)
-      SendMessageW(m_controls[i], BM_SETSTYLE, (style & ~BS_TYPEMASK) | type, TRUE);
+      SendMessageW(controls_[i], BM_SETSTYLE, (style & ~BS_TYPEMASK) | type, TRUE);
   }
 }
 
 void MainWindow::Run(ui::Command command) {
   // One posted while a dialog of the first is up is dropped, as a click on
   // the disabled window is.
-  const ui::CommandTurn turn(m_turns);
+  const ui::CommandTurn turn(turns_);
   if (!turn.Granted()) return;
-  m_busy = ui::IsWork(command);
-  if (m_busy) SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  ui::Run(command, m_program, m_dialogs, m_picker, *this);
-  if (m_busy) {
-    m_busy = false;
+  busy_ = ui::IsWork(command);
+  if (busy_) SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  ui::Run(command, program_, dialogs_, picker_, *this);
+  if (busy_) {
+    busy_ = false;
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
   }
 }
 
 std::string MainWindow::ControlText(std::string_view control) const {
-  for (std::size_t i = 0; i < m_form.controls.size() && i < m_controls.size(); ++i)
-    if (m_form.controls[i].name == control) return platform::Utf8Text(WindowText(m_controls[i]));
+  for (std::size_t i = 0; i < form_.controls.size() && i < controls_.size(); ++i)
+    if (form_.controls[i].name == control) return platform::Utf8Text(WindowText(controls_[i]));
   return {};
 }
 
 std::string MainWindow::Caption() const {
-  return m_hwnd ? platform::Utf8Text(WindowText(m_hwnd)) : std::string();
+  return hwnd_ ? platform::Utf8Text(WindowText(hwnd_)) : std::string();
 }
 
 std::string_view MainWindow::Documents() const { return HelpDocuments; }
 
 void MainWindow::Close() {
-  if (m_hwnd) DestroyWindow(m_hwnd);
+  if (hwnd_) DestroyWindow(hwnd_);
 }
 
 }  // namespace tesvon::win32

@@ -38,7 +38,7 @@ class MainWindow : private ui::Window {
   // False when Windows refuses to make it.
   bool Create(int show);
 
-  HWND Handle() const { return m_hwnd; }
+  HWND Handle() const { return hwnd_; }
 
   // Runs the program's events until the window has been closed; returns the
   // program's exit status.
@@ -63,18 +63,18 @@ class MainWindow : private ui::Window {
   std::string_view Documents() const override;
   void Close() override;
 
-  HINSTANCE m_instance;
-  ui::Program& m_program;
-  ui::Dialogs& m_dialogs;
-  ui::FilePicker& m_picker;
-  const ui::Form& m_form;
-  HWND m_hwnd = nullptr;
-  std::vector<HWND> m_controls;  // in the order of the form's table
-  HFONT m_font = nullptr;
-  HACCEL m_accelerators = nullptr;
-  HWND m_lastFocus = nullptr;  // given back when the window is active again
-  ui::CommandTurns m_turns;    // whether a command runs (perhaps showing a dialog)
-  bool m_busy = false;         // ... and it is work the user waits for
+  HINSTANCE instance_;
+  ui::Program& program_;
+  ui::Dialogs& dialogs_;
+  ui::FilePicker& picker_;
+  const ui::Form& form_;
+  HWND hwnd_ = nullptr;
+  std::vector<HWND> controls_;  // in the order of the form's table
+  HFONT font_ = nullptr;
+  HACCEL accelerators_ = nullptr;
+  HWND lastFocus_ = nullptr;  // given back when the window is active again
+  ui::CommandTurns turns_;    // whether a command runs (perhaps showing a dialog)
+  bool busy_ = false;         // ... and it is work the user waits for
 };
 
 }  // namespace tesvon::win32

@@ -29,7 +29,7 @@ std::string Win32Dialogs::ChooseOpenFile(std::span<const ui::FileFilter> filters
   std::vector<wchar_t> file(32768, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = m_owner;
+  dialog.hwndOwner = owner_;
   dialog.lpstrFilter = filters.empty() ? nullptr : filterText.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file.data();
@@ -45,8 +45,8 @@ std::string Win32Dialogs::ChooseOpenFile(std::span<const ui::FileFilter> filters
 
 void Win32Dialogs::DoShowMessage(std::string_view text, ui::MessageIcon icon,
                                  std::string_view title) {
-  MessageBoxW(m_owner, platform::WideText(text).c_str(), platform::WideText(title).c_str(),
-              MB_OK | MessageBoxIcon(icon) | (m_owner ? MB_APPLMODAL : MB_TASKMODAL));
+  MessageBoxW(owner_, platform::WideText(text).c_str(), platform::WideText(title).c_str(),
+              MB_OK | MessageBoxIcon(icon) | (owner_ ? MB_APPLMODAL : MB_TASKMODAL));
 }
 
 }  // namespace tesvon::win32

@@ -17,7 +17,7 @@ class Win32Dialogs : public ui::Dialogs, public ui::FilePicker {
  public:
   // The window that owns every box and dialog from now on; it takes no
   // input while one is shown.
-  void SetOwner(HWND owner) { m_owner = owner; }
+  void SetOwner(HWND owner) { owner_ = owner; }
 
   std::string ChooseOpenFile(std::span<const ui::FileFilter> filters,
                              std::string_view initialFolder) override;
@@ -26,7 +26,7 @@ class Win32Dialogs : public ui::Dialogs, public ui::FilePicker {
   void DoShowMessage(std::string_view text, ui::MessageIcon icon, std::string_view title) override;
 
  private:
-  HWND m_owner = nullptr;
+  HWND owner_ = nullptr;
 };
 
 // The message box's flags for an icon of the seam.

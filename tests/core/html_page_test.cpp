@@ -37,9 +37,9 @@ class SectionTest : public testing::ExportTest {
     Load(log);
     platform::LineFileWriter page;
     const std::string out = dir.File("section.htm");
-    EXPECT_TRUE(page.create(out));
+    EXPECT_TRUE(page.Create(out));
     WriteDocSection(store, 1, width, page);
-    EXPECT_TRUE(page.close());
+    EXPECT_TRUE(page.Close());
     const std::string written = ReadFile(out);
     // A large page places its second half by the size the first half will
     // have: that size must be the size written, to the byte.
@@ -125,9 +125,9 @@ TEST_F(SectionTest, MarkupInTheLogIsShownAsText) {
   Load(log);
   platform::LineFileWriter page;
   const std::string out = dir.File("section.htm");
-  ASSERT_TRUE(page.create(out));
+  ASSERT_TRUE(page.Create(out));
   WriteDocSection(store, 1, 10, page);
-  ASSERT_TRUE(page.close());
+  ASSERT_TRUE(page.Close());
   EXPECT_EQ(ReadFile(out),
             "<HR>\r\n"
             "<H4><A NAME = \"042\">042   ABC00001  01/01      1 &lt;i&gt;\x91\xE8&amp;"
@@ -430,19 +430,19 @@ TEST_F(HtmlPageTest, ALargePageWrittenInTwoHalvesIsThePageWrittenInOne) {
     // The same page, one piece after another by one thread.
     const std::string expectedPath = dir.File("expected.htm");
     platform::LineFileWriter expected;
-    ASSERT_TRUE(expected.create(expectedPath));
+    ASSERT_TRUE(expected.Create(expectedPath));
     WriteHtmlHead(store, expected);
     const BandScale scale = MakeBandScale(store);
     for (std::int64_t p = 0; p < store.DocCount; ++p)
-      expected.writeLine(FormatIndexRow(
+      expected.WriteLine(FormatIndexRow(
           store, order == HtmlOrder::Ascending ? p + 1 : store.DocCount - p, order, scale));
-    expected.writeLine("</TABLE>");
+    expected.WriteLine("</TABLE>");
     for (std::int64_t p = 0; p < store.DocCount; ++p)
       WriteDocSection(store, order == HtmlOrder::Ascending ? p + 1 : store.DocCount - p, 7,
                       expected);
-    expected.writeLine("</BODY>");
-    expected.writeLine("</HTML>");
-    ASSERT_TRUE(expected.close());
+    expected.WriteLine("</BODY>");
+    expected.WriteLine("</HTML>");
+    ASSERT_TRUE(expected.Close());
 
     ASSERT_EQ(ui::ExportHtml(store, order, "7", dialogs), ExportOutcome::Written);
     const std::string page = Page();

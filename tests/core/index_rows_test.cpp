@@ -154,11 +154,11 @@ TEST_F(IndexRowTest, WrittenStraightIntoThePageItIsTheSameEntryAsItsString) {
     for (const HtmlOrder order : {HtmlOrder::Ascending, HtmlOrder::Descending}) {
       const std::string pagePath = dir.File("entry.htm");
       platform::LineFileWriter page;
-      ASSERT_TRUE(page.create(pagePath));
-      page.write("before ");
+      ASSERT_TRUE(page.Create(pagePath));
+      page.Write("before ");
       WriteIndexRow(store, 1, order, scale, page);
-      page.write("after");
-      ASSERT_TRUE(page.close());
+      page.Write("after");
+      ASSERT_TRUE(page.Close());
       EXPECT_EQ(testing::ReadFile(pagePath),
                 "before " + FormatIndexRow(store, 1, order, scale) + "\r\nafter");
     }

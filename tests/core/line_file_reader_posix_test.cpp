@@ -31,8 +31,8 @@ TEST(LineFileReaderTest, RefusesAFileWithoutTheRightToRead) {
   WriteFile(locked, "x\r\n");
   ::chmod(locked.c_str(), 0);
   LineFileReader reader;
-  EXPECT_FALSE(reader.open(locked));
-  EXPECT_EQ(reader.error(), EACCES);
+  EXPECT_FALSE(reader.Open(locked));
+  EXPECT_EQ(reader.Error(), EACCES);
 }
 
 TEST(LineFileReaderTest, RefusesWhatIsNoRegularFileWithoutWaitingForIt) {
@@ -56,9 +56,9 @@ TEST(LineFileReaderTest, RefusesWhatIsNoRegularFileWithoutWaitingForIt) {
        {std::string("/dev/zero"), std::string("/dev/null"), fifo, socketPath, link}) {
     SCOPED_TRACE(path);
     LineFileReader reader;
-    EXPECT_FALSE(reader.open(path));
-    EXPECT_EQ(reader.error(), NotRegularFile);
-    EXPECT_TRUE(reader.atEnd());
+    EXPECT_FALSE(reader.Open(path));
+    EXPECT_EQ(reader.Error(), NotRegularFile);
+    EXPECT_TRUE(reader.AtEnd());
   }
   ::close(sock);
   EXPECT_EQ(ui::DescribeError(NotRegularFile),
@@ -71,9 +71,9 @@ TEST(LineFileReaderTest, RegularFileOfUnknownSizeIsReadToItsEnd) {
   ASSERT_EQ(::stat("/proc/self/status", &st), 0);
   ASSERT_EQ(st.st_size, 0);
   LineFileReader reader;
-  ASSERT_TRUE(reader.open("/proc/self/status"));
+  ASSERT_TRUE(reader.Open("/proc/self/status"));
   std::vector<std::string> lines;
-  while (!reader.atEnd()) lines.emplace_back(reader.readLine());
+  while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine());
   ASSERT_GE(lines.size(), 10u);
   EXPECT_TRUE(lines[0].starts_with("Name:")) << lines[0];
 }

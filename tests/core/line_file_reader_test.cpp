@@ -48,12 +48,12 @@ TEST(LineFileReaderTest, SplitsOnEveryKindOfLineEnd) {
 TEST(LineFileReaderTest, ReportsFilesThatCannotBeRead) {
   TempDir dir;
   LineFileReader reader;
-  EXPECT_FALSE(reader.open(dir.File("missing.txt")));
-  EXPECT_EQ(reader.error(), ENOENT);
-  EXPECT_TRUE(reader.atEnd());
+  EXPECT_FALSE(reader.Open(dir.File("missing.txt")));
+  EXPECT_EQ(reader.Error(), ENOENT);
+  EXPECT_TRUE(reader.AtEnd());
 
-  EXPECT_FALSE(reader.open(dir.path().string()));
-  EXPECT_EQ(reader.error(), EISDIR);
+  EXPECT_FALSE(reader.Open(dir.path().string()));
+  EXPECT_EQ(reader.Error(), EISDIR);
 }
 
 // Lines and their character counts by the plain rules, for comparison with
@@ -76,16 +76,16 @@ std::vector<std::pair<std::string, std::int64_t>> SplitByHand(const std::string&
 
 std::vector<std::pair<std::string, std::int64_t>> ReadCounted(LineFileReader& reader) {
   std::vector<std::pair<std::string, std::int64_t>> lines;
-  while (!reader.atEnd()) {
-    std::string line(reader.readLine());
-    lines.emplace_back(std::move(line), reader.lastLineChars());
+  while (!reader.AtEnd()) {
+    std::string line(reader.ReadLine());
+    lines.emplace_back(std::move(line), reader.LastLineChars());
   }
   return lines;
 }
 
 std::vector<std::pair<std::string, std::int64_t>> ReadAllCounted(LineFileReader& reader) {
   std::vector<std::pair<std::string, std::int64_t>> lines;
-  reader.readAllLines([&](std::string_view line, std::int64_t chars) {
+  reader.ReadAllLines([&](std::string_view line, std::int64_t chars) {
     lines.emplace_back(std::string(line), chars);
   });
   return lines;
@@ -110,14 +110,14 @@ TEST(LineFileReaderTest, LargeFileIsSplitAndCountedAcrossBlocks) {
   TempDir dir;
   WriteFile(dir.File("big.log"), bytes);
   LineFileReader reader;
-  ASSERT_TRUE(reader.open(dir.File("big.log")));
+  ASSERT_TRUE(reader.Open(dir.File("big.log")));
   const auto byHand = SplitByHand(bytes);
   EXPECT_TRUE(ReadCounted(reader) == byHand);
-  EXPECT_EQ(reader.error(), 0);
+  EXPECT_EQ(reader.Error(), 0);
 
-  ASSERT_TRUE(reader.open(dir.File("big.log")));
+  ASSERT_TRUE(reader.Open(dir.File("big.log")));
   EXPECT_TRUE(ReadAllCounted(reader) == byHand);
-  EXPECT_TRUE(reader.atEnd());
+  EXPECT_TRUE(reader.AtEnd());
 }
 
 TEST(LineFileReaderTest, EveryPartIsReadLineByLineAndAllAtOnceAlike) {
@@ -138,8 +138,8 @@ TEST(LineFileReaderTest, EveryPartIsReadLineByLineAndAllAtOnceAlike) {
   TempDir dir;
   WriteFile(dir.File("edges.log"), bytes);
   LineFileReader whole;
-  ASSERT_TRUE(whole.open(dir.File("edges.log")));
-  const auto buffer = whole.buffer();
+  ASSERT_TRUE(whole.Open(dir.File("edges.log")));
+  const auto buffer = whole.Buffer();
 
   std::vector<std::size_t> starts = {0};
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -152,11 +152,11 @@ TEST(LineFileReaderTest, EveryPartIsReadLineByLineAndAllAtOnceAlike) {
       const std::size_t end = b + 1 < starts.size() ? starts[b + 1] : bytes.size();
       const auto byHand = SplitByHand(bytes.substr(begin, end - begin));
       LineFileReader reader;
-      reader.openPart(buffer, begin, end);
+      reader.OpenPart(buffer, begin, end);
       EXPECT_TRUE(ReadCounted(reader) == byHand) << begin << "-" << end;
-      reader.openPart(buffer, begin, end);
+      reader.OpenPart(buffer, begin, end);
       EXPECT_TRUE(ReadAllCounted(reader) == byHand) << begin << "-" << end;
-      EXPECT_TRUE(reader.atEnd());
+      EXPECT_TRUE(reader.AtEnd());
     }
   }
 }

@@ -38,19 +38,19 @@ TEST(WindowsLineFileTest, PathsBeyond260CharactersAreReadAndWritten) {
   ASSERT_GT(Wide(log).size(), 300u);
   {
     LineFileWriter writer;
-    ASSERT_TRUE(writer.create(log)) << writer.error();
-    writer.writeLine("first");
-    writer.writeLine("second");
-    ASSERT_TRUE(writer.close()) << writer.error();
+    ASSERT_TRUE(writer.Create(log)) << writer.Error();
+    writer.WriteLine("first");
+    writer.WriteLine("second");
+    ASSERT_TRUE(writer.Close()) << writer.Error();
   }
   EXPECT_EQ(ReadLines(log), (std::vector<std::string>{"first", "second"}));
   // Replaced as well, and the temporary file gone: the folder holds the log
   // alone.
   {
     LineFileWriter writer;
-    ASSERT_TRUE(writer.create(log)) << writer.error();
-    writer.writeLine("third");
-    ASSERT_TRUE(writer.close()) << writer.error();
+    ASSERT_TRUE(writer.Create(log)) << writer.Error();
+    writer.WriteLine("third");
+    ASSERT_TRUE(writer.Close()) << writer.Error();
   }
   EXPECT_EQ(ReadLines(log), std::vector<std::string>{"third"});
   WIN32_FIND_DATAW found{};
@@ -73,10 +73,10 @@ TEST(WindowsLineFileTest, FileHeldWithoutSharingIsRefusedAsNoAccess) {
                                     OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   LineFileReader reader;
-  EXPECT_FALSE(reader.open(path));
-  EXPECT_EQ(reader.error(), EACCES);
+  EXPECT_FALSE(reader.Open(path));
+  EXPECT_EQ(reader.Error(), EACCES);
   ::CloseHandle(held);
-  EXPECT_TRUE(reader.open(path));
+  EXPECT_TRUE(reader.Open(path));
 }
 
 TEST(WindowsLineFileTest, ReadOnlyFileIsNotReplaced) {
@@ -85,10 +85,10 @@ TEST(WindowsLineFileTest, ReadOnlyFileIsNotReplaced) {
   WriteFile(path, "kept");
   ASSERT_TRUE(::SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
   LineFileWriter writer;
-  ASSERT_TRUE(writer.create(path));
-  writer.writeLine("new");
-  EXPECT_FALSE(writer.close());
-  EXPECT_EQ(writer.error(), EACCES);
+  ASSERT_TRUE(writer.Create(path));
+  writer.WriteLine("new");
+  EXPECT_FALSE(writer.Close());
+  EXPECT_EQ(writer.Error(), EACCES);
   EXPECT_EQ(ReadFile(path), "kept");
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.htm"});
   ::SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -99,8 +99,8 @@ TEST(WindowsLineFileTest, TemporaryFileIsNamedAfterItsTargetAndCanBeTakenAwayWhi
   const std::string path = dir.File("page.htm");
   WriteFile(path, "old");
   LineFileWriter writer;
-  ASSERT_TRUE(writer.create(path));
-  writer.writeLine(std::string(3 << 20, 'x'));  // past the buffer: on disk
+  ASSERT_TRUE(writer.Create(path));
+  writer.WriteLine(std::string(3 << 20, 'x'));  // past the buffer: on disk
   std::vector<std::string> names = FolderEntries(dir.path());
   ASSERT_EQ(names.size(), 2u);
   const std::string temp = names[0] == "page.htm" ? names[1] : names[0];
@@ -109,8 +109,8 @@ TEST(WindowsLineFileTest, TemporaryFileIsNamedAfterItsTargetAndCanBeTakenAwayWhi
   // What the Ctrl+C handler does while the writer goes on: the name goes at
   // once, and the writer's end finds nothing to put in place.
   EXPECT_TRUE(::DeleteFileW(Wide(dir.File(temp)).c_str())) << ::GetLastError();
-  writer.writeLine("more");
-  EXPECT_FALSE(writer.close());
+  writer.WriteLine("more");
+  EXPECT_FALSE(writer.Close());
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.htm"});
 }
@@ -148,9 +148,9 @@ TEST(WindowsLineFileTest, LeftoversGoOnlyWhenOldAndTheirProcessIsGone) {
     ::CloseHandle(file);
   }
   LineFileWriter writer;
-  ASSERT_TRUE(writer.create(dir.File("page.htm")));
-  writer.writeLine("new");
-  ASSERT_TRUE(writer.close());
+  ASSERT_TRUE(writer.Create(dir.File("page.htm")));
+  writer.WriteLine("new");
+  ASSERT_TRUE(writer.Close());
   for (const auto& c : cases)
     EXPECT_EQ(testing::FileExists(dir.File(c.name)), !c.removed) << c.name;
   EXPECT_EQ(ReadFile(dir.File("page.htm")), "new\r\n");

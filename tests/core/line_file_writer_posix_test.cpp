@@ -61,13 +61,13 @@ TEST(LineFileWriterTest, TemporaryFileIsPrivateWhileWrittenAndNamedAfterItsTarge
       ::chmod(path.c_str(), 0644);
     }
     LineFileWriter writer;
-    ASSERT_TRUE(writer.create(path));
-    writer.writeLine(std::string(3 << 20, 'x'));  // past the buffer: on disk
+    ASSERT_TRUE(writer.Create(path));
+    writer.WriteLine(std::string(3 << 20, 'x'));  // past the buffer: on disk
     const std::vector<std::string> temps = OthersThan(dir.path(), "page.htm");
     ASSERT_EQ(temps.size(), 1u);
     EXPECT_TRUE(temps[0].starts_with(prefix)) << temps[0];
     EXPECT_EQ(ModeOf(dir.File(temps[0])), 0600u);
-    ASSERT_TRUE(writer.close());
+    ASSERT_TRUE(writer.Close());
     EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.htm"});
   }
 }
@@ -92,11 +92,11 @@ TEST(LineFileWriterTest, FinishedFileGetsTheReplacedFilesRightsOrTheUsualOnes) {
     }
     const mode_t saved = ::umask(c.umask);
     LineFileWriter writer;
-    const bool created = writer.create(path);
-    writer.writeLine("new");
-    const bool closed = writer.close();
+    const bool created = writer.Create(path);
+    writer.WriteLine("new");
+    const bool closed = writer.Close();
     ::umask(saved);
-    ASSERT_TRUE(created && closed) << writer.error();
+    ASSERT_TRUE(created && closed) << writer.Error();
     EXPECT_EQ(ModeOf(path), c.expected);
     EXPECT_EQ(ReadFile(path), "new\r\n");
   }
@@ -110,9 +110,9 @@ TEST(LineFileWriterTest, ReplacedFileKeepsItsOwnerAndGroup) {
   ASSERT_EQ(::chown(path.c_str(), 4242, 4343), 0);
   ::chmod(path.c_str(), 0640);
   LineFileWriter writer;
-  ASSERT_TRUE(writer.create(path));
-  writer.writeLine("new");
-  ASSERT_TRUE(writer.close());
+  ASSERT_TRUE(writer.Create(path));
+  writer.WriteLine("new");
+  ASSERT_TRUE(writer.Close());
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 4242u);
@@ -154,9 +154,9 @@ TEST(LineFileWriterTest, LeftoversOfAKilledRunGoOnlyWhenOldAndTheirProcessIsGone
     }
   }
   LineFileWriter writer;
-  ASSERT_TRUE(writer.create(dir.File("page.htm")));
-  writer.writeLine("new");
-  ASSERT_TRUE(writer.close());
+  ASSERT_TRUE(writer.Create(dir.File("page.htm")));
+  writer.WriteLine("new");
+  ASSERT_TRUE(writer.Close());
   for (const auto& c : cases) EXPECT_EQ(FileExists(dir.File(c.name)), !c.removed) << c.name;
   EXPECT_EQ(ReadFile(dir.File("page.htm")), "new\r\n");
 }
@@ -173,11 +173,11 @@ TEST(LineFileWriterTest, LeftoversOfAKilledRunGoOnlyWhenOldAndTheirProcessIsGone
   for (int i = 0; i < writers; ++i) {
     threads.emplace_back([&, i] {
       LineFileWriter writer;
-      if (!writer.create(dir.File("out" + std::to_string(i) + ".htm"))) ::_exit(3);
-      writer.writeLine(std::string(2 << 20, 'n'));
+      if (!writer.Create(dir.File("out" + std::to_string(i) + ".htm"))) ::_exit(3);
+      writer.WriteLine(std::string(2 << 20, 'n'));
       ++writing;
       for (;;) {
-        writer.writeLine("more");
+        writer.WriteLine("more");
         ::usleep(1000);
       }
     });
@@ -219,10 +219,10 @@ TEST(LineFileWriterSignalTest, SignalIgnoredAtStartStaysIgnored) {
     std::signal(SIGHUP, SIG_IGN);  // as nohup leaves it
     InstallSignalCleanup();
     LineFileWriter writer;
-    if (!writer.create(dir.File("page.htm"))) ::_exit(3);
-    writer.writeLine("kept going");
+    if (!writer.Create(dir.File("page.htm"))) ::_exit(3);
+    writer.WriteLine("kept going");
     ::kill(::getpid(), SIGHUP);
-    ::_exit(writer.close() ? 0 : 4);
+    ::_exit(writer.Close() ? 0 : 4);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -276,10 +276,10 @@ TEST(LineFileWriterTest, AnOutputWhosePathFillsTheSystemsLimitIsWrittenAndLeaves
       ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     }
     LineFileWriter writer;
-    ASSERT_TRUE(writer.create(path)) << std::strerror(writer.error());
-    writer.writeLine(replacing ? "second" : "first");
+    ASSERT_TRUE(writer.Create(path)) << std::strerror(writer.Error());
+    writer.WriteLine(replacing ? "second" : "first");
     EXPECT_EQ(OthersThan(folder, name).size(), 1u);
-    ASSERT_TRUE(writer.close()) << std::strerror(writer.error());
+    ASSERT_TRUE(writer.Close()) << std::strerror(writer.Error());
     EXPECT_EQ(ReadFile(path), replacing ? "second\r\n" : "first\r\n");
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{name});
     if (replacing) {
@@ -288,8 +288,8 @@ TEST(LineFileWriterTest, AnOutputWhosePathFillsTheSystemsLimitIsWrittenAndLeaves
   }
   {
     LineFileWriter given;
-    ASSERT_TRUE(given.create(path));
-    given.writeLine("given up");
+    ASSERT_TRUE(given.Create(path));
+    given.WriteLine("given up");
   }
   EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{name});
   // Ended by a signal while writing.
@@ -299,8 +299,8 @@ TEST(LineFileWriterTest, AnOutputWhosePathFillsTheSystemsLimitIsWrittenAndLeaves
     ::alarm(20);
     InstallSignalCleanup();
     LineFileWriter writer;
-    if (!writer.create(path)) ::_exit(3);
-    writer.writeLine(std::string(3 << 20, 'x'));
+    if (!writer.Create(path)) ::_exit(3);
+    writer.WriteLine(std::string(3 << 20, 'x'));
     ::kill(::getpid(), SIGTERM);
     ::_exit(4);
   }
@@ -318,19 +318,19 @@ TEST(LineFileWriterTest, WriteFailingMidwayLeavesTheOldFileAndNoTrace) {
   LineFileWriter writer;
   const std::string path = dir.File("kept.R");
   WriteFile(path, "old\r\n");
-  ASSERT_TRUE(writer.create(path));
+  ASSERT_TRUE(writer.Create(path));
   struct rlimit saved {};
   ::getrlimit(RLIMIT_FSIZE, &saved);
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = saved;
   small.rlim_cur = 4096;
   ::setrlimit(RLIMIT_FSIZE, &small);
-  for (int i = 0; i < 100000; ++i) writer.writeLine("a line of the new file");
-  const bool closed = writer.close();
+  for (int i = 0; i < 100000; ++i) writer.WriteLine("a line of the new file");
+  const bool closed = writer.Close();
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(closed);
-  EXPECT_EQ(writer.error(), EFBIG);
+  EXPECT_EQ(writer.Error(), EFBIG);
   EXPECT_EQ(ReadFile(path), "old\r\n");
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"kept.R"});
 }
@@ -359,24 +359,24 @@ TEST(LineFileWriterTest, AfterAFailedWriteTheWriterTakesNothingMoreAndCannotOver
   const std::string path = dir.File("page.htm");
   WriteFile(path, "old\r\n");
   LineFileWriter page;
-  ASSERT_TRUE(page.create(path));
+  ASSERT_TRUE(page.Create(path));
   const std::string head(3 << 20, 'h');
   bool closed = true;
   UnderFileSizeLimit(4096, [&] {
-    page.write(head);  // larger than the buffer: written at once, and refused
+    page.Write(head);  // larger than the buffer: written at once, and refused
     LineFileWriter part;
-    ASSERT_TRUE(part.startPart(page, head.size() + 100));
-    part.writeLine("second half");
-    EXPECT_FALSE(page.adopt(part));
-    page.cutBackTo(head.size());
-    EXPECT_EQ(page.room(16), nullptr);
-    for (int i = 0; i < 200'000; ++i) page.writeLine("a section line that goes nowhere");
-    page.writeLasting(head);
-    EXPECT_EQ(page.room(1), nullptr);
-    closed = page.close();
+    ASSERT_TRUE(part.StartPart(page, head.size() + 100));
+    part.WriteLine("second half");
+    EXPECT_FALSE(page.Adopt(part));
+    page.CutBackTo(head.size());
+    EXPECT_EQ(page.Room(16), nullptr);
+    for (int i = 0; i < 200'000; ++i) page.WriteLine("a section line that goes nowhere");
+    page.WriteLasting(head);
+    EXPECT_EQ(page.Room(1), nullptr);
+    closed = page.Close();
   });
   EXPECT_FALSE(closed);
-  EXPECT_EQ(page.error(), EFBIG);
+  EXPECT_EQ(page.Error(), EFBIG);
   EXPECT_EQ(ReadFile(path), "old\r\n");
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.htm"});
 }
@@ -426,9 +426,9 @@ TEST(LineFileWriterTest, ReplacedFileKeepsItsAcl) {
   if (!SetAcl(path, acl)) GTEST_SKIP() << "the temporary folder's file system has no ACLs";
   const std::string before = AclText(path);
   LineFileWriter writer;
-  ASSERT_TRUE(writer.create(path));
-  writer.writeLine("new");
-  ASSERT_TRUE(writer.close()) << writer.error();
+  ASSERT_TRUE(writer.Create(path));
+  writer.WriteLine("new");
+  ASSERT_TRUE(writer.Close()) << writer.Error();
   EXPECT_EQ(AclText(path), before);
   EXPECT_EQ(ModeOf(path), 0644u);
   EXPECT_EQ(ReadFile(path), "new\r\n");
@@ -482,14 +482,14 @@ TEST(LineFileWriterTest, ANewPageGetsWhatItsFolderGivesNewFilesAReplacedOneWhatI
     const mode_t saved = ::umask(c.umask);
     const auto usual = RightsOfANewFile(folder);
     LineFileWriter writer;
-    const bool created = writer.create(path);
-    writer.writeLine(std::string(3 << 20, 'x'));  // past the buffer: on disk
+    const bool created = writer.Create(path);
+    writer.WriteLine(std::string(3 << 20, 'x'));  // past the buffer: on disk
     const std::vector<std::string> temps = OthersThan(dir.path(), "page.htm");
     // The named user's entry is there, masked to nothing.
     const mode_t tempMode = temps.size() == 1 ? ModeOf(dir.File(temps[0])) : 0;
-    const bool closed = writer.close();
+    const bool closed = writer.Close();
     ::umask(saved);
-    ASSERT_TRUE(created && closed) << writer.error();
+    ASSERT_TRUE(created && closed) << writer.Error();
     ASSERT_EQ(temps.size(), 1u);
     EXPECT_EQ(tempMode, 0600u) << std::oct << tempMode;
     EXPECT_EQ(ModeOf(path), c.expected) << std::oct << ModeOf(path);
@@ -563,9 +563,9 @@ TEST(LineFileWriterTest, WhereOwnerOrGroupCannotBeKeptNoOneGainsAccess) {
       GTEST_SKIP() << "the temporary folder's file system has no ACLs";
     const int status = AsNobody([&] {
       LineFileWriter writer;
-      if (!writer.create(path)) return 10;
-      writer.writeLine("new");
-      return writer.close() ? 0 : 20 + writer.error() % 50;
+      if (!writer.Create(path)) return 10;
+      writer.WriteLine("new");
+      return writer.Close() ? 0 : 20 + writer.Error() % 50;
     });
     ASSERT_EQ(status, 0);
     struct stat st {};

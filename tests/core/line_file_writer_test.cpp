@@ -37,9 +37,9 @@ TEST(LineFileRoundTripTest, EveryByteComesBackUnchanged) {
   TempDir dir;
   WriteFile(dir.File("in.txt"), input);
   LineFileWriter writer;
-  ASSERT_TRUE(writer.create(dir.File("out.txt")));
-  for (const auto& line : ReadLines(dir.File("in.txt"))) writer.writeLine(line);
-  ASSERT_TRUE(writer.close());
+  ASSERT_TRUE(writer.Create(dir.File("out.txt")));
+  for (const auto& line : ReadLines(dir.File("in.txt"))) writer.WriteLine(line);
+  ASSERT_TRUE(writer.Close());
   EXPECT_EQ(ReadFile(dir.File("out.txt")), input);
 }
 
@@ -48,14 +48,14 @@ TEST(LineFileWriterTest, WritesLinesWithCrLfAndReplacesTheOldFile) {
   const std::string path = dir.File("page.htm");
   WriteFile(path, "old content that is longer than the new one\r\n");
   LineFileWriter writer;
-  ASSERT_TRUE(writer.create(path));
-  writer.writeLine("one");
-  writer.write("two");
-  writer.write("+");
-  writer.endLine();
-  writer.writeLine("");
-  writer.writeLine("in\r\nside");
-  ASSERT_TRUE(writer.close());
+  ASSERT_TRUE(writer.Create(path));
+  writer.WriteLine("one");
+  writer.Write("two");
+  writer.Write("+");
+  writer.EndLine();
+  writer.WriteLine("");
+  writer.WriteLine("in\r\nside");
+  ASSERT_TRUE(writer.Close());
   EXPECT_EQ(ReadFile(path), "one\r\ntwo+\r\n\r\nin\r\nside\r\n");
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.htm"});
 }
@@ -66,14 +66,14 @@ TEST(LineFileWriterTest, LargeOutputPassesThroughTheBuffer) {
   const std::string big(3 << 20, 'z');
   std::string expected;
   LineFileWriter writer;
-  ASSERT_TRUE(writer.create(path));
+  ASSERT_TRUE(writer.Create(path));
   for (int i = 0; i < 5000; ++i) {
-    writer.writeLine("line " + std::to_string(i));
+    writer.WriteLine("line " + std::to_string(i));
     expected += "line " + std::to_string(i) + "\r\n";
   }
-  writer.writeLine(big);
+  writer.WriteLine(big);
   expected += big + "\r\n";
-  ASSERT_TRUE(writer.close());
+  ASSERT_TRUE(writer.Close());
   EXPECT_TRUE(ReadFile(path) == expected);
 }
 
@@ -82,15 +82,15 @@ TEST(LineFileWriterTest, FailureLeavesTheOldFileAndNoTrace) {
   // A folder where the file should go: the rename at the end fails.
   std::filesystem::create_directory(dir.path() / "page.htm");
   LineFileWriter writer;
-  ASSERT_TRUE(writer.create(dir.File("page.htm")));
-  writer.writeLine("text");
-  EXPECT_FALSE(writer.close());
-  EXPECT_EQ(writer.error(), EISDIR);
+  ASSERT_TRUE(writer.Create(dir.File("page.htm")));
+  writer.WriteLine("text");
+  EXPECT_FALSE(writer.Close());
+  EXPECT_EQ(writer.Error(), EISDIR);
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.htm"});
 
   // A folder that does not exist: nothing can be created.
-  EXPECT_FALSE(writer.create(dir.File("absent/page.htm")));
-  EXPECT_EQ(writer.error(), ENOENT);
+  EXPECT_FALSE(writer.Create(dir.File("absent/page.htm")));
+  EXPECT_EQ(writer.Error(), ENOENT);
 
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.htm"});
 }
@@ -101,8 +101,8 @@ TEST(LineFileWriterTest, AbandonedWriterLeavesNothing) {
   WriteFile(path, "old");
   {
     LineFileWriter writer;
-    ASSERT_TRUE(writer.create(path));
-    writer.writeLine("half a page");
+    ASSERT_TRUE(writer.Create(path));
+    writer.WriteLine("half a page");
   }
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.htm"});
@@ -125,14 +125,14 @@ TEST(LineFileWriterTest, AnOutputWithTheLongestNameTheSystemTakesIsReplaced) {
   start.append(name, 0, 3 * 60);
   for (const std::string page : {"first\r\n", "second\r\n"}) {
     LineFileWriter writer;
-    ASSERT_TRUE(writer.create(path)) << writer.error();
-    writer.write(page);
+    ASSERT_TRUE(writer.Create(path)) << writer.Error();
+    writer.Write(page);
     const std::vector<std::string> entries = FolderEntries(dir.path());
     ASSERT_EQ(entries.size(), 2u);
     const std::string& temp = entries[0] == name ? entries[1] : entries[0];
     EXPECT_TRUE(temp.starts_with(start)) << temp;
     EXPECT_NE(temp.find(".tesvon-"), std::string::npos) << temp;
-    ASSERT_TRUE(writer.close()) << writer.error();
+    ASSERT_TRUE(writer.Close()) << writer.Error();
     EXPECT_EQ(ReadFile(path), page);
     EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{name});
   }
@@ -163,21 +163,21 @@ TEST(LineFileWriterTest, APartWrittenAtOnceOnAnotherThreadLandsInItsPlace) {
   const std::string first = Stretch('f', 3'000'001);
   const std::string second = Stretch('s', 2'500'003);
   LineFileWriter whole;
-  ASSERT_TRUE(whole.create(dir.File("out.txt")));
-  whole.write(head);
+  ASSERT_TRUE(whole.Create(dir.File("out.txt")));
+  whole.Write(head);
   LineFileWriter part;
-  ASSERT_TRUE(part.startPart(whole, head.size() + first.size()));
+  ASSERT_TRUE(part.StartPart(whole, head.size() + first.size()));
   // Small writes on both sides, so that both buffers fill and flush often.
   std::thread other([&] {
-    for (std::size_t i = 0; i < second.size(); i += 777) part.write(second.substr(i, 777));
+    for (std::size_t i = 0; i < second.size(); i += 777) part.Write(second.substr(i, 777));
   });
-  for (std::size_t i = 0; i < first.size(); i += 1000) whole.write(first.substr(i, 1000));
+  for (std::size_t i = 0; i < first.size(); i += 1000) whole.Write(first.substr(i, 1000));
   other.join();
-  EXPECT_EQ(whole.size(), head.size() + first.size());
-  ASSERT_TRUE(whole.adopt(part));
-  EXPECT_EQ(whole.size(), head.size() + first.size() + second.size());
-  whole.writeLine("end");
-  ASSERT_TRUE(whole.close());
+  EXPECT_EQ(whole.Size(), head.size() + first.size());
+  ASSERT_TRUE(whole.Adopt(part));
+  EXPECT_EQ(whole.Size(), head.size() + first.size() + second.size());
+  whole.WriteLine("end");
+  ASSERT_TRUE(whole.Close());
   EXPECT_TRUE(ReadFile(dir.File("out.txt")) == head + first + second + "end\r\n");
   // The part had no file of its own.
   EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"out.txt"}));
@@ -192,40 +192,40 @@ TEST(LineFileWriterTest, LastingBytesLandInOrderAmongCopiedOnes) {
   std::mt19937 random(7);
   TempDir dir;
   LineFileWriter writer;
-  ASSERT_TRUE(writer.create(dir.File("out.R")));
+  ASSERT_TRUE(writer.Create(dir.File("out.R")));
   std::string expected;
   for (int i = 0; i < 2500; ++i) {
     const std::size_t size = i % 100 == 99 ? sizes[6] : sizes[random() % 6];
     const std::size_t at = random() % (source.size() - size + 1);
-    writer.writeLasting(std::string_view(source).substr(at, size));
+    writer.WriteLasting(std::string_view(source).substr(at, size));
     expected += source.substr(at, size);
     if (random() % 3 == 0) {
-      writer.endLine();
+      writer.EndLine();
       expected += "\r\n";
     }
     if (random() % 5 == 0) {
-      writer.write(std::to_string(i));
+      writer.Write(std::to_string(i));
       expected += std::to_string(i);
     }
-    ASSERT_EQ(writer.size(), expected.size()) << i;
+    ASSERT_EQ(writer.Size(), expected.size()) << i;
   }
-  ASSERT_TRUE(writer.close());
+  ASSERT_TRUE(writer.Close());
   EXPECT_TRUE(ReadFile(dir.File("out.R")) == expected);
 
   // In a part, and cut back into what is still waiting.
   LineFileWriter whole;
-  ASSERT_TRUE(whole.create(dir.File("out.htm")));
-  whole.write("head");
-  whole.writeLasting(std::string_view(source).substr(0, 10'000));
+  ASSERT_TRUE(whole.Create(dir.File("out.htm")));
+  whole.Write("head");
+  whole.WriteLasting(std::string_view(source).substr(0, 10'000));
   LineFileWriter part;
-  ASSERT_TRUE(part.startPart(whole, 4 + 10'000));
-  part.writeLasting(std::string_view(source).substr(20'000, 9'000));
-  part.write("|");
-  ASSERT_TRUE(whole.adopt(part));
-  whole.writeLasting(std::string_view(source).substr(40'000, 8'000));
-  whole.cutBackTo(4 + 10'000 + 9'001 + 100);
-  whole.write("end");
-  ASSERT_TRUE(whole.close());
+  ASSERT_TRUE(part.StartPart(whole, 4 + 10'000));
+  part.WriteLasting(std::string_view(source).substr(20'000, 9'000));
+  part.Write("|");
+  ASSERT_TRUE(whole.Adopt(part));
+  whole.WriteLasting(std::string_view(source).substr(40'000, 8'000));
+  whole.CutBackTo(4 + 10'000 + 9'001 + 100);
+  whole.Write("end");
+  ASSERT_TRUE(whole.Close());
   EXPECT_TRUE(ReadFile(dir.File("out.htm")) == "head" + source.substr(0, 10'000) +
                                                    source.substr(20'000, 9'000) + "|" +
                                                    source.substr(40'000, 100) + "end");
@@ -239,23 +239,23 @@ TEST(LineFileWriterTest, APartOutOfPlaceIsRefusedAndLeavesNothingBehind) {
        {std::uint64_t{5}, std::uint64_t{6}, std::uint64_t{8}, std::uint64_t{100}}) {
     SCOPED_TRACE(offset);
     LineFileWriter whole;
-    ASSERT_TRUE(whole.create(path));
-    whole.write("abcd");
+    ASSERT_TRUE(whole.Create(path));
+    whole.Write("abcd");
     LineFileWriter part;
-    ASSERT_TRUE(part.startPart(whole, offset));
-    part.write(Stretch('p', 2'000'000));
-    whole.write("efg");
-    EXPECT_FALSE(whole.adopt(part));
+    ASSERT_TRUE(part.StartPart(whole, offset));
+    part.Write(Stretch('p', 2'000'000));
+    whole.Write("efg");
+    EXPECT_FALSE(whole.Adopt(part));
     // Written again from the start of the part's stretch, as a page does.
-    whole.cutBackTo(4);
-    whole.write("xy");
-    ASSERT_TRUE(whole.close());
+    whole.CutBackTo(4);
+    whole.Write("xy");
+    ASSERT_TRUE(whole.Close());
     EXPECT_EQ(ReadFile(path), "abcdxy");
   }
   // A part of no open file is refused.
   LineFileWriter closed;
   LineFileWriter part;
-  EXPECT_FALSE(part.startPart(closed, 0));
+  EXPECT_FALSE(part.StartPart(closed, 0));
 }
 
 }  // namespace

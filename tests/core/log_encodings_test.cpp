@@ -104,7 +104,7 @@ TEST(LogEncodingTest, ReadInTheFirstEncodingThatHoldsADocument) {
     ASSERT_TRUE(loaded.ok) << loaded.message;
     EXPECT_EQ(loaded.store.LogEncoding, row.encoding);
     EXPECT_EQ(loaded.store.DocCount, row.documents);
-    EXPECT_EQ(loaded.store.LogLines.encoding(), row.encoding);
+    EXPECT_EQ(loaded.store.LogLines.TextEncoding(), row.encoding);
   }
 }
 
@@ -206,9 +206,9 @@ TEST(LogEncodingTest, ALargeLogReadInHalvesGivesTheStoreOfOneReading) {
     EXPECT_EQ(loaded.store.LogLines(1), platform::Utf8ToEncoding(lines[0], encoding));
     // The same bytes read in one part, in the encoding the loader chose.
     platform::LineFileReader reader;
-    ASSERT_TRUE(reader.open(dir.File("forum.log")));
+    ASSERT_TRUE(reader.Open(dir.File("forum.log")));
     LogStore one;
-    IndexLines(one, reader.buffer(), 0, encoding);
+    IndexLines(one, reader.Buffer(), 0, encoding);
     for (std::int64_t k = 0; k <= one.DocCount; ++k) {
       ASSERT_EQ(loaded.store.DocStart[k], one.DocStart[k]) << k;
       ASSERT_EQ(loaded.store.DocCharCount[k], one.DocCharCount[k]) << k;
@@ -366,9 +366,9 @@ TEST(PageTitleTest, ThePathIsWrittenInThePagesEncoding) {
     store.SourcePath = path;
     store.LogEncoding = row.encoding;
     platform::LineFileWriter page;
-    ASSERT_TRUE(page.create(dir.File("head.htm")));
+    ASSERT_TRUE(page.Create(dir.File("head.htm")));
     exporting::WriteHtmlHead(store, page);
-    ASSERT_TRUE(page.close());
+    ASSERT_TRUE(page.Close());
     const std::string head = ReadFile(dir.File("head.htm"));
     EXPECT_NE(head.find("\r\n<TITLE>" + row.title + "</TITLE>\r\n"), std::string::npos) << head;
   }

@@ -374,10 +374,10 @@ TEST(IndexLinesTest, EveryLineKnowsItsCharacterCount) {
     const std::string path = dir.File("log.txt");
     WriteFile(path, bytes);
     platform::LineFileReader reader;
-    ASSERT_TRUE(reader.open(path));
+    ASSERT_TRUE(reader.Open(path));
     for (const std::size_t split : {std::size_t{0}, bytes.size() / 2}) {
       LogStore store;
-      IndexLines(store, reader.buffer(), split);
+      IndexLines(store, reader.Buffer(), split);
       ASSERT_GT(store.LineTotal, 2);
       EXPECT_EQ(store.LogLines.Chars(0), 0);
       EXPECT_EQ(store.LogLines.Chars(store.LineTotal + 1), 0);
@@ -416,9 +416,9 @@ TEST(IndexLinesTest, EveryPlaceThePartsMeetGivesTheSameStore) {
     const std::string path = dir.File("log.txt");
     WriteFile(path, bytes);
     platform::LineFileReader reader;
-    ASSERT_TRUE(reader.open(path));
-    const auto buffer = reader.buffer();
-    reader.close();
+    ASSERT_TRUE(reader.Open(path));
+    const auto buffer = reader.Buffer();
+    reader.Close();
 
     LogStore whole;
     IndexLines(whole, buffer, 0);
@@ -451,9 +451,9 @@ std::string LargeLog(std::size_t size) {
 // the paths of `loaded`.
 Snapshot OnePass(const std::string& path, const LogStore& loaded) {
   platform::LineFileReader reader;
-  EXPECT_TRUE(reader.open(path));
+  EXPECT_TRUE(reader.Open(path));
   LogStore whole;
-  IndexLines(whole, reader.buffer(), 0);
+  IndexLines(whole, reader.Buffer(), 0);
   whole.SourcePath = loaded.SourcePath;
   whole.ReadPath = loaded.ReadPath;
   EXPECT_GT(whole.DocCount, 1000);
@@ -631,11 +631,11 @@ TEST_F(LoadLogTest, TalliesHoldAcrossLongStretchesBetweenHeaders) {
 
   WriteFile(dir.File("log.txt"), bytes);
   platform::LineFileReader reader;
-  ASSERT_TRUE(reader.open(dir.File("log.txt")));
+  ASSERT_TRUE(reader.Open(dir.File("log.txt")));
   for (const std::size_t split : {std::size_t{0}, bytes.size() / 3, bytes.size() / 2}) {
     SCOPED_TRACE(split);
     LogStore parts;
-    IndexLines(parts, reader.buffer(), split);
+    IndexLines(parts, reader.Buffer(), split);
     const Snapshot s = Snap(parts);
     EXPECT_EQ(s.docCount, 6);
     EXPECT_EQ(s.lineCount, lineCount);
@@ -659,16 +659,16 @@ TEST(IndexLinesTest, PartsOfManyLinesJoinWherePartsMeetInATableBlock) {
   TempDir dir;
   WriteFile(dir.File("log.txt"), bytes);
   platform::LineFileReader reader;
-  ASSERT_TRUE(reader.open(dir.File("log.txt")));
+  ASSERT_TRUE(reader.Open(dir.File("log.txt")));
   LogStore whole;
-  IndexLines(whole, reader.buffer(), 0);
+  IndexLines(whole, reader.Buffer(), 0);
   const Snapshot want = Snap(whole);
   ASSERT_EQ(whole.LineTotal, kLines);
   // The first part ends after this many lines.
   for (const int firstLines : {1, kBlock - 1, kBlock, kBlock + 1, 2 * kBlock + 3, kLines - 1}) {
     SCOPED_TRACE(firstLines);
     LogStore parts;
-    IndexLines(parts, reader.buffer(), starts[static_cast<std::size_t>(firstLines)] - 1);
+    IndexLines(parts, reader.Buffer(), starts[static_cast<std::size_t>(firstLines)] - 1);
     EXPECT_EQ(Snap(parts), want);
   }
 }
@@ -688,11 +688,11 @@ TEST_F(LoadLogTest, ALargeLogReadInTwoPartsLoadsAsInOne) {
   Load(bytes);
   const std::string path = dir.File("log.txt");
   platform::LineFileReader reader;
-  ASSERT_TRUE(reader.open(path));
+  ASSERT_TRUE(reader.Open(path));
   LogStore single;
   single.SourcePath = path;
   single.ReadPath = path;
-  IndexLines(single, reader.buffer(), 0);
+  IndexLines(single, reader.Buffer(), 0);
   EXPECT_EQ(Snap(store), Snap(single));
   EXPECT_GT(store.DocCount, 5000);
 }

@@ -41,7 +41,7 @@ TEST(MessagesTest, CodePage932ConstantsAreTheirTextsConverted) {
 TEST(MessagesTest, HelpTextHoldsTheFormsCaptionsAndThePagesWidthRange) {
   const std::string help = HelpText("man tesvon");
   int named = 0;
-  for (const Control& control : form_tables::kControls) {
+  for (const Control& control : form_tables::Controls) {
     if (control.kind == ControlKind::TextBox) continue;
     SCOPED_TRACE(std::string(control.name));
     EXPECT_NE(help.find(control.caption), std::string::npos) << control.caption;

@@ -3,8 +3,9 @@
 # the program's code (every folder but tests/) breaks the naming rule of
 # HACKING.md, as the top .clang-tidy states it, and prints each offending
 # name with its place. The build tree's compile_commands.json says how each
-# file is compiled; files for Windows only are not in a native build's and
-# are held to the rule by review.
+# file is compiled, so a native tree holds the files for Linux to the rule and
+# the Windows cross-build's tree those for Windows (win32/, *_windows.cpp and
+# the _WIN32 branches).
 set -uo pipefail
 root=${1:?usage: check_names.sh <source root> <build tree> [clang-tidy]}
 build=${2:?usage: check_names.sh <source root> <build tree> [clang-tidy]}
@@ -21,9 +22,21 @@ if [ ${#files[@]} -eq 0 ]; then
   exit 2
 fi
 
+# A cross-compiler's files are read as that compiler's target sees them, with
+# its own C++ library: clang finds neither by itself.
+extra=()
+compiler=$(sed -n 's/^ *"command": "\([^ ]*\) .*/\1/p' "$build/compile_commands.json" | head -n 1)
+if [ -n "$compiler" ] && [[ $compiler == *mingw32* ]]; then
+  extra+=("--extra-arg=--target=$("$compiler" -dumpmachine)")
+  while read -r dir; do
+    extra+=("--extra-arg=-isystem$dir")
+  done < <("$compiler" -xc++ -E -v - </dev/null 2>&1 |
+    sed -n '/#include <...> search starts here:/,/End of search list./{s/^ \(\/.*\/c++.*\)/\1/p}')
+fi
+
 # Two at a time: the machines that run the tests have two cores.
 printf '%s\0' "${files[@]}" |
-  xargs -0 -n 8 -P 2 "$tool" --quiet -p "$build" 2>/dev/null >"$build/names-check.txt"
+  xargs -0 -n 8 -P 2 "$tool" --quiet -p "$build" "${extra[@]}" 2>/dev/null >"$build/names-check.txt"
 status=$?
 if grep -q 'readability-identifier-naming' "$build/names-check.txt"; then
   grep -A2 'readability-identifier-naming' "$build/names-check.txt" >&2
