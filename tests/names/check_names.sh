@@ -39,7 +39,9 @@ printf '%s\0' "${files[@]}" |
   xargs -0 -n 8 -P 2 "$tool" --quiet -p "$build" "${extra[@]}" 2>/dev/null >"$build/names-check.txt"
 status=$?
 if grep -q 'readability-identifier-naming' "$build/names-check.txt"; then
-  grep -A2 'readability-identifier-naming' "$build/names-check.txt" >&2
+  # A header's name is told once, however many files include it.
+  grep -A2 'readability-identifier-naming' "$build/names-check.txt" |
+    awk '/readability-identifier-naming/ { shown = !seen[$0]++ } shown && !/^--$/' >&2
   echo "names break the rule in HACKING.md (\"Names\"); see the lines above" >&2
   exit 1
 fi
