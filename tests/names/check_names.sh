@@ -22,9 +22,12 @@ if [ ${#files[@]} -eq 0 ]; then
   exit 2
 fi
 
+# The compiler's own warnings are the build's business, not this check's;
+# without -w, a flag only GCC knows (as the sanitizer builds give) would stop
+# clang.
+extra=(--extra-arg=-w)
 # A cross-compiler's files are read as that compiler's target sees them, with
 # its own C++ library: clang finds neither by itself.
-extra=()
 compiler=$(sed -n 's/^ *"command": "\([^ ]*\) .*/\1/p' "$build/compile_commands.json" | head -n 1)
 if [ -n "$compiler" ] && [[ $compiler == *mingw32* ]]; then
   extra+=("--extra-arg=--target=$("$compiler" -dumpmachine)")
