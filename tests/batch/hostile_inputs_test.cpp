@@ -3,16 +3,19 @@
 // never changes an output file that was already there.
 
 #include <acl/libacl.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include <filesystem>
@@ -573,29 +576,56 @@ std::string LargeLog() {
   return bytes;
 }
 
-// The temporary file of `target` in `folder`, or "" when there is none.
-std::string TemporaryOf(const std::string& folder, const std::string& target) {
-  const std::string prefix = "." + target + ".tesvon-";
-  for (const std::string& name : Entries(folder))
-    if (name.starts_with(prefix)) return folder + "/" + name;
-  return {};
+// True when the tool holds a file whose name starts with `prefix` open. It
+// reads the tool's descriptors with the system's calls into buffers on the
+// stack: while the tool takes fresh memory for a large page, the system can
+// keep a process that needs fresh memory of its own (as every allocation under
+// AddressSanitizer does) waiting for longer than the page takes.
+bool HoldsFileStartingWith(pid_t tool, const std::string& prefix) {
+  char folder[64];
+  std::snprintf(folder, sizeof folder, "/proc/%d/fd", static_cast<int>(tool));
+  const int descriptors = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptors < 0) return false;
+  bool held = false;
+  alignas(8) char entries[4096];
+  long got = 0;
+  while (!held && (got = ::syscall(SYS_getdents64, descriptors, entries, sizeof entries)) > 0) {
+    for (long at = 0; !held && at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      at += entry->d_reclen;
+      char link[4096];
+      const ssize_t length = ::readlinkat(descriptors, entry->d_name, link, sizeof link - 1);
+      if (length <= 0) continue;
+      link[length] = '\0';
+      const char* name = std::strrchr(link, '/');
+      held = name != nullptr && std::strncmp(name + 1, prefix.c_str(), prefix.size()) == 0;
+    }
+  }
+  ::close(descriptors);
+  return held;
 }
 
-// Waits until the tool writes `target`'s temporary file and that file has
-// grown (the first block is on disk), then stops the tool there. Returns the
-// temporary file's path, or "" when the tool ended or 60 s passed first.
+// Waits until the tool holds `target`'s temporary file open, then stops it
+// there. Returns the temporary file's path, or "" when the tool ended, had
+// finished the page by the time it stopped, or 60 s passed first. The tool
+// must run with RunOptions::lowPriority: its two threads can otherwise keep a
+// machine of two cores from this loop for the tenth of a second a page of 40 MB
+// takes.
 std::string StopWhileWriting(RunningProgram& tool, const std::string& folder,
                              const std::string& target) {
+  const std::string prefix = "." + target + ".tesvon-";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (tool.Running() && std::chrono::steady_clock::now() < deadline) {
-    const std::string temporary = TemporaryOf(folder, target);
-    struct stat st {};
-    if (!temporary.empty() && ::stat(temporary.c_str(), &st) == 0 && st.st_size > 0) {
+    if (HoldsFileStartingWith(tool.pid(), prefix)) {
       ::kill(tool.pid(), SIGSTOP);
       int status = 0;
       ::waitpid(tool.pid(), &status, WUNTRACED);
-      // Stopped: if the file is still there, the page is not finished yet.
-      if (WIFSTOPPED(status) && FileExists(temporary)) return temporary;
+      if (!WIFSTOPPED(status)) return {};
+      // Stopped: if the file is still held, the page is not finished yet.
+      if (HoldsFileStartingWith(tool.pid(), prefix))
+        for (const std::string& name : Entries(folder))
+          if (name.starts_with(prefix)) return folder + "/" + name;
+      ::kill(tool.pid(), SIGCONT);
       return {};
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -617,7 +647,9 @@ TEST(HostileInputs, SignalWhileAPageIsWritten_EndsWithItOldPageKeptNoTemporaryFi
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
     SCOPED_TRACE(::strsignal(signal));
     WriteFile(path + ".htm", earlierPage);
-    const auto tool = StartBatch({"--asc", "input.log"}, folder);
+    RunOptions watched;
+    watched.lowPriority = true;
+    const auto tool = StartBatch({"--asc", "input.log"}, folder, watched);
     const std::string temporary = StopWhileWriting(*tool, folder, "input.log.htm");
     ASSERT_FALSE(temporary.empty()) << "the page was finished before it could be stopped";
     // Delivered as soon as the tool goes on, in the middle of the page.
@@ -701,8 +733,10 @@ TEST(HostileInputs, StandardOutputOrErrorClosed_NoOutputFileTakesItsPlace) {
     // On the descriptor itself, which the run above shows only when a line
     // happens to land in a file: while a page is written, the closed one
     // is the null device and the other still the pipe it was given.
+    options.lowPriority = true;
     const auto tool = StartBatch({"--asc", "large.log"}, largeFolder, options);
-    ASSERT_FALSE(StopWhileWriting(*tool, largeFolder, "large.log.htm").empty());
+    ASSERT_FALSE(StopWhileWriting(*tool, largeFolder, "large.log.htm").empty())
+        << "the page was finished before it could be stopped";
     const std::string descriptors = "/proc/" + std::to_string(tool->pid()) + "/fd/";
     EXPECT_EQ(fs::read_symlink(descriptors + (closeOut ? "1" : "2")), "/dev/null");
     EXPECT_THAT(fs::read_symlink(descriptors + (closeOut ? "2" : "1")).string(),
@@ -754,7 +788,9 @@ TEST(HostileInputs, PrivatePageReplaced_NeverReadableByOthersAndPrivateAfterward
       if (IsTemporary(name)) ++temporariesSeen;
     }
   };
-  const auto tool = StartBatch({"--asc", "input.log"}, folder);
+  RunOptions watched;
+  watched.lowPriority = true;
+  const auto tool = StartBatch({"--asc", "input.log"}, folder, watched);
   checkFolder();
   const std::string temporary = StopWhileWriting(*tool, folder, "input.log.htm");
   ASSERT_FALSE(temporary.empty()) << "the page was finished before it could be stopped";

@@ -175,6 +175,7 @@ std::unique_ptr<RunningProgram> StartProgram(const std::string& program,
       limit.rlim_cur = options.addressSpace;
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
     }
+    if (options.lowPriority && ::setpriority(PRIO_PROCESS, 0, 19) != 0) ::_exit(127);
     // No core file from a signal that dumps one (SIGXFSZ): the tests look
     // at the folders the program ran in.
     const rlimit noCore{0, 0};

@@ -56,6 +56,10 @@ struct RunOptions {
   // file and folder, so that a folder's mode shuts it out even when the
   // tests run as root.
   bool boundByModes = false;
+  // The program runs at the lowest priority (nice 19), so that a test that
+  // watches it work gets a processor the moment it asks for one, even when
+  // the program's threads keep every core busy.
+  bool lowPriority = false;
 };
 
 // A program started by StartProgram, until Wait() has collected it.
