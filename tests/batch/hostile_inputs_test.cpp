@@ -607,10 +607,10 @@ bool HoldsFileStartingWith(pid_t tool, const std::string& prefix) {
 
 // Waits until the tool holds `target`'s temporary file open, then stops it
 // there. Returns the temporary file's path, or "" when the tool ended, had
-// finished the page by the time it stopped, or 60 s passed first. The tool
-// must run with RunOptions::lowPriority: its two threads can otherwise keep a
-// machine of two cores from this loop for the tenth of a second a page of 40 MB
-// takes.
+// finished the page by the time it stopped, or 60 s passed first. The tests
+// run the tool with RunOptions::lowPriority, so that on a machine of two cores
+// its two threads never stand between this loop and a processor for the tenth
+// of a second a page of 40 MB takes.
 std::string StopWhileWriting(RunningProgram& tool, const std::string& folder,
                              const std::string& target) {
   const std::string prefix = "." + target + ".tesvon-";
