@@ -68,8 +68,16 @@ LangString ProgramsSection ${LANG_JAPANESE} "プログラム (必須)"
 LangString ProgramsSection ${LANG_ENGLISH} "The programs (required)"
 LangString PathSection ${LANG_JAPANESE} "tesvon-batch.exe をどのフォルダーからでも使えるようにする (PATH に追加)"
 LangString PathSection ${LANG_ENGLISH} "Run tesvon-batch.exe from any folder (add it to PATH)"
-LangString PathTooLong ${LANG_JAPANESE} "PATH が長すぎるため変更しませんでした。"
-LangString PathTooLong ${LANG_ENGLISH} "PATH was left unchanged: it is too long to be edited safely."
+LangString PathAdded ${LANG_JAPANESE} "PATH にインストール先のフォルダーを追加しました。"
+LangString PathAdded ${LANG_ENGLISH} "The install folder was added to PATH."
+LangString PathHadIt ${LANG_JAPANESE} "PATH にはインストール先のフォルダーが既にあるため変更しませんでした。"
+LangString PathHadIt ${LANG_ENGLISH} "PATH was left unchanged: it already holds the install folder."
+LangString PathNotWhole ${LANG_JAPANESE} "PATH を読み書きできなかったため変更しませんでした。"
+LangString PathNotWhole ${LANG_ENGLISH} "PATH was left unchanged: it could not be read or written whole."
+LangString PathTooLong ${LANG_JAPANESE} "PATH が長すぎるため変更しませんでした。tesvon-batch.exe はインストール先のフォルダーから実行してください。"
+LangString PathTooLong ${LANG_ENGLISH} "PATH was left unchanged: it is too long to take another folder. Run tesvon-batch.exe from the install folder."
+LangString PathLeft ${LANG_JAPANESE} "PATH を読み書きできなかったため、インストール先のフォルダーを PATH から削除できませんでした。"
+LangString PathLeft ${LANG_ENGLISH} "The install folder could not be taken out of PATH: PATH could not be read or written whole."
 
 Function .onInit
   ${IfNot} ${RunningX64}
@@ -85,67 +93,45 @@ Function un.onInit
   SetShellVarContext all
 FunctionEnd
 
-; The PATH as a list of folders, in $R0, without one entry, $R1 (Windows
-; compares them without case): the list left, every other entry and every
-; ";" kept as they were, in $R2; in $R3 1 when the entry was there (only its
-; first occurrence goes), else 0.
-!macro PathWithout UN
-Function ${UN}PathWithout
-  StrCpy $R2 ""
-  StrCpy $R3 0
-  StrCpy $R4 ""  ; the entry read so far
-  StrCpy $R5 0   ; where in the list
-  StrCpy $R8 0   ; how many entries are in $R2
-  StrLen $R6 $R0
-  ${Do}
-    StrCpy $R7 ""
-    ${If} $R5 < $R6
-      StrCpy $R7 $R0 1 $R5
-    ${EndIf}
-    ${If} $R5 >= $R6
-    ${OrIf} $R7 == ";"
-      ${If} $R3 == 0
-      ${AndIf} $R4 == $R1
-        StrCpy $R3 1
-      ${Else}
-        ${If} $R8 > 0
-          StrCpy $R2 "$R2;"
-        ${EndIf}
-        StrCpy $R2 "$R2$R4"
-        IntOp $R8 $R8 + 1
-      ${EndIf}
-      StrCpy $R4 ""
-    ${Else}
-      StrCpy $R4 "$R4$R7"
-    ${EndIf}
-    IntOp $R5 $R5 + 1
-  ${LoopUntil} $R5 > $R6
-FunctionEnd
-!macroend
-!insertmacro PathWithout ""
-!insertmacro PathWithout "un."
-
-; The PATH of all users in $R0; the error flag set when it cannot be read
-; whole (NSIS holds ${NSIS_MAX_STRLEN} characters: a longer one would come back
-; cut, and writing it back would lose folders) or has no room for one more
-; entry of $R1's length.
-!macro ReadPath UN
-Function ${UN}ReadPath
+; The PATH of all users is edited by path-entry.exe, never in a string of
+; the installer's: those hold ${NSIS_MAX_STRLEN} characters, and a longer
+; PATH, read into one, comes back cut or empty. The helper goes into the
+; installer and the uninstaller, and is run from the plug-ins folder, which
+; is removed when they end. $0 is its exit status (see win32/path_entry.cpp),
+; or "error" when it could not be started.
+!macro RunPathEntry ARGUMENTS
+  InitPluginsDir
+  File "/oname=$PLUGINSDIR\path-entry.exe" "${STAGING}\path-entry.exe"
   ClearErrors
-  ReadRegStr $R0 HKLM "${ENVIRONMENT_KEY}" "Path"
-  ${IfNot} ${Errors}
-    StrLen $R6 $R0
-    StrLen $R7 $R1
-    IntOp $R6 $R6 + $R7
-    IntOp $R6 $R6 + 2
-    ${If} $R6 >= ${NSIS_MAX_STRLEN}
-      SetErrors
-    ${EndIf}
+  ExecWait '"$PLUGINSDIR\path-entry.exe" ${ARGUMENTS}' $0
+  ${If} ${Errors}
+    StrCpy $0 "error"
   ${EndIf}
-FunctionEnd
 !macroend
-!insertmacro ReadPath ""
-!insertmacro ReadPath "un."
+
+; A line of the install log, install.log in the install folder (UTF-16
+; with its mark, which Notepad reads in any language): under /S it and the
+; exit status are the only words the installer has.
+Var InstallLog
+Function WriteLog
+  Exch $R9
+  ClearErrors
+  FileOpen $InstallLog "$INSTDIR\install.log" a
+  ${IfNot} ${Errors}
+    FileSeek $InstallLog 0 END $R8
+    ${If} $R8 == 0
+      FileWriteWord $InstallLog 0xFEFF
+    ${EndIf}
+    FileWriteUTF16LE $InstallLog "$R9$\r$\n"
+    FileClose $InstallLog
+  ${EndIf}
+  Pop $R9
+FunctionEnd
+!macro Log TEXT
+  DetailPrint "${TEXT}"
+  Push "${TEXT}"
+  Call WriteLog
+!macroend
 
 Section "$(ProgramsSection)" ProgramsSection
   SectionIn RO
@@ -177,33 +163,33 @@ SectionEnd
 ; The folder goes at the end of the PATH of all users, once. The uninstall
 ; entry keeps it as PathEntry when this installation put it there (or an
 ; earlier one did), so that the uninstaller takes away that entry and no
-; other: not one the user had made before.
+; other: not one the user had made before. PathCreated says the system had
+; no PATH before it, so that the uninstaller leaves none either. When the
+; PATH cannot be read or written whole, or would grow past the system's
+; limit, nothing of it changes, the log says so and the installer ends with
+; exit status 3.
 Section "$(PathSection)" PathSection
-  StrCpy $R1 "$INSTDIR"
-  Call ReadPath
-  ${If} ${Errors}
-    DetailPrint "$(PathTooLong)"
-    Return
-  ${EndIf}
-  Call PathWithout
-  ${If} $R3 == 1
-    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "PathEntry"
-    ${If} $0 != "$INSTDIR"
-      Return
+  !insertmacro RunPathEntry 'add "$INSTDIR"'
+  ${If} $0 == 0
+  ${OrIf} $0 == 2
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "PathEntry" "$INSTDIR"
+    ${If} $0 == 2
+      WriteRegDWORD HKLM "${UNINSTALL_KEY}" "PathCreated" 1
     ${EndIf}
-  ${ElseIf} $R0 == ""
-    WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$INSTDIR"
+    !insertmacro Log "$(PathAdded)"
+  ${ElseIf} $0 == 1
+    ; Already there: ours only when an earlier installation put it there.
+    !insertmacro Log "$(PathHadIt)"
   ${Else}
-    StrCpy $0 $R0 1 -1
-    ${If} $0 == ";"
-      WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$R0$INSTDIR"
+    ${If} $0 == 4
+      !insertmacro Log "$(PathTooLong)"
+      MessageBox MB_ICONEXCLAMATION "$(PathTooLong)" /SD IDOK
     ${Else}
-      WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$R0;$INSTDIR"
+      !insertmacro Log "$(PathNotWhole)"
+      MessageBox MB_ICONEXCLAMATION "$(PathNotWhole)" /SD IDOK
     ${EndIf}
+    SetErrorLevel 3
   ${EndIf}
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "PathEntry" "$INSTDIR"
-  ; Programs started from now on, a new Command Prompt among them, see it.
-  SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
 SectionEnd
 
 ; Removes exactly what the installer put down; the folder goes only when
@@ -213,13 +199,19 @@ Section "Uninstall"
   ReadRegStr $R1 HKLM "${UNINSTALL_KEY}" "PathEntry"
   ${IfNot} ${Errors}
   ${AndIf} $R1 != ""
-    Call un.ReadPath
-    ${IfNot} ${Errors}
-      Call un.PathWithout
-      ${If} $R3 == 1
-        WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$R2"
-        SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
-      ${EndIf}
+    ClearErrors
+    ReadRegDWORD $R2 HKLM "${UNINSTALL_KEY}" "PathCreated"
+    ${If} $R2 == 1
+      !insertmacro RunPathEntry 'remove "$R1" --drop-empty'
+    ${Else}
+      !insertmacro RunPathEntry 'remove "$R1"'
+    ${EndIf}
+    ${If} $0 != 0
+    ${AndIf} $0 != 1
+      ; The files still go; the entry stays and the user is told why.
+      DetailPrint "$(PathNotWhole)"
+      MessageBox MB_ICONEXCLAMATION "$(PathLeft)" /SD IDOK
+      SetErrorLevel 3
     ${EndIf}
   ${EndIf}
 
@@ -229,6 +221,7 @@ Section "Uninstall"
   Delete "$INSTDIR\tesvon-batch.exe"
   Delete "$INSTDIR\README-Windows.txt"
   Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\install.log"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

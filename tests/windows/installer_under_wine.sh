@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The installer for Windows under Wine: a silent install puts both programs,
-# the README and the licence under Program Files, the Start-menu shortcuts
+# the README, the licence and its log under Program Files, the Start-menu shortcuts
 # トルメア and its README, the entry Windows lists among installed programs
 # and the folder at the end of the PATH of all users, so that a new Command
 # Prompt runs tesvon-batch.exe in any folder; the installed window starts and
@@ -24,7 +24,7 @@ shortcut="$wine_prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs
 readme="$wine_prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/トルメア README.lnk"
 environment='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tesvon'
-installed=(tesvon.exe tesvon-batch.exe README-Windows.txt LICENSE.txt uninstall.exe)
+installed=(tesvon.exe tesvon-batch.exe README-Windows.txt LICENSE.txt uninstall.exe install.log)
 
 rm -rf "$work"
 mkdir -p "$work" || fail "cannot create $work"

@@ -1,17 +1,19 @@
 // The Windows window's own rules, apart from any window: the identities
 // WM_COMMAND carries, menu texts and accelerators, the open dialog's filter
-// and the message box's icons. Pixels and the tab order are every
-// front-end's, held in the ui tests.
+// and the message box's icons; and the installer's edit of the PATH list. Pixels and the tab order
+// are every front-end's, held in the ui tests.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
 #include "ui/form.h"
 #include "ui/messages.h"
 #include "win32/form_layout.h"
+#include "win32/path_list.h"
 #include "win32/win32_dialogs.h"
 
 namespace tesvon::win32 {
@@ -120,6 +122,54 @@ TEST(MessageBoxIcon, TheSeamsIconsAsTheSystemsBoxFlags) {
   EXPECT_EQ(MessageBoxIcon(ui::MessageIcon::None), 0u);
   EXPECT_EQ(MessageBoxIcon(ui::MessageIcon::Information), static_cast<UINT>(MB_ICONINFORMATION));
   EXPECT_EQ(MessageBoxIcon(ui::MessageIcon::Critical), static_cast<UINT>(MB_ICONERROR));
+}
+
+struct PathEdit {
+  const wchar_t* before;
+  const wchar_t* entry;
+  const wchar_t* with;     // nullptr: already there
+  const wchar_t* without;  // nullptr: not there
+};
+
+TEST(PathList, OneEntryAddedAtTheEndOrTakenAwayAndEverythingElseKept) {
+  const PathEdit edits[] = {
+      {L"", L"C:\\T", L"C:\\T", nullptr},
+      {L"C:\\a", L"C:\\T", L"C:\\a;C:\\T", nullptr},
+      {L"C:\\a;", L"C:\\T", L"C:\\a;C:\\T", nullptr},
+      // Unexpanded variables and empty entries are the user's and stay.
+      {L"%SystemRoot%\\system32;;C:\\a", L"C:\\T", L"%SystemRoot%\\system32;;C:\\a;C:\\T", nullptr},
+      // Windows compares folder names without case.
+      {L"C:\\a;c:\\t;C:\\b", L"C:\\T", nullptr, L"C:\\a;C:\\b"},
+      {L"C:\\T;C:\\a", L"C:\\T", nullptr, L"C:\\a"},
+      {L"C:\\a;C:\\T", L"C:\\T", nullptr, L"C:\\a"},
+      {L"C:\\a;C:\\T;", L"C:\\T", nullptr, L"C:\\a;"},
+      {L"C:\\T", L"C:\\T", nullptr, L""},
+      // Only the first of two equal entries goes; a folder that merely
+      // starts like the entry, or lies inside it, is another folder.
+      {L"C:\\T;C:\\a;C:\\T", L"C:\\T", nullptr, L"C:\\a;C:\\T"},
+      {L"C:\\Tes;C:\\T\\old", L"C:\\T", L"C:\\Tes;C:\\T\\old;C:\\T", nullptr},
+      {L"\u00e9;C:\\a", L"\u00c9", nullptr, L"C:\\a"},
+  };
+  for (const PathEdit& edit : edits) {
+    SCOPED_TRACE(testing::Message() << "PATH \"" << edit.before << "\"");
+    auto expected = [](const wchar_t* text) {
+      return text ? std::optional<std::wstring>(text) : std::nullopt;
+    };
+    EXPECT_EQ(PathWith(edit.before, edit.entry), expected(edit.with));
+    EXPECT_EQ(PathWithout(edit.before, edit.entry), expected(edit.without));
+  }
+}
+
+TEST(PathList, APathOfTheSystemsFullLengthIsEditedWhole) {
+  std::wstring list;
+  while (list.size() < 32000) list += L"C:\\folder\\" + std::to_wstring(list.size()) + L";";
+  list.pop_back();
+  auto with = PathWith(list, L"C:\\Program Files\\Tesvon");
+  ASSERT_TRUE(with);
+  EXPECT_EQ(*with, list + L";C:\\Program Files\\Tesvon");
+  auto without = PathWithout(*with, L"C:\\PROGRAM FILES\\TESVON");
+  ASSERT_TRUE(without);
+  EXPECT_EQ(*without, list);
 }
 
 }  // namespace
