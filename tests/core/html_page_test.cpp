@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <span>
 
+#include "export/anchors.h"
 #include "export/band_color.h"
 #include "export/index_rows.h"
 #include "export/reverse_text.h"
@@ -156,6 +159,58 @@ TEST_F(SectionTest, LinesAfterTheKeyLineAreBodyWhateverTheyLookLike) {
   EXPECT_EQ(lines[4], lookalike.substr(40) + "<BR>");
   EXPECT_EQ(lines[5], Sjis("検索キー: ascii") + "<BR>");
   EXPECT_EQ(lines[6], "last<BR>");
+}
+
+// What each document's section is named, given the documents' numbers
+// (their first three characters) in file order. An entry's name is "00"
+// before its section's.
+TEST(NumberAnchorsTest, RepeatedNumbersAreNumberedInFileOrderPastNamesTaken) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> numbers;
+    std::vector<std::string> names;
+  };
+  // A log numbered on from 1 to 1009: "1000" to "1009" start with "100",
+  // as document 100 does.
+  Case thousand{"documents 1000 to 1009 after document 100", {}, {}};
+  for (int k = 1; k <= 1009; ++k) {
+    const std::string number = (k < 10 ? "  " : k < 100 ? " " : "") + std::to_string(k);
+    thousand.numbers.push_back(number.substr(0, 3));
+    thousand.names.push_back(k < 1000 ? number.substr(0, 3) : "100-" + std::to_string(k - 998));
+  }
+  const std::vector<Case> cases = {
+      {"no number twice", {"001", "002", "  3", "999"}, {"001", "002", "  3", "999"}},
+      {"one number three times", {"555", "555", "555"}, {"555", "555-2", "555-3"}},
+      {"two numbers in turn",
+       {"555", "001", "555", "001", "555"},
+       {"555", "001", "555-2", "001-2", "555-3"}},
+      {"blanks in the number", {"  7", " 7 ", "  7"}, {"  7", " 7 ", "  7-2"}},
+      // The entry of "1-2" is named "001-2": the second "001" passes over 2,
+      // though "1-2" comes after it in the file.
+      {"a name another document's entry holds", {"001", "001", "1-2"}, {"001", "001-3", "1-2"}},
+      {"each number passed over once",
+       {"001", "1-2", "001", "1-3", "001"},
+       {"001", "1-2", "001-4", "1-3", "001-5"}},
+      // The entry of "--2" is named "00--2", "00-" numbered 2: only what
+      // follows the last "-" can be a number.
+      {"a number that ends in a dash", {"00-", "00-", "--2"}, {"00-", "00--3", "--2"}},
+      thousand,
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string_view> numbers(c.numbers.begin(), c.numbers.end());
+    const PageAnchors anchors = NumberAnchors(std::span<const std::string_view>(numbers));
+    ASSERT_EQ(anchors.Documents(), static_cast<std::int64_t>(c.numbers.size()));
+    std::vector<std::string> names;
+    std::set<std::string> distinct;
+    for (std::int64_t k = 1; k <= anchors.Documents(); ++k) {
+      names.push_back(c.numbers[k - 1] + anchors.Suffix(k));
+      distinct.insert(names.back());
+      distinct.insert("00" + names.back());
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(distinct.size(), 2 * c.numbers.size());
+  }
 }
 
 class HtmlPageTest : public testing::ExportTest {
