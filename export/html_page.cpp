@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "export/anchors.h"
 #include "export/html_text.h"
 #include "export/index_rows.h"
 #include "export/page_words.h"
@@ -49,8 +50,9 @@ std::int64_t MiddlePosition(const log::LogStore& store, HtmlOrder order) {
 // this thread writes the first. The bytes are the same either way.
 class Sections {
  public:
-  Sections(const log::LogStore& store, HtmlOrder order, std::int16_t width)
-      : store_(store), order_(order), width_(width), middle_(store.DocCount) {
+  Sections(const log::LogStore& store, const PageAnchors& anchors, HtmlOrder order,
+           std::int16_t width)
+      : store_(store), anchors_(anchors), order_(order), width_(width), middle_(store.DocCount) {
     const std::int64_t n = store.DocCount;
     const std::int64_t forced = gSplitPageFromForTesting.load(std::memory_order_relaxed);
     if (n < 2 || (forced > 0 && store.LineTotal < forced) ||
@@ -126,7 +128,7 @@ class Sections {
   void Write(std::int64_t from, std::int64_t to, platform::LineFileWriter& out,
              const std::atomic<bool>* stop) const {
     for (std::int64_t p = from; p < to && !(stop && stop->load(std::memory_order_relaxed)); ++p)
-      WriteDocSection(store_, DocumentAt(store_, order_, p), width_, out);
+      WriteDocSection(store_, DocumentAt(store_, order_, p), width_, anchors_, out);
   }
 
   // The sizes of the first half's sections in the chunks this thread takes
@@ -139,7 +141,7 @@ class Sections {
       if (from >= middle_) return bytes;
       const std::int64_t to = std::min(middle_, from + Chunk);
       for (std::int64_t p = from; p < to; ++p)
-        bytes += DocSectionBytes(store_, DocumentAt(store_, order_, p), width_);
+        bytes += DocSectionBytes(store_, DocumentAt(store_, order_, p), width_, anchors_);
     }
   }
 
@@ -151,6 +153,7 @@ class Sections {
   }
 
   const log::LogStore& store_;
+  const PageAnchors& anchors_;
   const HtmlOrder order_;
   const std::int16_t width_;
   std::int64_t middle_;
@@ -213,9 +216,12 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::strin
   if (!width) return ExportOutcome{ExportOutcome::WidthRefused, {}, 0};
 
   return WriteOutput(output, [&](platform::LineFileWriter& page) {
+    // Numbered over the whole log before anything is written: an entry's
+    // names hang on documents anywhere in the file, before it or after it.
+    const PageAnchors anchors = NumberAnchors(store);
     // Started first: the size of the first half of a large page's sections
     // is worked out while the head and the index are written.
-    Sections sections(store, order, *width);
+    Sections sections(store, anchors, order, *width);
     WriteHtmlHead(store, page);
     if (store.DocCount > 0) {
       const BandScale scale = MakeBandScale(store);
@@ -232,7 +238,7 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::strin
         for (std::int64_t q = end; q < std::min(n, end + Batch); ++q)
           PrefetchIndexRow(store, DocumentAt(store, order, q));
         for (std::int64_t q = p; q < end; ++q)
-          WriteIndexRow(store, DocumentAt(store, order, q), order, scale, page);
+          WriteIndexRow(store, DocumentAt(store, order, q), order, scale, anchors, page);
       }
     }
     page.WriteLine("</TABLE>");

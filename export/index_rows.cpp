@@ -78,13 +78,14 @@ class RoomSink {
 };
 
 // More than an entry needs besides the escaped room of its two lines: its
-// fixed texts, band colour and counts, the number's two further copies, and
-// the whole-register stores of the last escape.
+// fixed texts, band colour and counts, the number's two further copies, its
+// anchors' two suffixes, and the whole-register stores of the last escape.
 constexpr std::size_t RowFixedRoom = 1024;
 
 template <text::Encoding LineEncoding, typename Sink>
 void AddIndexRowIn(const log::LogStore& store, std::int64_t k, HtmlOrder order,
-                   const BandScale& scale, std::string_view h, std::string_view s, Sink& row) {
+                   const BandScale& scale, std::string_view suffix, std::string_view h,
+                   std::string_view s, Sink& row) {
   const Columns<LineEncoding> header(h);
   const Columns<LineEncoding> second(s);
   const std::string_view band = BandColorOf(header.Slice(23, 6), scale);
@@ -92,10 +93,12 @@ void AddIndexRowIn(const log::LogStore& store, std::int64_t k, HtmlOrder order,
 
   row.Add("<TR><TH BGCOLOR=\"#88DDFF\"><A HREF = \"#");
   row.Text(number);
+  row.Add(suffix);
   row.Add("\">");
   row.Text(number);  // LeftChars(h, 3): the same three characters
   row.Add("</A><A NAME =\"00");
   row.Text(number);
+  row.Add(suffix);
   row.Add("\"></A>\r\n</TH>\r\n<TH>");
   row.Text(header.Slice(7, 8));
   row.Add("</TH>\r\n<TH ALIGN=LEFT>");
@@ -130,32 +133,38 @@ void AddIndexRowIn(const log::LogStore& store, std::int64_t k, HtmlOrder order,
 // The entry in the log's encoding, looked at once per entry.
 template <typename Sink>
 void AddIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
-                 const BandScale& scale, std::string_view h, std::string_view s, Sink& row) {
+                 const BandScale& scale, std::string_view suffix, std::string_view h,
+                 std::string_view s, Sink& row) {
   switch (store.LogEncoding) {
     case text::Encoding::Utf8:
-      AddIndexRowIn<text::Encoding::Utf8>(store, k, order, scale, h, s, row);
+      AddIndexRowIn<text::Encoding::Utf8>(store, k, order, scale, suffix, h, s, row);
       return;
     case text::Encoding::EucJp:
-      AddIndexRowIn<text::Encoding::EucJp>(store, k, order, scale, h, s, row);
+      AddIndexRowIn<text::Encoding::EucJp>(store, k, order, scale, suffix, h, s, row);
       return;
     case text::Encoding::ShiftJis:
       break;
   }
-  AddIndexRowIn<text::Encoding::ShiftJis>(store, k, order, scale, h, s, row);
+  AddIndexRowIn<text::Encoding::ShiftJis>(store, k, order, scale, suffix, h, s, row);
 }
 
 }  // namespace
 
 std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
-                           const BandScale& scale) {
+                           const BandScale& scale, const PageAnchors& anchors) {
   const std::int64_t headerLine = store.DocStart[k - 1];
   const std::string_view h = store.LogLines(headerLine);
   const std::string_view s = store.LogLines(headerLine + 1);
   std::string row;
   row.reserve(h.size() + s.size() + 256);
   StringSink sink(row);
-  AddIndexRow(store, k, order, scale, h, s, sink);
+  AddIndexRow(store, k, order, scale, anchors.Suffix(k), h, s, sink);
   return row;
+}
+
+std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
+                           const BandScale& scale) {
+  return FormatIndexRow(store, k, order, scale, NumberAnchors(store));
 }
 
 std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order) {
@@ -163,7 +172,8 @@ std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder
 }
 
 void WriteIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
-                   const BandScale& scale, platform::LineFileWriter& page) {
+                   const BandScale& scale, const PageAnchors& anchors,
+                   platform::LineFileWriter& page) {
   const std::int64_t headerLine = store.DocStart[k - 1];
   const std::string_view h = store.LogLines(headerLine);
   const std::string_view s = store.LogLines(headerLine + 1);
@@ -172,12 +182,12 @@ void WriteIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
   const std::size_t room = EscapedRoom(h.size()) + EscapedRoom(s.size()) + RowFixedRoom;
   if (char* at = page.Room(room)) {
     RoomSink sink(at);
-    AddIndexRow(store, k, order, scale, h, s, sink);
+    AddIndexRow(store, k, order, scale, anchors.Suffix(k), h, s, sink);
     sink.Add("\r\n");
     page.Commit(static_cast<std::size_t>(sink.End() - at));
     return;
   }
-  page.WriteLine(FormatIndexRow(store, k, order, scale));
+  page.WriteLine(FormatIndexRow(store, k, order, scale, anchors));
 }
 
 void PrefetchIndexRow(const log::LogStore& store, std::int64_t k) {

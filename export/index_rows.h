@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "export/anchors.h"
 #include "export/band_color.h"
 #include "export/html_order.h"
 #include "log/log_store.h"
@@ -17,8 +18,11 @@
 namespace tesvon::exporting {
 
 // The entry of document k (1..DocCount) without its final line end; inner
-// line ends are CR LF. The first form takes a band scale made once per
-// export, the second makes its own.
+// line ends are CR LF. The first form takes a band scale and the anchors
+// (NumberAnchors of the same log) made once per export; the others make
+// what they are not given, each a walk over every document of the log.
+std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
+                           const BandScale& scale, const PageAnchors& anchors);
 std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
                            const BandScale& scale);
 std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order);
@@ -26,7 +30,8 @@ std::string FormatIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder
 // Writes the entry FormatIndexRow gives and then CR LF to the page: straight
 // into the page's buffer, without a string of its own, when it has room.
 void WriteIndexRow(const log::LogStore& store, std::int64_t k, HtmlOrder order,
-                   const BandScale& scale, platform::LineFileWriter& page);
+                   const BandScale& scale, const PageAnchors& anchors,
+                   platform::LineFileWriter& page);
 
 // Asks the CPU to start fetching the lines that FormatIndexRow reads of
 // document k, for an index that gets to it a few entries later: the

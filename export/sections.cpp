@@ -122,14 +122,16 @@ std::uint64_t HtmlTextBytes(std::string_view t) { return t.size() + EscapeGrowth
 }  // namespace
 
 void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t lineWidth,
-                     platform::LineFileWriter& page) {
+                     const PageAnchors& anchors, platform::LineFileWriter& page) {
   const std::int64_t first = store.DocStart[k - 1];
   const std::int64_t next = store.DocStart[k];
   const std::string_view header = store.LogLines(first);
-  const std::string_view number = text::SliceChars(header, 1, 3, store.LogEncoding);
+  const std::string_view number = DocNumber(store, k);
+  const std::string suffix = anchors.Suffix(k);
 
   page.Write(Open);
   WriteHtmlText(page, number);
+  page.Write(suffix);
   page.Write(AnchorEnd);
   WriteHtmlText(page, header);
   page.Write(AfterHeader);
@@ -138,20 +140,28 @@ void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t li
   WriteBody(store, first + 2, next, lineWidth, page);
   page.Write(BackOpen);
   WriteHtmlText(page, number);
+  page.Write(suffix);
   page.Write(BackMiddle);
   page.Write(BackLinkWordIn(store.LogEncoding));
   page.Write(BackEnd);
 }
 
-std::uint64_t DocSectionBytes(const log::LogStore& store, std::int64_t k, std::int64_t lineWidth) {
+void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t lineWidth,
+                     platform::LineFileWriter& page) {
+  WriteDocSection(store, k, lineWidth, NumberAnchors(store), page);
+}
+
+std::uint64_t DocSectionBytes(const log::LogStore& store, std::int64_t k, std::int64_t lineWidth,
+                              const PageAnchors& anchors) {
   const std::int64_t first = store.DocStart[k - 1];
   const std::int64_t next = store.DocStart[k];
   const std::string_view header = store.LogLines(first);
-  const std::uint64_t number = HtmlTextBytes(text::SliceChars(header, 1, 3, store.LogEncoding));
+  // The number and its suffix, in the name and in the back link.
+  const std::uint64_t name = HtmlTextBytes(DocNumber(store, k)) + anchors.Suffix(k).size();
 
-  std::uint64_t bytes = Open.size() + number + AnchorEnd.size() + HtmlTextBytes(header) +
+  std::uint64_t bytes = Open.size() + name + AnchorEnd.size() + HtmlTextBytes(header) +
                         AfterHeader.size() + HtmlTextBytes(store.LogLines(first + 1)) +
-                        AfterKey.size() + BackOpen.size() + number + BackMiddle.size() +
+                        AfterKey.size() + BackOpen.size() + name + BackMiddle.size() +
                         BackLinkWordIn(store.LogEncoding).size() + BackEnd.size();
   if (first + 2 >= next) return bytes;
   // The body lines lie one after the other in the log, with nothing but
@@ -168,6 +178,10 @@ std::uint64_t DocSectionBytes(const log::LogStore& store, std::int64_t k, std::i
     bytes += store.LogLines(i).size() + static_cast<std::uint64_t>(pieces) * PieceEnd.size();
   }
   return bytes;
+}
+
+std::uint64_t DocSectionBytes(const log::LogStore& store, std::int64_t k, std::int64_t lineWidth) {
+  return DocSectionBytes(store, k, lineWidth, NumberAnchors(store));
 }
 
 }  // namespace tesvon::exporting

@@ -9,17 +9,25 @@
 
 #include <cstdint>
 
+#include "export/anchors.h"
 #include "log/log_store.h"
 #include "platform/line_file_writer.h"
 
 namespace tesvon::exporting {
 
-// REQUIRES: 1 <= k <= DocCount, lineWidth >= 1.
+// The section of document k, its names taken from `anchors` (NumberAnchors
+// of the same log). The forms without them number the log's anchors
+// themselves, a walk over every document. REQUIRES: 1 <= k <= DocCount,
+// lineWidth >= 1.
+void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t lineWidth,
+                     const PageAnchors& anchors, platform::LineFileWriter& page);
 void WriteDocSection(const log::LogStore& store, std::int64_t k, std::int64_t lineWidth,
                      platform::LineFileWriter& page);
 
 // The number of bytes WriteDocSection writes for document k, worked out
 // without writing them. REQUIRES: as WriteDocSection.
+std::uint64_t DocSectionBytes(const log::LogStore& store, std::int64_t k, std::int64_t lineWidth,
+                              const PageAnchors& anchors);
 std::uint64_t DocSectionBytes(const log::LogStore& store, std::int64_t k, std::int64_t lineWidth);
 
 }  // namespace tesvon::exporting

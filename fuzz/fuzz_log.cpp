@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -394,15 +395,28 @@ void CheckPageSections(const log::LogStore& store, const std::string& page,
   };
   const std::string back = BackWord(encoding);
 
+  // Each document's name: its number, from the second document of a number
+  // on (in file order, whatever the page's order) with "-" and how many
+  // documents of that number there have been. A header's number is blanks
+  // and digits, so no name of another document is ever in the way.
+  std::vector<std::string> names(static_cast<std::size_t>(store.DocCount) + 1);
+  std::map<std::string, std::int64_t> seen;
+  for (std::int64_t k = 1; k <= store.DocCount; ++k) {
+    const std::string_view header = store.LogLines(store.DocStart[k - 1]);
+    const std::vector<std::size_t> headerStarts = CharStarts(header, encoding);
+    const std::string number(
+        header.substr(0, headerStarts[std::min<std::size_t>(3, headerStarts.size() - 1)]));
+    const std::int64_t count = ++seen[number];
+    names[k] = Escaped(number) + (count == 1 ? "" : "-" + std::to_string(count));
+  }
+
   for (std::int64_t n = 1; n <= store.DocCount; ++n) {
     const std::int64_t k = order == exporting::HtmlOrder::Ascending ? n : store.DocCount + 1 - n;
     const std::int64_t first = store.DocStart[k - 1];
     const std::string_view header = store.LogLines(first);
-    const std::vector<std::size_t> headerStarts = CharStarts(header, encoding);
-    const std::string number(
-        header.substr(0, headerStarts[std::min<std::size_t>(3, headerStarts.size() - 1)]));
+    const std::string& name = names[k];
     CHECK(next() == "<HR>");
-    CHECK(next() == "<H4><A NAME = \"" + Escaped(number) + "\">" + Escaped(header) + "</A><BR>" +
+    CHECK(next() == "<H4><A NAME = \"" + name + "\">" + Escaped(header) + "</A><BR>" +
                         Escaped(store.LogLines(first + 1)) + "</H4>");
     for (std::int64_t i = first + 2; i < store.DocStart[k]; ++i) {
       const std::string_view body = store.LogLines(i);
@@ -427,7 +441,7 @@ void CheckPageSections(const log::LogStore& store, const std::string& page,
         charIndex = endIndex;
       } while (offset < body.size());
     }
-    CHECK(next() == "<A HREF = \"#00" + Escaped(number) + "\">" + back + "</A>");
+    CHECK(next() == "<A HREF = \"#00" + name + "\">" + back + "</A>");
   }
   CHECK(next() == "</BODY>");
   CHECK(next() == "</HTML>");

@@ -300,6 +300,115 @@ TEST_F(HtmlPageTest, WholePageInBothOrders) {
   EXPECT_EQ(dialogs.messages[1].text, path + ".htmを作成しました");
 }
 
+// The values of every attribute that starts with `open` on the page.
+Lines ValuesAfter(std::string_view page, std::string_view open) {
+  Lines values;
+  for (std::size_t at = page.find(open); at != std::string_view::npos;
+       at = page.find(open, at + 1)) {
+    const std::size_t start = at + open.size();
+    values.emplace_back(page.substr(start, page.find('"', start) - start));
+  }
+  return values;
+}
+
+// A log whose documents' numbers repeat: numbered on past 999 ("1000" to
+// "1002" start with "100", as document 100 does), and two numbers that
+// come back in turn, one with blanks. Each document has a title of its own.
+struct RepeatedDoc {
+  std::string number;  // columns 1 to 4 or more, as the header starts
+  std::string name;    // its section's name
+};
+const std::vector<RepeatedDoc> RepeatedDocs = {
+    {"555", "555"},   {"100", "100"},    {"555", "555-2"},  {"  7", "  7"},    {"555", "555-3"},
+    {"  7", "  7-2"}, {"1000", "100-2"}, {"1001", "100-3"}, {"1002", "100-4"},
+};
+
+std::string RepeatedHeader(std::size_t d) {
+  const std::string& number = RepeatedDocs[d].number;
+  std::string header =
+      Header(number.substr(0, 3), "ABC00001", "05/20", "     1", "話題" + std::to_string(d + 1));
+  // A number of four digits takes the first of the blanks before the id.
+  if (number.size() > 3) header[3] = number[3];
+  return header;
+}
+
+std::string RepeatedLog() {
+  std::string bytes = Log({"前書き"});
+  for (std::size_t d = 0; d < RepeatedDocs.size(); ++d)
+    bytes += Log({RepeatedHeader(d), KeyLine(), "本文" + std::to_string(d + 1)});
+  return bytes;
+}
+
+TEST_F(HtmlPageTest, EveryLinkLeadsToItsOwnDocumentWhenNumbersRepeat) {
+  Load(RepeatedLog());
+  ASSERT_EQ(store.DocCount, static_cast<std::int64_t>(RepeatedDocs.size()));
+  for (const HtmlOrder order : {HtmlOrder::Ascending, HtmlOrder::Descending}) {
+    SCOPED_TRACE(order == HtmlOrder::Ascending ? "ascending" : "descending");
+    ASSERT_EQ(ui::ExportHtml(store, order, "50", dialogs), ExportOutcome::Written);
+    const std::string page = Page();
+    const std::size_t tableEnd = page.find("</TABLE>\r\n");
+    ASSERT_NE(tableEnd, std::string::npos);
+    const std::string_view index = std::string_view(page).substr(0, tableEnd);
+    const std::string_view sections = std::string_view(page).substr(tableEnd);
+
+    // No two names on the page are equal, and every link finds one.
+    Lines names = ValuesAfter(page, "<A NAME =\"");
+    const Lines sectionNames = ValuesAfter(page, "<A NAME = \"");
+    names.insert(names.end(), sectionNames.begin(), sectionNames.end());
+    EXPECT_EQ(names.size(), 2 * RepeatedDocs.size());
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    const Lines links = ValuesAfter(page, "<A HREF = \"#");
+    EXPECT_EQ(links.size(), 2 * RepeatedDocs.size());
+    for (const std::string& link : links)
+      EXPECT_EQ(std::count(names.begin(), names.end(), link), 1) << link;
+
+    // Each entry leads to its own document's section, whose back link leads
+    // to the entry; the entry still shows the number as it is.
+    for (std::size_t d = 0; d < RepeatedDocs.size(); ++d) {
+      const std::string& name = RepeatedDocs[d].name;
+      const std::string number = RepeatedDocs[d].number.substr(0, 3);
+      const std::string title = Sjis("話題" + std::to_string(d + 1)) + "</TH></TR>";
+      SCOPED_TRACE(name);
+      const std::string entryStart = "<TR><TH BGCOLOR=\"#88DDFF\"><A HREF = \"#" + name + "\">" +
+                                     number + "</A><A NAME =\"00" + name + "\"></A>\r\n";
+      const std::size_t entry = index.find(entryStart);
+      ASSERT_NE(entry, std::string_view::npos);
+      // The entry's two rows end where the next entry starts.
+      const std::string_view rows =
+          index.substr(entry, index.find("<TR><TH BGCOLOR", entry + 1) - entry);
+      EXPECT_NE(rows.find(title), std::string_view::npos) << "the entry of another document";
+      const std::string section = "<H4><A NAME = \"" + name + "\">" + Sjis(RepeatedHeader(d)) +
+                                  "</A><BR>" + Sjis(KeyLine()) + "</H4>\r\n" +
+                                  Sjis("本文" + std::to_string(d + 1)) + "<BR>\r\n<A HREF = \"#00" +
+                                  name + "\">" + Sjis("戻る") + "</A>\r\n";
+      EXPECT_NE(sections.find(section), std::string_view::npos);
+    }
+  }
+}
+
+TEST_F(HtmlPageTest, SectionSizesCountTheSuffixesOfTheirNames) {
+  // A large page places its second half by the sizes of the first half's
+  // sections: a numbered name must count in them to the byte.
+  Load(RepeatedLog());
+  const PageAnchors anchors = NumberAnchors(store);
+  for (std::int64_t k = 1; k <= store.DocCount; ++k) {
+    SCOPED_TRACE(k);
+    const std::string out = dir.File("section.htm");
+    platform::LineFileWriter page;
+    ASSERT_TRUE(page.Create(out));
+    WriteDocSection(store, k, 3, anchors, page);
+    ASSERT_TRUE(page.Close());
+    const std::string written = ReadFile(out);
+    EXPECT_EQ(DocSectionBytes(store, k, 3, anchors), written.size());
+    // The forms that number the log themselves give the same section.
+    EXPECT_EQ(DocSectionBytes(store, k, 3), written.size());
+    ASSERT_TRUE(page.Create(out));
+    WriteDocSection(store, k, 3, page);
+    ASSERT_TRUE(page.Close());
+    EXPECT_EQ(ReadFile(out), written);
+  }
+}
+
 TEST_F(HtmlPageTest, TitleHoldsThePathInCodePage932AsText) {
   // Windows allows no "<" or ">" in a file name.
 #if defined(_WIN32)

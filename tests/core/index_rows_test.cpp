@@ -156,7 +156,7 @@ TEST_F(IndexRowTest, WrittenStraightIntoThePageItIsTheSameEntryAsItsString) {
       platform::LineFileWriter page;
       ASSERT_TRUE(page.Create(pagePath));
       page.Write("before ");
-      WriteIndexRow(store, 1, order, scale, page);
+      WriteIndexRow(store, 1, order, scale, NumberAnchors(store), page);
       page.Write("after");
       ASSERT_TRUE(page.Close());
       EXPECT_EQ(testing::ReadFile(pagePath),
