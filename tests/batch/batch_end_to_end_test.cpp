@@ -174,6 +174,32 @@ TEST_F(BatchTool, SeveralLogs_EachLoadedAndConvertedInTurn) {
   EXPECT_EQ(ReadFile(Path("ログ三.txt.htm")), c.Page(absoluteC, false, 50));
 }
 
+TEST_F(BatchTool, JoinedLogs_EachEntryLinksToItsOwnSectionInBothOrders) {
+  // Two months' logs saved as one: every number comes twice, and the second
+  // month's documents are named apart from the first's.
+  SampleLog joined = SampleLog::Make("A");
+  const SampleLog second = SampleLog::Make("B");
+  joined.documents.back().insert(joined.documents.back().end(), second.preamble.begin(),
+                                 second.preamble.end());
+  joined.documents.insert(joined.documents.end(), second.documents.begin(), second.documents.end());
+  joined.bandColours.insert(joined.bandColours.end(), second.bandColours.begin(),
+                            second.bandColours.end());
+  WriteFile(Path("joined.log"), joined.Bytes());
+
+  for (const bool descending : {false, true}) {
+    SCOPED_TRACE(descending ? "descending" : "ascending");
+    const ProgramResult result = Run({descending ? "--desc" : "--asc", "joined.log"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string page = ReadFile(Path("joined.log.htm"));
+    EXPECT_EQ(page, joined.Page(Seen("joined.log"), descending, 50));
+    EXPECT_NE(page.find("<A HREF = \"#001-2\">001</A><A NAME =\"00001-2\"></A>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<H4><A NAME = \"003-2\">"), std::string::npos);
+    EXPECT_NE(page.find("<A HREF = \"#00002-2\">"), std::string::npos);
+  }
+}
+
 TEST_F(BatchTool, EmptyLog_OneFailureNamingItNothingWrittenExitOne) {
   WriteLog("one.log", "1");
   WriteFile(Path("empty.log"), "");

@@ -74,13 +74,15 @@ std::string Columns(std::string_view line, std::size_t first, std::size_t last) 
   return text;
 }
 
-std::string IndexEntry(const std::vector<std::string>& doc, const std::string& colour,
-                       bool descending) {
+// `name` is the document's section name, its number with the suffix that
+// tells it from earlier documents of the same number.
+std::string IndexEntry(const std::vector<std::string>& doc, const std::string& name,
+                       const std::string& colour, bool descending) {
   const std::string& header = doc[0];
   const std::string& key = doc[1];
   const std::string number = AsPageText(Columns(header, 1, 3));
-  std::string entry = "<TR><TH BGCOLOR=\"#88DDFF\"><A HREF = \"#" + number + "\">" + number +
-                      "</A><A NAME =\"00" + number + "\"></A>\r\n</TH>\r\n<TH>" +
+  std::string entry = "<TR><TH BGCOLOR=\"#88DDFF\"><A HREF = \"#" + name + "\">" + number +
+                      "</A><A NAME =\"00" + name + "\"></A>\r\n</TH>\r\n<TH>" +
                       AsPageText(Columns(header, 7, 14)) + "</TH>\r\n<TH ALIGN=LEFT>" +
                       AsPageText(Columns(header, 17, 21)) + "</TH>\r\n<TH BGCOLOR=\"" + colour +
                       "\">" + AsPageText(Columns(header, 23, 28)) + "</TH>\r\n<TH ALIGN=LEFT>" +
@@ -96,9 +98,9 @@ std::string IndexEntry(const std::vector<std::string>& doc, const std::string& c
   return entry + "</TR>\r\n";
 }
 
-std::string Section(const std::vector<std::string>& doc, std::size_t width) {
-  const std::string number = AsPageText(Columns(doc[0], 1, 3));
-  std::string section = "<HR>\r\n<H4><A NAME = \"" + number + "\">" + AsPageText(doc[0]) +
+std::string Section(const std::vector<std::string>& doc, const std::string& name,
+                    std::size_t width) {
+  std::string section = "<HR>\r\n<H4><A NAME = \"" + name + "\">" + AsPageText(doc[0]) +
                         "</A><BR>" + AsPageText(doc[1]) + "</H4>\r\n";
   for (std::size_t i = 2; i < doc.size(); ++i) {
     // Every piece holds `width` characters of the line, the last the rest;
@@ -111,7 +113,7 @@ std::string Section(const std::vector<std::string>& doc, std::size_t width) {
       section += AsPageText(piece) + "<BR>\r\n";
     } while (c < characters.size());
   }
-  return section + "<A HREF = \"#00" + number + "\">" + Sjis("戻る") + "</A>\r\n";
+  return section + "<A HREF = \"#00" + name + "\">" + Sjis("戻る") + "</A>\r\n";
 }
 
 }  // namespace
@@ -122,9 +124,21 @@ std::string SampleLog::Page(const std::string& logPath, bool descending, int wid
   std::vector<std::size_t> order;
   for (std::size_t k = 0; k < documents.size(); ++k) order.push_back(k);
   if (descending) std::reverse(order.begin(), order.end());
-  for (const std::size_t k : order) page += IndexEntry(documents[k], bandColours[k], descending);
+  // In file order, the n-th document of a number (n >= 2) is named number
+  // "-n": the numbers of these logs are digits, so no other name is in the
+  // way.
+  std::vector<std::string> names;
+  std::map<std::string, int> seen;
+  for (const auto& doc : documents) {
+    const std::string number = AsPageText(Columns(doc[0], 1, 3));
+    const int n = ++seen[number];
+    names.push_back(n == 1 ? number : number + "-" + std::to_string(n));
+  }
+  for (const std::size_t k : order)
+    page += IndexEntry(documents[k], names[k], bandColours[k], descending);
   page += "</TABLE>\r\n";
-  for (const std::size_t k : order) page += Section(documents[k], static_cast<std::size_t>(width));
+  for (const std::size_t k : order)
+    page += Section(documents[k], names[k], static_cast<std::size_t>(width));
   return page + CrLf({"</BODY>", "</HTML>"});
 }
 
