@@ -16,6 +16,7 @@
 #include "export/collection_index.h"
 #include "export/html_page.h"
 #include "export/reverse_text.h"
+#include "log/document_probe.h"
 #include "log/log_loader.h"
 #include "log/log_store.h"
 #include "platform/file_errors.h"
@@ -72,6 +73,14 @@ void RunExportInto(Export which, const log::LogStore& store, const CommandLine& 
     messages.AddFailure(text::ShownName(output ? output->shown : job.path) + ": " +
                         ui::DescribeError(ENOMEM));
   }
+}
+
+// Whether a line of the log starts with the search key's words, in any of
+// the encodings a log is read in.
+bool HasSearchKeyLine(const log::LogStore& store) {
+  for (std::int64_t i = 1; i <= store.LineTotal; ++i)
+    if (log::HasSearchKeyLine(store.LogLines(i))) return true;
+  return false;
 }
 
 // Makes the folder the outputs of `job` go to under -o, with the folders on
@@ -150,7 +159,11 @@ LogMessages ConvertLog(const CommandLine& line, const LogJob& job, exporting::In
       // Text that holds no document: a memo beside the logs is passed over,
       // while a LOG named on its own was meant to be one, and its good page
       // of an earlier run must not give way to an empty one.
-      if (job.Found()) {
+      if (job.Found() && HasSearchKeyLine(store)) {
+        // A log whose header lines an editor broke is no memo: passing it
+        // over would lose it without a word.
+        messages.AddFailure(shown + std::string(texts::NoHeaderMatched));
+      } else if (job.Found()) {
         messages.MarkSkipped();
         messages.AddResult(shown + std::string(texts::SkippedNoDocument));
       } else {

@@ -64,6 +64,13 @@ inline constexpr std::string_view SkippedNoDocument =
 inline constexpr std::string_view NoDocument =
     ": Shift_JIS、UTF-8、EUC-JP "
     "のいずれで読んでも文書が見つかりませんでした。出力は作りませんでした。";
+// After a file's path: a file found below a FOLDER with a line that starts
+// with the search key's words but no header line before one.
+inline constexpr std::string_view NoHeaderMatched =
+    ": "
+    "「検索キー」で始まる行はありますが、見出し行の形に合う行がないため、文書が見つかりませんでした"
+    "。"
+    "出力は作りませんでした。";
 // The last line of a run that tried more than one file:
 // "変換したログ 3 件、飛ばしたファイル 1 件、失敗 0 件".
 inline constexpr std::string_view CountConverted = "変換したログ ";

@@ -251,7 +251,7 @@ std::string CheckOutputs(const CommandLine& line, const std::vector<LogJob>& job
 
 Plan MakePlan(const CommandLine& line) {
   Plan plan;
-  std::optional<platform::FileIdentity> outputFolder;
+  ScanSkips skips;
   if (!line.outputDir.empty()) {
     // A folder that is not there yet is made when the first output needs it.
     std::error_code error;
@@ -260,9 +260,16 @@ Plan MakePlan(const CommandLine& line) {
       plan.error = std::string(Tr(texts::NotFolder)) + text::ShownName(line.outputDir);
       return plan;
     }
-    if (fs::exists(status)) outputFolder = platform::FileIdentityOf(line.outputDir);
+    if (fs::exists(status)) skips.outputFolder = platform::FileIdentityOf(line.outputDir);
   }
-  plan.jobs = ScanLogs(line.logs, outputFolder);
+  // The index of an earlier run inside a scanned folder is the tool's own,
+  // not a log of the next run.
+  if (!line.indexFile.empty()) {
+    if (const auto identity = platform::FileIdentityOf(line.indexFile))
+      skips.ownFiles.push_back(
+          {platform::Utf8FromPath(platform::PathFromUtf8(line.indexFile).filename()), *identity});
+  }
+  plan.jobs = ScanLogs(line.logs, skips);
   plan.error = CheckOutputs(line, plan.jobs);
   if (!plan.error.empty()) plan.jobs.clear();
   return plan;

@@ -4,33 +4,89 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <system_error>
 #include <utility>
 
 #include "export/output_file.h"
+#include "log/document_probe.h"
 #include "platform/file_errors.h"
 #include "platform/utf8_paths.h"
+#include "text/wide_text.h"
 
 namespace tesvon::batch {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Whether the file starts like a binary one; a file that cannot be read is
-// not judged here, its load says why it cannot be read.
-bool StartsBinary(const fs::path& path) {
+// How much of a file with a NUL at its start is read to look for a
+// document as UTF-16 or UTF-32 text: with a byte order mark, enough for any
+// log's preamble; without one, where a guess would mostly read pictures and
+// archives, less.
+constexpr std::size_t WideProbeBytes = 1 << 20;
+constexpr std::size_t UnmarkedWideProbeBytes = 64 << 10;
+
+enum class FileStart { Text, Binary, WideLog };
+
+// Reads up to `limit` bytes of the file; an unreadable file gives none.
+std::string ReadStart(const fs::path& path, std::size_t limit) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::string start(BinaryProbeBytes, '\0');
+  if (!file) return {};
+  std::string start(limit, '\0');
   file.read(start.data(), static_cast<std::streamsize>(start.size()));
   start.resize(static_cast<std::size_t>(file.gcount()));
-  return LooksBinary(start);
+  return start;
+}
+
+// What the file's start says it is. A file that cannot be read is taken as
+// text: its load says why it cannot be read.
+FileStart JudgeStart(const fs::path& path) {
+  std::string start = ReadStart(path, BinaryProbeBytes);
+  if (!LooksBinary(start)) return FileStart::Text;
+  // A log saved again as UTF-16 (Notepad's "Unicode") is still a log: it is
+  // named with the reason it cannot be read, not passed over as a picture.
+  const std::optional<text::WideForm> marked = text::WideFormOfMark(start);
+  start = ReadStart(path, marked ? WideProbeBytes : UnmarkedWideProbeBytes);
+  const auto holdsDocumentAs = [&](text::WideForm form) {
+    return log::HoldsDocument(text::Utf8FromWide(start, form));
+  };
+  if (marked) return holdsDocumentAs(*marked) ? FileStart::WideLog : FileStart::Binary;
+  for (const text::WideForm form : {text::WideForm::Utf16Le, text::WideForm::Utf16Be,
+                                    text::WideForm::Utf32Le, text::WideForm::Utf32Be})
+    if (holdsDocumentAs(form)) return FileStart::WideLog;
+  return FileStart::Binary;
+}
+
+// Whether the file holds a document, read until its first one. A binary
+// file holds none; a file that cannot be read is taken to hold one, so that
+// what lies beside it stays passed over as its outputs, as before.
+bool FileHoldsDocument(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return true;
+  log::DocumentProbe probe;
+  std::string chunk(1 << 16, '\0');
+  bool first = true;
+  while (file) {
+    file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    const std::string_view got(chunk.data(), static_cast<std::size_t>(file.gcount()));
+    if (first && LooksBinary(got)) return false;
+    first = false;
+    if (probe.Feed(got)) return true;
+  }
+  return probe.Finish();
+}
+
+// Names passed over below a folder as no user's log: hidden files and
+// folders, and the backups and autosaves editors leave beside a file
+// ("name~", "#name#").
+bool PassedOverName(std::string_view name) {
+  return name.empty() || name.front() == '.' || name.back() == '~' ||
+         (name.size() >= 2 && name.front() == '#' && name.back() == '#');
 }
 
 class FolderScan {
  public:
-  FolderScan(const std::string& folder, const std::optional<platform::FileIdentity>& skip)
-      : folder_(folder), skip_(skip) {}
+  FolderScan(const std::string& folder, const ScanSkips& skips) : folder_(folder), skips_(skips) {}
 
   // The jobs below the folder, in the byte order of their relative paths.
   std::vector<LogJob> Run() {
@@ -56,9 +112,32 @@ class FolderScan {
 
   void Fail(const fs::path& dir, const std::string& prefix, const std::error_code& error) {
     // The folder's own path below FOLDER, without the "/" that ends a prefix.
-    LogJob job = Job(dir, prefix.empty() ? prefix : prefix.substr(0, prefix.size() - 1));
-    job.error = platform::ErrnoOf(error);
+    FailEntry(dir, prefix.empty() ? prefix : prefix.substr(0, prefix.size() - 1),
+              platform::ErrnoOf(error));
+  }
+
+  // An entry that cannot be looked at may be a log: the run names it and
+  // why, rather than passing over what it cannot see.
+  void FailEntry(const fs::path& path, std::string relative, int error) {
+    LogJob job = Job(path, std::move(relative));
+    job.error = error;
     jobs_.push_back(std::move(job));
+  }
+
+  bool IsOwnFile(const fs::path& path, const std::string& name) const {
+    for (const OwnFile& own : skips_.ownFiles) {
+      if (own.name != name) continue;
+      if (platform::FileIdentityOf(platform::Utf8FromPath(path)) == own.identity) return true;
+    }
+    return false;
+  }
+
+  // Whether the file `base` of this folder holds a document, asked once
+  // for its ".htm" and its ".R".
+  bool BaseHoldsDocument(const fs::path& dir, const std::string& base) {
+    auto [at, added] = baseHoldsDocument_.try_emplace(base, false);
+    if (added) at->second = FileHoldsDocument(dir / platform::PathFromUtf8(base));
+    return at->second;
   }
 
   void Visit(const fs::path& dir, const std::string& prefix,
@@ -72,29 +151,47 @@ class FolderScan {
       if (error) break;
       const fs::directory_entry& entry = *it;
       const std::string name = platform::Utf8FromPath(entry.path().filename());
-      if (name.empty() || name[0] == '.') continue;
+      if (PassedOverName(name)) continue;
       std::error_code statusError;
       const fs::file_status own = entry.symlink_status(statusError);
-      if (statusError) continue;
+      if (statusError) {
+        FailEntry(entry.path(), prefix + name, platform::ErrnoOf(statusError));
+        continue;
+      }
       if (fs::is_directory(own)) {
-        if (skip_ && platform::FileIdentityOf(platform::Utf8FromPath(entry.path())) == skip_)
+        if (skips_.outputFolder &&
+            platform::FileIdentityOf(platform::Utf8FromPath(entry.path())) == skips_.outputFolder)
           continue;
         pending.emplace_back(entry.path(), prefix + name + "/");
         continue;
       }
       // A link is followed to a file, never into a folder, so that no walk
-      // can loop; a link that leads nowhere is no file.
+      // can loop; a link that leads nowhere is no file, while one whose
+      // target cannot be looked at may lead to a log.
       const fs::file_status target = fs::is_symlink(own) ? entry.status(statusError) : own;
-      if (!statusError && fs::is_regular_file(target)) names.push_back(name);
+      if (statusError) {
+        const int reason = platform::ErrnoOf(statusError);
+        if (reason != ENOENT && reason != ENOTDIR) FailEntry(entry.path(), prefix + name, reason);
+        continue;
+      }
+      if (fs::is_regular_file(target)) names.push_back(name);
     }
     if (error) return Fail(dir, prefix, error);
 
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-      if (IsOutputOf(name, names)) continue;
       const fs::path path = dir / platform::PathFromUtf8(name);
-      if (StartsBinary(path)) continue;
+      // The index of an earlier run is passed over; a log the index would
+      // replace is not, so that the run refuses to replace it.
+      if (IsOwnFile(path, name) && !FileHoldsDocument(path)) continue;
+      // NAME.htm and NAME.R beside a log NAME are its outputs; beside a
+      // picture or a memo they may well be logs of their own.
+      if (const auto base = OutputBaseOf(name, names); base && BaseHoldsDocument(dir, *base))
+        continue;
+      const FileStart start = JudgeStart(path);
+      if (start == FileStart::Binary) continue;
       LogJob job = Job(path, prefix + name);
+      if (start == FileStart::WideLog) job.error = platform::Utf16File;
       std::error_code sizeError;
       const std::uintmax_t size = fs::file_size(path, sizeError);
       if (!sizeError) job.size = size;
@@ -103,8 +200,9 @@ class FolderScan {
   }
 
   const std::string& folder_;
-  const std::optional<platform::FileIdentity>& skip_;
+  const ScanSkips& skips_;
   std::vector<LogJob> jobs_;
+  std::map<std::string, bool> baseHoldsDocument_;
 };
 
 }  // namespace
@@ -113,26 +211,29 @@ bool LooksBinary(std::string_view start) {
   return start.substr(0, BinaryProbeBytes).find('\0') != std::string_view::npos;
 }
 
-bool IsOutputOf(std::string_view name, const std::vector<std::string>& sortedNames) {
+std::optional<std::string> OutputBaseOf(std::string_view name,
+                                        const std::vector<std::string>& sortedNames) {
   for (const exporting::OutputKind kind :
        {exporting::OutputKind::Page, exporting::OutputKind::ReverseText}) {
     const std::string_view suffix = exporting::OutputSuffix(kind);
-    if (name.size() > suffix.size() && name.ends_with(suffix) &&
-        std::binary_search(sortedNames.begin(), sortedNames.end(),
-                           name.substr(0, name.size() - suffix.size())))
-      return true;
+    if (name.size() <= suffix.size() || !name.ends_with(suffix)) continue;
+    const std::string base(name.substr(0, name.size() - suffix.size()));
+    if (std::binary_search(sortedNames.begin(), sortedNames.end(), base)) return base;
   }
-  return false;
+  return std::nullopt;
 }
 
-std::vector<LogJob> ScanLogs(const std::vector<std::string>& args,
-                             const std::optional<platform::FileIdentity>& skipFolder) {
+bool IsOutputOf(std::string_view name, const std::vector<std::string>& sortedNames) {
+  return OutputBaseOf(name, sortedNames).has_value();
+}
+
+std::vector<LogJob> ScanLogs(const std::vector<std::string>& args, const ScanSkips& skips) {
   std::vector<LogJob> jobs;
   for (const std::string& arg : args) {
     std::error_code error;
     const fs::path path = platform::PathFromUtf8(arg);
     if (fs::is_directory(fs::status(path, error))) {
-      std::vector<LogJob> found = FolderScan(arg, skipFolder).Run();
+      std::vector<LogJob> found = FolderScan(arg, skips).Run();
       jobs.insert(jobs.end(), std::make_move_iterator(found.begin()),
                   std::make_move_iterator(found.end()));
       continue;

@@ -14,8 +14,8 @@
 
 namespace tesvon::batch {
 
-// One file the run tries as a log, or a folder below a FOLDER that could not
-// be read (`error` set), which is a failure of the run.
+// One file the run tries as a log, or an entry below a FOLDER that cannot be
+// read (`error` set), which is a failure of the run.
 struct LogJob {
   // The file as it is opened and named in messages: the LOG as given, or
   // the FOLDER as given joined with the file's path below it.
@@ -28,7 +28,8 @@ struct LogJob {
   std::string relative;
   // Its size when it was scanned (0 when it could not be told).
   std::uintmax_t size = 0;
-  // An errno value for a folder that could not be read.
+  // An errno value (or platform::Utf16File) for an entry that cannot be
+  // read.
   int error = 0;
 
   bool Found() const { return !folder.empty(); }
@@ -41,18 +42,38 @@ inline constexpr std::size_t BinaryProbeBytes = 8000;
 // True when `start`, the first bytes of a file, holds a NUL.
 bool LooksBinary(std::string_view start);
 
-// Whether `name`, a file's name in a folder, is one of the tool's own
-// outputs: another file of that folder's `names` plus ".htm" or ".R".
+// Whether `name`, a file's name in a folder, is named like one of the
+// tool's own outputs: another file of that folder's `sortedNames` plus
+// ".htm" or ".R"; that other file's name when it is.
+std::optional<std::string> OutputBaseOf(std::string_view name,
+                                        const std::vector<std::string>& sortedNames);
 bool IsOutputOf(std::string_view name, const std::vector<std::string>& sortedNames);
+
+// A file the tool writes for the whole run (the index), known by its name
+// in its folder and what it is.
+struct OwnFile {
+  std::string name;
+  platform::FileIdentity identity;
+};
+
+// What a scan passes over because the tool writes it: the output folder,
+// so that a run never takes its own outputs of an earlier run for logs, and
+// the run's own files.
+struct ScanSkips {
+  std::optional<platform::FileIdentity> outputFolder;
+  std::vector<OwnFile> ownFiles;
+};
 
 // The jobs of `args` in their order: a file (or anything that is no folder,
 // which fails when it is loaded) as it is; a folder replaced by the files
 // below it at any depth, in the byte order of their paths below it. Below a
-// folder are skipped: names starting with ".", the tool's outputs beside
-// another file, binary files, anything that is no regular file, links to
-// folders and `skipFolder` (the output folder, so that a run never takes its
-// own outputs of an earlier run for logs).
-std::vector<LogJob> ScanLogs(const std::vector<std::string>& args,
-                             const std::optional<platform::FileIdentity>& skipFolder);
+// folder are passed over: names starting with ".", editors' backups ("name~",
+// "#name#"), NAME.htm and NAME.R beside a file NAME that holds a document,
+// binary files, anything that is no regular file, links to folders and
+// what `skips` names (an own file only while it holds no document: a log
+// there stays a log, which the run's checks refuse to replace). An entry
+// that cannot be looked at, and a UTF-16 or UTF-32 file that holds a
+// document, are jobs with their `error` set, which fail with the reason.
+std::vector<LogJob> ScanLogs(const std::vector<std::string>& args, const ScanSkips& skips);
 
 }  // namespace tesvon::batch

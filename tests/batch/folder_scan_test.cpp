@@ -23,6 +23,12 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kLoaded = "3 文書　10　行　読込ました";
+const std::string kUtf16Refused =
+    "を読み込めませんでした。UTF-16 で保存されたファイルです。Shift_JIS か UTF-8 "
+    "で保存し直してください。";
+const std::string kNoHeaderMatched =
+    ": 「検索キー」で始まる行はありますが、見出し行の形に合う行がないため、文書が見つかりませんで"
+    "した。出力は作りませんでした。";
 
 std::string Count(int converted, int skipped, int failed) {
   return batch::CountText({.converted = converted, .skipped = skipped, .failed = failed});
@@ -52,6 +58,32 @@ TEST(LogScanRules, OutputsAndBinaryStartsAreToldByName) {
   EXPECT_FALSE(batch::LooksBinary(std::string(8000, 'x') + '\0'));
   EXPECT_TRUE(batch::LooksBinary(std::string(7999, 'x') + '\0'));
 }
+
+// UTF-8 text as UTF-16 (little-endian unless `bigEndian`), with its byte
+// order mark when `mark`: as Notepad saves "Unicode".
+std::string Utf16(std::string_view utf8, bool mark = true, bool bigEndian = false) {
+  std::string out;
+  auto unit = [&](unsigned value) {
+    const char high = static_cast<char>(value >> 8), low = static_cast<char>(value & 0xFF);
+    out += bigEndian ? high : low;
+    out += bigEndian ? low : high;
+  };
+  if (mark) unit(0xFEFF);
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : 3;  // no character past U+FFFF here
+    unsigned value = length == 1 ? byte : length == 2 ? byte & 0x1F : byte & 0x0F;
+    for (int k = 1; k < length; ++k) value = (value << 6) | (utf8[i + k] & 0x3F);
+    unit(value);
+    i += length;
+  }
+  return out;
+}
+
+// A small log in UTF-8: a preamble line and two documents.
+const std::string kUtf8Log =
+    "前書き\r\n001   ABC 1234 567/89  00120 最初の話題\r\n検索キー：はじめ\r\n本文\r\n"
+    "002   ABC 1234 512/31  00345 二番目\r\n検索キー：\r\n";
 
 class FolderRun : public ::testing::Test {
  public:
@@ -147,6 +179,60 @@ TEST_F(FolderRun, TreeShapes_TheFilesTriedTheirOrderAndWhatIsPassedOver) {
        {},
        {Count(1, 1, 0)},
        0},
+      {"editors' backups beside a log",
+       [](FolderRun& t) {
+         t.Log("tree/v.log");
+         t.Log("tree/v.log~");
+         t.Log("tree/#v.log#");
+         t.Log("tree/sub~/w.log");
+       },
+       {},
+       {},
+       {},
+       0},
+      {"NAME.htm and NAME.R are outputs beside a log NAME, logs beside a picture or a memo",
+       [memo](FolderRun& t) {
+         t.Log("tree/a");
+         t.File("tree/a.htm", "<HTML>old</HTML>\r\n");
+         t.File("tree/pic", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+         t.Log("tree/pic.R");
+         t.File("tree/memo.txt", memo);
+         t.Log("tree/memo.txt.htm");
+       },
+       {},
+       {},
+       {Count(3, 1, 0)},
+       0},
+      {"a log saved as UTF-16 fails, other UTF-16 text is passed over",
+       [](FolderRun& t) {
+         t.Log("tree/m.log");
+         t.File("tree/u16.log", Utf16(kUtf8Log));
+         t.File("tree/u16be.log", Utf16(kUtf8Log, true, true));
+         t.File("tree/bare16.log", Utf16(kUtf8Log, false));
+         t.File("tree/desktop.ini", Utf16("[.ShellClassInfo]\r\nIconResource=x.ico,0\r\n"));
+       },
+       {},
+       {"tesvon-batch: " + Seen("tree/bare16.log") + kUtf16Refused,
+        "tesvon-batch: " + Seen("tree/u16.log") + kUtf16Refused,
+        "tesvon-batch: " + Seen("tree/u16be.log") + kUtf16Refused},
+       {Count(1, 0, 3)},
+       1},
+      {"a log whose header lines an editor broke fails, a memo is passed over",
+       [memo](FolderRun& t) {
+         t.Log("tree/m.log");
+         t.File("tree/memo.txt", memo);
+         // The full-width colon lost after 検索キー, in each encoding.
+         t.File("tree/broken.log",
+                CrLf({HeaderLine("001", "  0012", "題"), Sjis("検索キー"), "x"}));
+         t.File("tree/broken8.log", "001   ABC 1234 567/89  00120 話題\n検索キー:\n");
+         t.File("tree/brokeneuc.log", "x\n\xB8\xA1\xBA\xF7\xA5\xAD\xA1\xBC \n");
+       },
+       {},
+       {"tesvon-batch: tree/broken.log" + kNoHeaderMatched,
+        "tesvon-batch: tree/broken8.log" + kNoHeaderMatched,
+        "tesvon-batch: tree/brokeneuc.log" + kNoHeaderMatched},
+       {Count(1, 1, 3)},
+       1},
       {"a memo, an empty file and a binary file",
        [memo](FolderRun& t) {
          t.Log("tree/m.log");
@@ -167,10 +253,14 @@ TEST_F(FolderRun, TreeShapes_TheFilesTriedTheirOrderAndWhatIsPassedOver) {
       {"v.log"},
       {"link.log", "sub/w.log"},
       {"x.log"},
+      {"v.log"},
+      {"a", "memo.txt.htm", "pic.R"},
+      {"m.log"},
+      {"m.log"},
       {"m.log"},
   };
   const std::vector<std::vector<std::string>> skipped = {
-      {}, {}, {}, {"y.htm"}, {"empty.log", "memo.txt"}};
+      {}, {}, {}, {"y.htm"}, {}, {"memo.txt"}, {}, {"memo.txt"}, {"empty.log", "memo.txt"}};
 
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -233,6 +323,49 @@ TEST_F(FolderRun, UnreadableFolder_IsAFailureWithItsReasonAndTheRunGoesOn) {
                                      "を読み込めませんでした。アクセスが拒否されました。"});
   EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(FileExists(Path("tree/locked/x.log.R")));
+}
+
+TEST_F(FolderRun, EntriesThatCannotBeLookedAt_AreFailuresNamingThemAndTheRunGoesOn) {
+  Log("tree/a.log");
+  // Listed, but what is in it cannot be looked at: no search right.
+  Log("tree/listed only/x.log");
+  Log("tree/z.log");
+  // A FOLDER given that can be listed and no more.
+  Log("read only/y.log");
+  const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(Path("tree/listed only"), readOnly);
+  fs::permissions(Path("read only"), readOnly);
+  RunOptions options;
+  options.boundByModes = true;
+
+  const ProgramResult result = Run({"--text", "tree", "read only"}, options);
+  fs::permissions(Path("tree/listed only"), fs::perms::owner_all);
+  fs::permissions(Path("read only"), fs::perms::owner_all);
+
+  std::vector<std::string> want = Converted("tree/a.log");
+  for (const std::string& line : Converted("tree/z.log")) want.push_back(line);
+  want.push_back(Count(2, 0, 2));
+  EXPECT_EQ(result.OutLines(), want);
+  const std::string denied = "を読み込めませんでした。アクセスが拒否されました。";
+  EXPECT_EQ(result.ErrLines(),
+            (std::vector<std::string>{"tesvon-batch: " + Seen("tree/listed only/x.log") + denied,
+                                      "tesvon-batch: " + Seen("read only/y.log") + denied}));
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(FolderRun, IndexInsideTheScannedFolder_IsTheToolsOwnOnTheNextRun) {
+  Log("logs/a.log");
+  Log("logs/sub/b.log", "B");
+  const std::vector<std::string> args = {"--asc", "--text", "--index", "logs/index.html", "logs"};
+
+  const ProgramResult first = Run(args);
+  const std::string index = ReadFile(Path("logs/index.html"));
+  const ProgramResult second = Run(args);
+
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.OutLines(), first.OutLines());
+  EXPECT_EQ(ReadFile(Path("logs/index.html")), index);
 }
 
 TEST_F(FolderRun, OutputDir_KeepsTheLayoutAndIsMadeWithItsParents) {
