@@ -247,6 +247,32 @@ std::string CheckOutputs(const CommandLine& line, const std::vector<LogJob>& job
   return {};
 }
 
+// Whether `path` is a folder or can be made one: no file stands in its way,
+// neither the path itself, nor a link to nowhere there (which making it
+// would fail on), nor the nearest part of it that is there. A part that
+// cannot be looked at is left to making the folder, which says why.
+bool CanBeFolder(fs::path path) {
+  const auto absent = [](const std::error_code& error) {
+    return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+  };
+  while (!path.empty()) {
+    std::error_code error;
+    const fs::file_status entry = fs::symlink_status(path, error);
+    if (fs::exists(entry)) {
+      // A link is judged by where it leads.
+      std::error_code targetError;
+      const fs::file_status target = fs::status(path, targetError);
+      if (fs::exists(target)) return fs::is_directory(target);
+      return !absent(targetError);
+    }
+    if (error && !absent(error)) return true;
+    const fs::path parent = path.parent_path();
+    if (parent == path) return true;
+    path = parent;
+  }
+  return true;
+}
+
 }  // namespace
 
 Plan MakePlan(const CommandLine& line) {
@@ -254,9 +280,10 @@ Plan MakePlan(const CommandLine& line) {
   ScanSkips skips;
   if (!line.outputDir.empty()) {
     // A folder that is not there yet is made when the first output needs it.
+    const fs::path outputDir = platform::PathFromUtf8(line.outputDir);
     std::error_code error;
-    const fs::file_status status = fs::status(platform::PathFromUtf8(line.outputDir), error);
-    if (fs::exists(status) && !fs::is_directory(status)) {
+    const fs::file_status status = fs::status(outputDir, error);
+    if (!CanBeFolder(outputDir)) {
       plan.error = std::string(Tr(texts::NotFolder)) + text::ShownName(line.outputDir);
       return plan;
     }

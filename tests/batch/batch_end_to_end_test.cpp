@@ -313,6 +313,7 @@ TEST_F(BatchTool, UsageError_ExitsTwoWithReasonAndShortUsageAndTouchesNothing) {
   fs::create_hard_link(Path("forum.log"), Path("hard.log"));
   fs::create_symlink("forum.log", Path("soft.log"));
   fs::create_directory_symlink("a", Path("linked"));
+  fs::create_symlink("nowhere", Path("dangling"));
   // Two logs' earlier pages, one file under two names.
   WriteFile(Path("a/x.log.htm"), "earlier page\r\n");
   fs::create_hard_link(Path("a/x.log.htm"), Path("b/x.log.htm"));
@@ -347,6 +348,11 @@ TEST_F(BatchTool, UsageError_ExitsTwoWithReasonAndShortUsageAndTouchesNothing) {
         {{"--text", "-j", "99999999999", "forum.log"},
          "-j needs a whole number from 1 up, not: 99999999999"},
         {{"--text", "--output-dir=forum.log", "forum.log"}, "-o: not a folder: forum.log"},
+        // Paths that can never be made a folder: below a file, a link that
+        // leads nowhere.
+        {{"--text", "-o", "forum.log/out", "forum.log"}, "-o: not a folder: forum.log/out"},
+        {{"--text", "-o", "a/x.log/new/out", "a"}, "-o: not a folder: a/x.log/new/out"},
+        {{"--text", "-o", "dangling", "forum.log"}, "-o: not a folder: dangling"},
         {{"--text", "-o", "out", "a/x.log", "forum.log", "b/x.log"},
          "-o: two LOGs would write the same files: a/x.log and b/x.log"},
         {{"--text", "-oout", "forum.log", "./forum.log"},
