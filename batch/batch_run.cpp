@@ -104,12 +104,16 @@ void FillIndexPlace(const CommandLine& line, const LogJob& job, exporting::Index
     entry.folder = text::ShownName(folder.empty() ? "." : folder);
     entry.name = text::ShownName(platform::Utf8FromPath(given.filename()));
   }
-  const fs::path from = platform::PathFromUtf8(Shown(line.indexFile)).parent_path();
+  // From where the index really is to where each output really is: a ".."
+  // after a linked folder in either path is followed as the system follows
+  // it when the file is written.
+  const fs::path from = platform::PathFromUtf8(platform::WrittenPath(line.indexFile)).parent_path();
   const std::string base = Shown(OutputBase(line, job));
   for (const Export which : line.exports) {
     std::string& link = which == Export::ReverseText ? entry.textLink : entry.pageLink;
-    link = exporting::LinkFrom(from,
-                               platform::PathFromUtf8(exporting::OutputName(base, KindOf(which))));
+    link = exporting::LinkFrom(
+        from,
+        platform::PathFromUtf8(platform::WrittenPath(exporting::OutputName(base, KindOf(which)))));
   }
 }
 

@@ -34,4 +34,14 @@ std::string AbsolutePath(std::string_view utf8);
 // "dir\a.log", are one name for outputs, clashes and messages alike.
 std::string SystemFormOfPath(std::string_view utf8);
 
+// Where the system puts a file written by `utf8`: AbsolutePath with its
+// folder part followed as the system follows it. On POSIX a ".." after a
+// link to a folder leads to the parent of the link's target, so the folders
+// that are there are resolved through their links (the rest by name); on
+// Windows ".." is taken away by name first, as AbsolutePath already does.
+// The last part is kept: a link there is replaced by a write, not followed.
+// For links between files the program writes, which a browser follows from
+// where the files really are.
+std::string WrittenPath(std::string_view utf8);
+
 }  // namespace tesvon::platform

@@ -518,6 +518,41 @@ TEST_F(FolderRun, Index_EveryLinkLeadsToItsOutputTitlesDecodedNamesStayText) {
   EXPECT_NE(page.find("<p>" + Count(4, 1, 0) + "</p>"), std::string::npos);
 }
 
+TEST_F(FolderRun, Index_LinksLeadFromWhereTheIndexReallyIs) {
+  // "L/.." is where the system goes: the parent of L's target, not the
+  // folder L is in.
+  Log("logs/a.log");
+  fs::create_directories(Path("real/deep"));
+  fs::create_directory_symlink("real/deep", Path("L"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string index;  // where it is written
+    std::vector<std::string> outputs;
+  };
+  const Case cases[] = {
+      {{"--asc", "--index", "L/../idx.html", "logs"}, "real/idx.html", {"logs/a.log.htm"}},
+      {{"--text", "-o", "L/../out", "--index", "L/../../idx.html", "logs"},
+       "idx.html",
+       {"real/out/a.log.R"}},
+      // A ".." without a link is worked out by name, and the links stay
+      // relative.
+      {{"--asc", "--index", "logs/../logs/idx.html", "logs"}, "logs/idx.html", {"logs/a.log.htm"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const ProgramResult result = Run(c.args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> hrefs = Hrefs(ReadFile(Path(c.index)));
+    ASSERT_EQ(hrefs.size(), c.outputs.size());
+    for (std::size_t i = 0; i < hrefs.size(); ++i) {
+      EXPECT_FALSE(hrefs[i].starts_with("file:")) << hrefs[i];
+      EXPECT_EQ(Follow(fs::path(Path(c.index)).parent_path(), hrefs[i]),
+                fs::path(Path(c.outputs[i])).lexically_normal());
+    }
+    fs::remove(Path(c.index));
+  }
+}
+
 TEST_F(FolderRun, Index_ThatCannotBeWrittenFailsTheRunAfterTheLogs) {
   Log("logs/a.log");
   File("blocker", "a file where the index's folder would be");
