@@ -41,9 +41,8 @@ std::vector<std::string> Utf8Arguments(int, char**) {
       args.push_back(std::move(words[i].text));
       continue;
     }
-    const std::string_view pattern = words[i].text;
     for (std::string& match :
-         platform::ExpandPattern(pattern, FolderNames(platform::PatternFolder(pattern))))
+         platform::ExpandPattern(words[i], FolderNames(platform::PatternFolder(words[i].text))))
       args.push_back(std::move(match));
   }
   return args;

@@ -96,13 +96,19 @@ std::vector<CommandWord> SplitCommandLine(std::string_view line) {
       }
       if (quotes == 2) quotes = 0;
     } else {
-      if ((c == '*' || c == '?') && quotes == 0) word.pattern = true;
+      const bool wildcard = (c == '*' || c == '?') && quotes == 0;
+      if (wildcard) {
+        word.pattern = true;
+        word.wildcards.resize(word.text.size(), ' ');
+        word.wildcards += WildcardMark;
+      }
       word.text += c;
       backslashes = 0;
       ++i;
     }
   }
   words.push_back(std::move(word));
+  for (CommandWord& each : words) each.wildcards.resize(each.text.size(), ' ');
   return words;
 }
 
@@ -111,19 +117,31 @@ std::string_view PatternFolder(std::string_view pattern) {
   return cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
 }
 
-bool MatchesPattern(std::string_view name, std::string_view patternName) {
-  if (patternName == "*.*") patternName = "*";
+bool MatchesPattern(std::string_view name, std::string_view patternName,
+                    std::string_view wildcards) {
+  const auto wild = [&](std::string_view character) {
+    const auto at = static_cast<std::size_t>(character.data() - patternName.data());
+    return wildcards.empty() || (at < wildcards.size() && wildcards[at] == WildcardMark);
+  };
   const std::vector<std::string_view> text = Characters(name);
-  const std::vector<std::string_view> pattern = Characters(patternName);
+  std::vector<std::string_view> pattern = Characters(patternName);
+  // Which of the pattern's characters are wildcards, "*" or "?".
+  std::vector<char> kind;
+  for (const std::string_view c : pattern)
+    kind.push_back((c == "*" || c == "?") && wild(c) ? c[0] : 0);
+  if (patternName == "*.*" && kind[0] == '*' && kind[2] == '*') {
+    pattern.resize(1);
+    kind.resize(1);
+  }
   // The last "*" seen and where in the name its run ended; on a mismatch
   // that run grows by one character.
   std::size_t t = 0, p = 0;
   std::size_t star = std::string_view::npos, resume = 0;
   while (t < text.size()) {
-    if (p < pattern.size() && pattern[p] == "*") {
+    if (p < pattern.size() && kind[p] == '*') {
       star = p++;
       resume = t;
-    } else if (p < pattern.size() && (pattern[p] == "?" || SameCharacter(pattern[p], text[t]))) {
+    } else if (p < pattern.size() && (kind[p] == '?' || SameCharacter(pattern[p], text[t]))) {
       ++p;
       ++t;
     } else if (star != std::string_view::npos) {
@@ -133,15 +151,23 @@ bool MatchesPattern(std::string_view name, std::string_view patternName) {
       return false;
     }
   }
-  while (p < pattern.size() && pattern[p] == "*") ++p;
+  while (p < pattern.size() && kind[p] == '*') ++p;
   return p == pattern.size();
 }
 
 std::vector<std::string> ExpandPattern(std::string_view pattern, std::vector<std::string> names) {
+  return ExpandPattern(CommandWord{std::string(pattern), true, {}}, std::move(names));
+}
+
+std::vector<std::string> ExpandPattern(const CommandWord& word, std::vector<std::string> names) {
+  const std::string_view pattern = word.text;
   const std::string_view folder = PatternFolder(pattern);
   const std::string_view last = pattern.substr(folder.size());
+  const std::string_view wildcards = word.wildcards.empty()
+                                         ? std::string_view()
+                                         : std::string_view(word.wildcards).substr(folder.size());
   std::erase_if(names, [&](const std::string& name) {
-    return name == "." || name == ".." || !MatchesPattern(name, last);
+    return name == "." || name == ".." || !MatchesPattern(name, last, wildcards);
   });
   if (names.empty()) return {std::string(pattern)};
   std::sort(names.begin(), names.end(), NameBefore);

@@ -15,7 +15,13 @@ namespace tesvon::platform {
 struct CommandWord {
   std::string text;      // UTF-8, as the program receives it
   bool pattern = false;  // holds a "*" or "?" that no quotes enclosed
+  // For each byte of `text`, WildcardMark where it is a "*" or "?" that no
+  // quotes enclosed, a blank elsewhere: in "*"b* only the last "*" stands
+  // for other characters.
+  std::string wildcards;
 };
+
+inline constexpr char WildcardMark = 'w';
 
 // Splits a Windows command line (UTF-8) into its words by the rules of
 // CommandLineToArgvW, which the C runtime follows too: words end at blanks
@@ -33,8 +39,11 @@ std::string_view PatternFolder(std::string_view pattern);
 
 // Whether a name matches the last part of a pattern: "*" stands for any run
 // of characters, "?" for exactly one, letters match without regard to case
-// (for A to Z), and "*.*" matches every name, as on Windows.
-bool MatchesPattern(std::string_view name, std::string_view patternName);
+// (for A to Z), and "*.*" matches every name, as on Windows. `wildcards`,
+// as CommandWord's for the pattern's last part, tells which "*" and "?" are
+// wildcards; empty, every one is. One that is not stands for itself.
+bool MatchesPattern(std::string_view name, std::string_view patternName,
+                    std::string_view wildcards = {});
 
 // What a pattern stands for: each of `names` (the entries of its folder)
 // that its last part matches, after its folder part as typed, sorted by
@@ -42,5 +51,8 @@ bool MatchesPattern(std::string_view name, std::string_view patternName);
 // ".." never. A pattern that matches nothing stands for itself, so that it
 // is reported as a name that is not there.
 std::vector<std::string> ExpandPattern(std::string_view pattern, std::vector<std::string> names);
+// The same for a word of the command line, of which only the unquoted "*"
+// and "?" are wildcards.
+std::vector<std::string> ExpandPattern(const CommandWord& word, std::vector<std::string> names);
 
 }  // namespace tesvon::platform

@@ -73,6 +73,25 @@ TEST(CommandWordsTest, APatternStandsForItsMatchesByNameUnderItsFolderOrForItsel
       {"..\\x?", {"..\\x?"}},
   };
   for (const auto& c : cases) EXPECT_EQ(ExpandPattern(c.pattern, names), c.args) << c.pattern;
+  // Typed on a command line: a quoted "*" or "?" stands for itself, also in
+  // a word with an unquoted one, and no name on Windows holds one.
+  const struct {
+    const char* line;
+    std::vector<std::string> args;
+  } typed[] = {
+      {"prog *.log", {"A.log", "B.log", "b.log", "過去ログ.log"}},
+      {"prog \"*\"b*", {"*b*"}},
+      {"prog \"*.\"log", {"*.log"}},
+      {"prog b\"?\"*", {"b?*"}},
+      {"prog \"su\"?", {"sub"}},
+      {"prog \"*\".*", {"*.*"}},
+  };
+  for (const auto& c : typed) {
+    const std::vector<CommandWord> words = SplitCommandLine(c.line);
+    ASSERT_EQ(words.size(), 2u) << c.line;
+    EXPECT_EQ(words[1].wildcards.size(), words[1].text.size()) << c.line;
+    EXPECT_EQ(ExpandPattern(words[1], names), c.args) << c.line;
+  }
   EXPECT_EQ(PatternFolder("D:/ログ/?.txt"), "D:/ログ/");
   EXPECT_EQ(PatternFolder("C:*.log"), "C:");
   EXPECT_EQ(PatternFolder("*.log"), "");
