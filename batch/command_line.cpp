@@ -169,10 +169,12 @@ std::string OutputName(const LogJob& job) {
                      : platform::Utf8FromPath(platform::PathFromUtf8(job.path).filename());
 }
 
-// The absolute form of `path` with "." and ".." worked out by name.
-fs::path Lexical(const std::string& path) {
+// The absolute form of `path` with "." and ".." worked out by name, its
+// letters as the system compares them.
+std::string Lexical(const std::string& path) {
   std::error_code error;
-  return fs::absolute(platform::PathFromUtf8(path), error).lexically_normal();
+  return platform::NameKey(
+      platform::Utf8FromPath(fs::absolute(platform::PathFromUtf8(path), error).lexically_normal()));
 }
 
 std::string CheckOutputs(const CommandLine& line, const std::vector<LogJob>& jobs) {
@@ -184,7 +186,9 @@ std::string CheckOutputs(const CommandLine& line, const std::vector<LogJob>& job
       if (job.error != 0) continue;
       const std::string name = OutputName(job);
       if (name.empty()) continue;  // a folder's path; its load fails on its own
-      const auto [at, added] = byName.emplace(name, &job.path);
+      // Compared as the system compares names: on Windows "A.LOG" and
+      // "a.log" are one file, whether DIR is there yet or not.
+      const auto [at, added] = byName.emplace(platform::NameKey(name), &job.path);
       if (!added)
         return std::string(Tr(texts::SameName)) + text::ShownName(*at->second) +
                std::string(Tr(texts::And)) + text::ShownName(job.path);
@@ -225,7 +229,7 @@ std::string CheckOutputs(const CommandLine& line, const std::vector<LogJob>& job
   if (!line.indexFile.empty()) {
     // The index is one more output: by what it replaces, and by its name
     // for outputs in folders still to be made.
-    const fs::path index = Lexical(line.indexFile);
+    const std::string index = Lexical(line.indexFile);
     const auto identity = platform::ReplacedFileIdentityOf(line.indexFile);
     if (identity) {
       if (const auto hit = logs.find(*identity); hit != logs.end())

@@ -126,7 +126,7 @@ class FolderScan {
 
   bool IsOwnFile(const fs::path& path, const std::string& name) const {
     for (const OwnFile& own : skips_.ownFiles) {
-      if (own.name != name) continue;
+      if (platform::NameKey(own.name) != platform::NameKey(name)) continue;
       if (platform::FileIdentityOf(platform::Utf8FromPath(path)) == own.identity) return true;
     }
     return false;
@@ -179,6 +179,7 @@ class FolderScan {
     if (error) return Fail(dir, prefix, error);
 
     std::sort(names.begin(), names.end());
+    const NamesByKey keyed = KeyedNames(names);
     for (const std::string& name : names) {
       const fs::path path = dir / platform::PathFromUtf8(name);
       // The index of an earlier run is passed over; a log the index would
@@ -186,7 +187,7 @@ class FolderScan {
       if (IsOwnFile(path, name) && !FileHoldsDocument(path)) continue;
       // NAME.htm and NAME.R beside a log NAME are its outputs; beside a
       // picture or a memo they may well be logs of their own.
-      if (const auto base = OutputBaseOf(name, names); base && BaseHoldsDocument(dir, *base))
+      if (const auto base = OutputBaseOf(name, keyed); base && BaseHoldsDocument(dir, *base))
         continue;
       const FileStart start = JudgeStart(path);
       if (start == FileStart::Binary) continue;
@@ -211,20 +212,27 @@ bool LooksBinary(std::string_view start) {
   return start.substr(0, BinaryProbeBytes).find('\0') != std::string_view::npos;
 }
 
-std::optional<std::string> OutputBaseOf(std::string_view name,
-                                        const std::vector<std::string>& sortedNames) {
+NamesByKey KeyedNames(const std::vector<std::string>& names) {
+  NamesByKey keyed;
+  for (const std::string& name : names) keyed.emplace(platform::NameKey(name), name);
+  return keyed;
+}
+
+std::optional<std::string> OutputBaseOf(std::string_view name, const NamesByKey& names) {
+  const std::string key = platform::NameKey(name);
   for (const exporting::OutputKind kind :
        {exporting::OutputKind::Page, exporting::OutputKind::ReverseText}) {
-    const std::string_view suffix = exporting::OutputSuffix(kind);
-    if (name.size() <= suffix.size() || !name.ends_with(suffix)) continue;
-    const std::string base(name.substr(0, name.size() - suffix.size()));
-    if (std::binary_search(sortedNames.begin(), sortedNames.end(), base)) return base;
+    const std::string suffix = platform::NameKey(exporting::OutputSuffix(kind));
+    if (key.size() <= suffix.size() || !key.ends_with(suffix)) continue;
+    if (const auto base = names.find(key.substr(0, key.size() - suffix.size()));
+        base != names.end())
+      return base->second;
   }
   return std::nullopt;
 }
 
-bool IsOutputOf(std::string_view name, const std::vector<std::string>& sortedNames) {
-  return OutputBaseOf(name, sortedNames).has_value();
+bool IsOutputOf(std::string_view name, const NamesByKey& names) {
+  return OutputBaseOf(name, names).has_value();
 }
 
 std::vector<LogJob> ScanLogs(const std::vector<std::string>& args, const ScanSkips& skips) {

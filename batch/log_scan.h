@@ -5,6 +5,7 @@
 // error makes nothing.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,12 +43,17 @@ inline constexpr std::size_t BinaryProbeBytes = 8000;
 // True when `start`, the first bytes of a file, holds a NUL.
 bool LooksBinary(std::string_view start);
 
+// A folder's names by their platform::NameKey, so that names are compared
+// as the system compares them.
+using NamesByKey = std::map<std::string, std::string>;
+NamesByKey KeyedNames(const std::vector<std::string>& names);
+
 // Whether `name`, a file's name in a folder, is named like one of the
-// tool's own outputs: another file of that folder's `sortedNames` plus
-// ".htm" or ".R"; that other file's name when it is.
-std::optional<std::string> OutputBaseOf(std::string_view name,
-                                        const std::vector<std::string>& sortedNames);
-bool IsOutputOf(std::string_view name, const std::vector<std::string>& sortedNames);
+// tool's own outputs: another file of that folder's `names` plus ".htm" or
+// ".R", compared as the system compares names; that other file's name when
+// it is.
+std::optional<std::string> OutputBaseOf(std::string_view name, const NamesByKey& names);
+bool IsOutputOf(std::string_view name, const NamesByKey& names);
 
 // A file the tool writes for the whole run (the index), known by its name
 // in its folder and what it is.

@@ -134,6 +134,10 @@ std::string FullPath(const std::string& path);
 // drops trailing dots and spaces and reads "/" as "\"), so that the program
 // must take every path in that form to tell names and files apart.
 extern const bool RewritesPaths;
+// The name with its letters as the system compares them when it looks a
+// name up: as it is on POSIX, where every byte counts; on Windows in upper
+// case by the system's own table, as its file systems compare names.
+std::string ComparedName(const std::string& name);
 
 // The system's own words for `error` (an errno value, or on Windows a
 // system error kept by WindowsError), in the user's language where the

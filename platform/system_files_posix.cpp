@@ -443,6 +443,8 @@ std::string FullPath(const std::string& path) {
 // Every byte of a path counts as given.
 const bool RewritesPaths = false;
 
+std::string ComparedName(const std::string& name) { return name; }
+
 std::string ErrorText(int error) { return std::strerror(error); }
 
 std::uint64_t ProcessId() { return static_cast<std::uint64_t>(::getpid()); }

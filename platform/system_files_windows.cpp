@@ -291,6 +291,20 @@ std::string FullPath(const std::string& path) {
 
 const bool RewritesPaths = true;
 
+std::string ComparedName(const std::string& name) {
+  const std::wstring wide = WideText(name);
+  if (wide.empty()) return name;
+  const int size = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
+                                   static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr, 0);
+  if (size <= 0) return name;
+  std::wstring upper(static_cast<std::size_t>(size), L'\0');
+  if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
+                      static_cast<int>(wide.size()), upper.data(), size, nullptr, nullptr,
+                      0) != size)
+    return name;
+  return Utf8Text(upper);
+}
+
 std::string ErrorText(int error) {
   if (!IsWindowsError(error)) return std::strerror(error);
   const DWORD code = static_cast<DWORD>(WindowsErrorCode(error));

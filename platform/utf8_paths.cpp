@@ -10,6 +10,8 @@ std::string AbsolutePath(std::string_view utf8) {
   return full.empty() ? path : full;
 }
 
+std::string NameKey(std::string_view utf8) { return os::ComparedName(std::string(utf8)); }
+
 std::string WrittenPath(std::string_view utf8) {
   const std::string full = AbsolutePath(utf8);
   if (os::RewritesPaths) return full;

@@ -34,6 +34,12 @@ std::string AbsolutePath(std::string_view utf8);
 // "dir\a.log", are one name for outputs, clashes and messages alike.
 std::string SystemFormOfPath(std::string_view utf8);
 
+// A key equal for two names (or paths) exactly when the system takes them
+// for one: on POSIX the name itself, every byte counting; on Windows its
+// letters in upper case by the system's table, so that "A.LOG" and "a.log"
+// are one file there for clashes and for the tool's own outputs alike.
+std::string NameKey(std::string_view utf8);
+
 // Where the system puts a file written by `utf8`: AbsolutePath with its
 // folder part followed as the system follows it. On POSIX a ".." after a
 // link to a folder leads to the parent of the link's target, so the folders

@@ -35,9 +35,8 @@ std::string Count(int converted, int skipped, int failed) {
 }
 
 TEST(LogScanRules, OutputsAndBinaryStartsAreToldByName) {
-  const std::vector<std::string> names = {"a.log", "a.log.R", "a.log.htm", "b.htm", "c.R.R", "c.R"};
-  std::vector<std::string> sorted = names;
-  std::sort(sorted.begin(), sorted.end());
+  const batch::NamesByKey names =
+      batch::KeyedNames({"a.log", "a.log.R", "a.log.htm", "b.htm", "c.R.R", "c.R", "d"});
   struct Case {
     std::string name;
     bool output;
@@ -48,9 +47,12 @@ TEST(LogScanRules, OutputsAndBinaryStartsAreToldByName) {
                                          {"b.htm", false},  // no "b" beside it
                                          {"c.R.R", true},
                                          {"c.R", false},  // no "c"
-                                         {".htm", false}}) {
+                                         {".htm", false},
+                                         // A one-character name has outputs too.
+                                         {"d.htm", true},
+                                         {"d.R", true}}) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(batch::IsOutputOf(c.name, sorted), c.output);
+    EXPECT_EQ(batch::IsOutputOf(c.name, names), c.output);
   }
   EXPECT_FALSE(batch::LooksBinary("text\r\nonly"));
   EXPECT_TRUE(batch::LooksBinary(std::string("PNG\0", 4)));

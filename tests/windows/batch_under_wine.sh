@@ -78,6 +78,39 @@ cat "$work/none.out" "$work/none.err"
 holds "the quoted pattern" "$work/none.err" '\*.logを読み込めませんでした。ファイルまたはフォルダが見つかりません。'
 holds "the unmatched pattern" "$work/none.err" '\*.noneを読み込めませんでした。ファイルまたはフォルダが見つかりません。'
 [ -s "$logs/b.log.R" ] || fail "b.log was not converted after the patterns"
+# Only the unquoted "*" of a word is a wildcard: "*"b* would match b.log if
+# the quoted one were one too.
+rm -f "$logs/b.log.R"
+in_cmd "$logs" --text '"*"b*' >"$work/half.out" 2>"$work/half.err"
+status=$?
+echo "cmd> tesvon-batch.exe --text \"*\"b*   (status $status)"
+[ "$status" = 1 ] || fail "\"*\"b*: status $status: $(cat "$work/half.out" "$work/half.err")"
+[ ! -e "$logs/b.log.R" ] || fail "\"*\"b* converted b.log"
+
+# --- Names compared as Windows compares them --------------------------------------
+cases="$work/case"
+mkdir -p "$cases/t1" "$cases/t2" "$cases/c"
+log >"$cases/t1/A.LOG"
+log >"$cases/t2/a.log"
+# One name below -o, whether -o is there yet or not.
+for made in no yes; do
+  [ "$made" = yes ] && mkdir -p "$cases/out"
+  tesvon --asc -o "$cases/out" "$cases/t1/A.LOG" "$cases/t2/a.log" >"$work/case.out" 2>&1
+  status=$?
+  echo "> tesvon-batch.exe --asc -o out t1\\A.LOG t2\\a.log   (out made: $made, status $status)"
+  [ "$status" = 2 ] || fail "A.LOG and a.log below -o ($made): status $status: $(cat "$work/case.out")"
+  [ -z "$(ls -A "$cases/out" 2>/dev/null)" ] || fail "A.LOG and a.log below -o wrote $(ls "$cases/out")"
+done
+# A.LOG.htm is the page of a.log: the folder's next run passes it over.
+log >"$cases/c/a.log"
+tesvon --asc "$cases/c/A.LOG" >"$work/case.out" 2>&1 || fail "A.LOG: $(cat "$work/case.out")"
+[ -n "$(find "$cases/c" -iname 'a.log.htm')" ] || fail "A.LOG wrote no page: $(ls "$cases/c")"
+tesvon --asc "$cases/c" >"$work/case.out" 2>&1
+status=$?
+echo "> tesvon-batch.exe --asc c   (after A.LOG, status $status)"
+cat "$work/case.out"
+[ "$status" = 0 ] || fail "the folder after A.LOG: status $status: $(cat "$work/case.out")"
+lacks "the folder after A.LOG" "$work/case.out" "htm.htm"
 
 # --- Path forms -------------------------------------------------------------
 forms="$work/forms"
