@@ -157,6 +157,68 @@ TEST(CollectionIndexPage, APageOfTodayWhereNothingFromANameOrALogBecomesMarkup) 
   EXPECT_EQ(rows, 1u + 2u);  // the heading and the two logs
 }
 
+// HTML forbids in text the controls but for the blanks (a NUL among them) and
+// the noncharacters; a page that holds one is broken, however the log or the
+// file system came by it. Each shows as U+FFFD, as a byte of no character
+// does; the characters at the edges of each forbidden range stay.
+TEST(CollectionIndexPage, CharactersHtmlForbidsShowAsReplacementWhateverTheLogsEncoding) {
+  const auto encoded = [](const std::string& utf8, Encoding encoding) {
+    return platform::Utf8ToEncoding(utf8, encoding);
+  };
+  struct Case {
+    const char* what;
+    Encoding encoding;
+    std::string title;  // bytes of the log's encoding between "題" and "名"
+    std::string shown;  // what the page shows between them
+  };
+  const std::string r = kReplacement;
+  const std::vector<Case> cases = {
+      {"UTF-8 C0 controls, DEL and C1 controls", Encoding::Utf8,
+       std::string("\x00\x01\x0B\x1B\x1F\x7F", 6) + "\xC2\x80\xC2\x85\xC2\x9F",
+       r + r + r + r + r + r + r + r + r},
+      {"UTF-8 noncharacters of every kind", Encoding::Utf8,
+       "\xEF\xB7\x90\xEF\xB7\xAF\xEF\xBF\xBE\xEF\xBF\xBF\xF0\x9F\xBF\xBE\xF3\xBF\xBF\xBF"
+       "\xF4\x8F\xBF\xBF",
+       r + r + r + r + r + r + r},
+      {"UTF-8 blanks and the characters beside the forbidden ones", Encoding::Utf8,
+       "\t\x0C \xC2\xA0\xEF\xB7\x8F\xEF\xB7\xB0\xEF\xBF\xBD\xF0\x9F\x98\x80\xF4\x8F\xBF\xBD~",
+       "\t\x0C \xC2\xA0\xEF\xB7\x8F\xEF\xB7\xB0\xEF\xBF\xBD\xF0\x9F\x98\x80\xF4\x8F\xBF\xBD~"},
+      {"Shift_JIS controls, and a byte that code page 932 may take for U+0080", Encoding::ShiftJis,
+       std::string("\x00\x01\x1F\x7F\x80\t", 6) + "\x81\x9B", r + r + r + r + r + "\t○"},
+      {"EUC-JP controls", Encoding::EucJp, std::string("\x00\x01\x1B\x7F\t", 5) + "\xA1\xFB",
+       r + r + r + r + "\t○"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File("forum.log");
+    WriteFile(path, encoded("前書き\r\n", c.encoding) +
+                        encoded(Header("001", "KAZ00421", "03/02", "  1204", "題"), c.encoding) +
+                        c.title + encoded("名\r\n", c.encoding) +
+                        encoded(KeyLine() + "\r\n", c.encoding));
+    log::LogStore store;
+    ASSERT_TRUE(log::LoadLogFile(store, path));
+    ASSERT_EQ(store.LogEncoding, c.encoding);
+    exporting::IndexEntry entry;
+    exporting::DescribeLog(store, entry);
+    const std::string page = exporting::CollectionIndexPage({entry}, "");
+    const std::string cell = "<td class=\"title\">題" + c.shown + "名</td>";
+    EXPECT_NE(page.find(cell), std::string::npos) << page;
+  }
+
+  // A file name holds what the file system lets it: shown names escape the
+  // controls but keep the noncharacters, and a name from elsewhere may be no
+  // UTF-8 at all.
+  exporting::IndexEntry named;
+  named.folder = "logs\xEF\xBF\xBE";
+  named.name = std::string("a\x00\x01\xC2\x9F\xEF\xB7\x90\xFF.log", 13);
+  const std::string page = exporting::CollectionIndexPage({named}, "\x7F\xEF\xBF\xBF");
+  for (const std::string& part :
+       {"<td class=\"folder\">logs" + r + "</td>",
+        "<td class=\"name\">a" + r + r + r + r + r + ".log</td>", "<p>" + r + r + "</p>"})
+    EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
+}
+
 TEST(DescribeLog, CountsEncodingDatesAndTitleOfTheLog) {
   TempDir dir;
   const std::string path = dir.File("forum.log");
