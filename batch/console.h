@@ -44,7 +44,9 @@ class Console {
 };
 
 // The progress text for a terminal of `columns` columns: "[k/n] log", the
-// log's path cut at its start (after "...") so that the line never wraps.
+// log's path cut at its start (after "...") so that the line, counted as
+// text::TextColumns counts a terminal's columns, leaves the last column free
+// and never wraps.
 std::string ProgressLine(std::size_t k, std::size_t n, std::string_view log, int columns);
 
 }  // namespace tesvon::batch

@@ -201,16 +201,31 @@ TEST_F(Progress, AbsentForOneLogAndWhenStandardErrorIsNoTerminal) {
 }
 
 TEST_F(Progress, ALongPathIsCutAtItsStartToFitTheTerminal) {
-  const std::string name = "とても長い名前のログファイル_" + std::string(40, 'x') + ".log";
+  // 29 columns at most: "[2/2] ...", then as much of the path's end as
+  // fits, counted as the terminal draws it. A line one column too wide
+  // wraps, and erasing it leaves its first row on the screen.
+  const std::string smile = "\U0001F600";
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"とても長い名前のログファイル_" + std::string(40, 'x') + ".log",
+       "[2/2] ..." + std::string(16, 'x') + ".log"},
+      {"絵文字" + smile + smile + smile + smile + smile + smile + smile + smile + smile + smile +
+           ".log",
+       "[2/2] ..." + smile + smile + smile + smile + smile + smile + smile + smile + ".log"},
+      {"記号○①※─○①※─○①※─○①※─.log", "[2/2] ...○①※─○①※─.log"},
+  };
   WriteLog("a.log");
-  WriteLog(name);
-  const TerminalRun run = RunOnTerminal({"--text", "a.log", name}, Folder(), 30);
-  EXPECT_EQ(run.status, 0);
-  const Screen screen = Parse(run.terminal);
-  ASSERT_FALSE(screen.progress.empty()) << run.terminal;
-  const std::string& shown = screen.progress.back();
-  // 29 columns at most: "[2/2] ...", then the path's end.
-  EXPECT_EQ(shown, "[2/2] ..." + std::string(16, 'x') + ".log");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteLog(c.name);
+    const TerminalRun run = RunOnTerminal({"--text", "a.log", c.name}, Folder(), 30);
+    EXPECT_EQ(run.status, 0);
+    const Screen screen = Parse(run.terminal);
+    ASSERT_FALSE(screen.progress.empty()) << run.terminal;
+    EXPECT_EQ(screen.progress.back(), c.shown);
+  }
 }
 
 }  // namespace
