@@ -87,6 +87,9 @@ inline constexpr std::string_view AscWithDesc =
 inline constexpr std::string_view UnknownOption = "unknown option: ";
 inline constexpr std::string_view NeedsValue = " needs a value";  // after the option
 inline constexpr std::string_view BadJobs = "-j needs a whole number from 1 up, not: ";
+// The page's limits, exporting::MinLineWidth and MaxLineWidth (held to
+// them where the text is used).
+inline constexpr std::string_view BadWidth = "--width needs a whole number from 1 to 32766, not: ";
 inline constexpr std::string_view NoFolder = "-o: no such folder: ";
 inline constexpr std::string_view NotFolder = "-o: not a folder: ";
 inline constexpr std::string_view SameName = "-o: two LOGs would write the same files: ";
@@ -99,9 +102,9 @@ inline constexpr std::string_view And = " and ";
 
 // Every text above that the user reads in their language.
 inline constexpr std::string_view Translated[] = {
-    Synopsis,    TryHelp,       HelpIntro,  HelpClosing, EmptyLogName,  NoLog,     NoExport,
-    AscWithDesc, UnknownOption, NeedsValue, BadJobs,     NoFolder,      NotFolder, SameName,
-    OutputIsLog, SameLog,       SameOutput, IndexIsLog,  IndexIsOutput, And,
+    Synopsis,    TryHelp,       HelpIntro,  HelpClosing, EmptyLogName, NoLog,         NoExport,
+    AscWithDesc, UnknownOption, NeedsValue, BadJobs,     BadWidth,     NoFolder,      NotFolder,
+    SameName,    OutputIsLog,   SameLog,    SameOutput,  IndexIsLog,   IndexIsOutput, And,
 };
 
 }  // namespace tesvon::batch::texts

@@ -13,7 +13,6 @@
 #include "platform/file_identity.h"
 #include "platform/utf8_paths.h"
 #include "text/shown_name.h"
-#include "ui/messages.h"
 
 namespace tesvon::batch {
 namespace {
@@ -147,7 +146,12 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   if (line.exports.empty()) return UsageError(std::string(Tr(texts::NoExport)));
   if (Has(line, Export::Ascending) && Has(line, Export::Descending))
     return UsageError(std::string(Tr(texts::AscWithDesc)));
-  if (!exporting::LineWidthFromText(line.widthText)) return UsageError(ui::WidthRefusedText());
+  // A usage error, in the user's language like the others: the window's
+  // message for the same refusal is the product's Japanese.
+  static_assert(exporting::MinLineWidth == 1 && exporting::MaxLineWidth == 32766,
+                "texts::BadWidth names the page's limits");
+  if (!exporting::LineWidthFromText(line.widthText))
+    return UsageError(std::string(Tr(texts::BadWidth)) + text::ShownName(line.widthText));
   if (jobsGiven) {
     int jobs = 0;
     const auto [end, error] =

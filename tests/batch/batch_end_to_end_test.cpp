@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kLoaded = "3 文書　10　行　読込ました";
-const std::string kWidthRefused = "１行の文字数には 1 から 32766 までの整数を指定してください。";
+const std::string kWidthRefused = "--width needs a whole number from 1 to 32766, not: ";
 const std::string kSynopsis =
     "usage: tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] [--index FILE] "
     "LOG|FOLDER...";
@@ -403,8 +403,9 @@ TEST_F(BatchTool, UsageError_ExitsTwoWithReasonAndShortUsageAndTouchesNothing) {
     };
     // Widths the page refuses are refused before anything is read.
     for (const char* width : {"0", "32767", "abc", "", "-5", "1 2", "１０個"}) {
-      list.push_back({{"--width", width, "--text", "forum.log"}, kWidthRefused});
-      list.push_back({{"--asc", "forum.log", std::string("--width=") + width}, kWidthRefused});
+      list.push_back({{"--width", width, "--text", "forum.log"}, kWidthRefused + width});
+      list.push_back(
+          {{"--asc", "forum.log", std::string("--width=") + width}, kWidthRefused + width});
     }
     return list;
   }();
@@ -485,7 +486,20 @@ TEST_F(BatchTool, HelpAndUsageErrors_InTheUsersLanguage_RunMessagesStayJapanese)
             (std::vector<std::string>{"tesvon-batch: unknown option: --bogus", kSynopsis,
                                       "Try 'tesvon-batch --help' for more information."}));
 
-  // The language is the first of LC_ALL, LC_MESSAGES and LANG that is set.
+  // The language is the first of LC_ALL, LC_MESSAGES and LANG that is set,
+  // for every reason a command line is refused.
+  const struct {
+    std::vector<std::string> args;
+    std::string english, japanese;
+  } refusals[] = {
+      {{"--bogus", "forum.log"},
+       "tesvon-batch: unknown option: --bogus",
+       "tesvon-batch: 知らないオプションです: --bogus"},
+      {{"--text", "--width", "0", "forum.log"},
+       "tesvon-batch: --width needs a whole number from 1 to 32766, not: 0",
+       "tesvon-batch: --width には 1 から 32766 までの整数（１行の文字数）を指定してください。"
+       "指定された値: 0"},
+  };
   const struct {
     std::string lcAll, lcMessages, lang;
     bool japanese;
@@ -502,9 +516,11 @@ TEST_F(BatchTool, HelpAndUsageErrors_InTheUsersLanguage_RunMessagesStayJapanese)
     options.lcAll = locale.lcAll;
     options.lcMessages = locale.lcMessages;
     options.lang = locale.lang;
-    EXPECT_EQ(Run({"--bogus", "forum.log"}, options).ErrLines().at(0),
-              locale.japanese ? "tesvon-batch: 知らないオプションです: --bogus"
-                              : "tesvon-batch: unknown option: --bogus");
+    for (const auto& refusal : refusals) {
+      SCOPED_TRACE(Joined(refusal.args));
+      EXPECT_EQ(Run(refusal.args, options).ErrLines().at(0),
+                locale.japanese ? refusal.japanese : refusal.english);
+    }
   }
 
   // What the run did is the product's Japanese under every locale.

@@ -66,7 +66,7 @@ TEST(ParseCommandLine, ConvertCases) {
 }
 
 TEST(ParseCommandLine, OtherActions) {
-  const std::string width = "１行の文字数には 1 から 32766 までの整数を指定してください。";
+  const std::string width = "--width needs a whole number from 1 to 32766, not: ";
   struct Case {
     std::vector<std::string_view> args;
     Action action;
@@ -109,11 +109,14 @@ TEST(ParseCommandLine, OtherActions) {
       {{"--text", "-j", "2x", "a.log"},
        Action::UsageError,
        "-j needs a whole number from 1 up, not: 2x"},
-      {{"--width", "0", "--asc", "a.log"}, Action::UsageError, width},
-      {{"--width", "32767", "--text", "a.log"}, Action::UsageError, width},
+      {{"--width", "0", "--asc", "a.log"}, Action::UsageError, width + "0"},
+      {{"--width", "32767", "--text", "a.log"}, Action::UsageError, width + "32767"},
       {{"--width=", "--asc", "a.log"}, Action::UsageError, width},
-      {{"--width", "７２文字", "--asc", "a.log"}, Action::UsageError, width},
-      {{"--width", "--asc", "--text", "a.log"}, Action::UsageError, width},
+      {{"--width", "７２文字", "--asc", "a.log"}, Action::UsageError, width + "７２文字"},
+      // The option that follows is taken for the width, as the reason shows.
+      {{"--width", "--asc", "--text", "a.log"}, Action::UsageError, width + "--asc"},
+      // A control in the value is shown escaped, not sent to the terminal.
+      {{"--width", "1\x1b[2J", "--asc", "a.log"}, Action::UsageError, width + "1\\x1B[2J"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Describe(c.args));
