@@ -526,12 +526,18 @@ TEST_F(FolderRun, Index_LinksLeadFromWhereTheIndexReallyIs) {
   Log("logs/a.log");
   fs::create_directories(Path("real/deep"));
   fs::create_directory_symlink("real/deep", Path("L"));
+  Log("top.log");
   struct Case {
     std::vector<std::string> args;
     std::string index;  // where it is written
     std::vector<std::string> outputs;
+    std::string folder = "logs";  // the folder column of the row
   };
   const Case cases[] = {
+      // Every missing folder on the way to the index is made.
+      {{"--asc", "--index", "made/a/b/idx.html", "logs"}, "made/a/b/idx.html", {"logs/a.log.htm"}},
+      // A LOG named without a folder part is shown in ".".
+      {{"--asc", "--index", "idx.html", "top.log"}, "idx.html", {"top.log.htm"}, "."},
       {{"--asc", "--index", "L/../idx.html", "logs"}, "real/idx.html", {"logs/a.log.htm"}},
       {{"--text", "-o", "L/../out", "--index", "L/../../idx.html", "logs"},
        "idx.html",
@@ -544,7 +550,9 @@ TEST_F(FolderRun, Index_LinksLeadFromWhereTheIndexReallyIs) {
     SCOPED_TRACE(c.index);
     const ProgramResult result = Run(c.args);
     ASSERT_EQ(result.status, 0) << result.err;
-    const std::vector<std::string> hrefs = Hrefs(ReadFile(Path(c.index)));
+    const std::string page = ReadFile(Path(c.index));
+    EXPECT_NE(page.find("<td class=\"folder\">" + c.folder + "</td>"), std::string::npos);
+    const std::vector<std::string> hrefs = Hrefs(page);
     ASSERT_EQ(hrefs.size(), c.outputs.size());
     for (std::size_t i = 0; i < hrefs.size(); ++i) {
       EXPECT_FALSE(hrefs[i].starts_with("file:")) << hrefs[i];

@@ -41,6 +41,8 @@ TEST(Utf8FromEncoding, EachCharacterDecodedAndEachBadByteReplaced) {
       {"EUC-JP kanji and kana", "\xB2\xF1\xB5\xC4\xBC\xBC \xA4\xA2", Encoding::EucJp, "会議室 あ"},
       {"EUC-JP half-width katakana", "\x8E\xC3\x8E\xDD", Encoding::EucJp, "ﾃﾝ"},
       {"EUC-JP's first and last rows", "\xA1\xA1\xF4\xA6", Encoding::EucJp, "　熙"},
+      {"EUC-JP row 62, and cell 64 of an odd row", "\xDE\xA1\xDE\xA2\xB1\xE0", Encoding::EucJp,
+       "沺泛園"},
       {"EUC-JP's supplementary set has no place", "\x8F\xB0\xA1x", Encoding::EucJp,
        kReplacement + "x"},
       {"a stray EUC-JP byte", "\xA4x", Encoding::EucJp, kReplacement + "x"},
@@ -79,6 +81,9 @@ TEST(LinkFrom, RelativeSlashSeparatedAndPercentEncodedPartByPart) {
       // Nothing a browser would take for a scheme, a query or a fragment.
       {root, root / "x;y=z.htm", "x%3By%3Dz.htm"},
       {root, root / "-._~.htm", "-._~.htm"},
+      // Every other byte is encoded, those a URL would allow as they are too.
+      {root, root / "a+b.log.R", "a%2Bb.log.R"},
+      {root, root / "!$&'()*,@.htm", "%21%24%26%27%28%29%2A%2C%40.htm"},
   };
 #ifndef _WIN32
   // A colon is no drive here (on Windows no file name holds one).

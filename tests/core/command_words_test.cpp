@@ -58,7 +58,7 @@ TEST(CommandWordsTest, PatternsMatchCharactersNotBytesAndIgnoreTheCaseOfLetters)
 }
 
 TEST(CommandWordsTest, APatternStandsForItsMatchesByNameUnderItsFolderOrForItself) {
-  const std::vector<std::string> names = {"b.log", "..",           "A.log", "c.txt",
+  const std::vector<std::string> names = {"b.log", "..",           "A.log", "c.txt", "a.log.htm",
                                           ".",     "過去ログ.log", "sub",   "B.log"};
   const struct {
     const char* pattern;
@@ -68,7 +68,9 @@ TEST(CommandWordsTest, APatternStandsForItsMatchesByNameUnderItsFolderOrForItsel
       {"logs\\*.log", {"logs\\A.log", "logs\\B.log", "logs\\b.log", "logs\\過去ログ.log"}},
       {"D:/ログ/?.txt", {"D:/ログ/c.txt"}},
       {"C:s*", {"C:sub"}},
-      {"*", {"A.log", "B.log", "b.log", "c.txt", "sub", "過去ログ.log"}},
+      {"*", {"A.log", "a.log.htm", "B.log", "b.log", "c.txt", "sub", "過去ログ.log"}},
+      // A name before the longer names that start with it.
+      {"a.log*", {"A.log", "a.log.htm"}},
       {"*.none", {"*.none"}},
       {"..\\x?", {"..\\x?"}},
   };

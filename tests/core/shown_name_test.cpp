@@ -20,6 +20,11 @@ TEST(ShownNameTest, ControlCharactersAndBytesThatAreNoUtf8AreEscaped) {
       {"del\x7F", "del\\x7F"},
       // U+0085 (NEXT LINE), a control character in two bytes.
       {"next\xC2\x85line", "next\\xC2\\x85line"},
+      // The first and last of the C1 controls, U+0080 and U+009F.
+      {"a\xC2\x80"
+       "b\xC2\x9F",
+       "a\\xC2\\x80"
+       "b\\xC2\\x9F"},
       {"\xC2\xA0", "\xC2\xA0"},  // U+00A0, a character like any other
       // Bytes of Shift_JIS, which are no UTF-8: "ログ".
       {"\x83\x8D\x83\x4F.log", "\\x83\\x8D\\x83O.log"},

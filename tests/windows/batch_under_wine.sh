@@ -87,6 +87,15 @@ echo "cmd> tesvon-batch.exe --text \"*\"b*   (status $status)"
 [ "$status" = 1 ] || fail "\"*\"b*: status $status: $(cat "$work/half.out" "$work/half.err")"
 [ ! -e "$logs/b.log.R" ] || fail "\"*\"b* converted b.log"
 
+# Below a FOLDER, files come in the byte order of their paths with "/"
+# between the parts, as on every system: a\b.log before aB.log.
+mkdir -p "$work/order/a"
+log >"$work/order/a/b.log"
+log >"$work/order/aB.log"
+tesvon --text "$work/order" >"$work/order.out" 2>&1 || fail "the order folder: $(cat "$work/order.out")"
+order=$(grep -o '[^\\]*\\[^\\]*\.log\.R' "$work/order.out" | tr '\n' '|')
+[ "$order" = 'a\b.log.R|order\aB.log.R|' ] || fail "below a folder, in this order: $order"
+
 # --- Names compared as Windows compares them --------------------------------------
 cases="$work/case"
 mkdir -p "$cases/t1" "$cases/t2" "$cases/c"
@@ -160,6 +169,14 @@ cat "$work/name.out"
 [ "$status" = 1 ] || fail "a<b.log: status $status"
 holds "a<b.log" "$work/name.out" "a<b.logを読み込めませんでした。エラーが発生しました（"
 lacks "a<b.log in the C library's words" "$work/name.out" "Invalid argument"
+# Behind the \\?\ prefix too, the system's refusal of the name is its reason.
+tesvon --asc "\\\\?\\$wforms\\a<b.log" >"$work/prefixed-name.out" 2>&1
+status=$?
+echo "> tesvon-batch.exe --asc \\\\?\\$wforms\\a<b.log   (status $status)"
+cat "$work/prefixed-name.out"
+[ "$status" = 1 ] || fail "\\\\?\\...a<b.log: status $status"
+holds "a prefixed a<b.log" "$work/prefixed-name.out" "エラーが発生しました（"
+lacks "a prefixed a<b.log" "$work/prefixed-name.out" "見つかりません"
 reason=$(cat "$work/name.out")
 reason=${reason#*エラーが発生しました（}
 reason=${reason%%）。*}
