@@ -633,6 +633,34 @@ std::string StopWhileWriting(RunningProgram& tool, const std::string& folder,
   return {};
 }
 
+// The tool started in `folder` and stopped while it holds `target`'s
+// temporary file, with that file's path; no tool when no attempt caught it.
+// The file is held only while the page is written out and put in place, a
+// stretch a loaded machine can let pass between two looks: a run that
+// finished first is waited for (`whileRunning` called meanwhile), `before`
+// puts back what it changed, and the tool is started again, a few times.
+struct StoppedTool {
+  std::unique_ptr<RunningProgram> tool;
+  std::string temporary;
+};
+StoppedTool StartStoppedWhileWriting(
+    const std::vector<std::string>& args, const std::string& folder, const std::string& target,
+    const std::function<void()>& before, const std::function<void()>& whileRunning = [] {}) {
+  RunOptions watched;
+  watched.lowPriority = true;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    before();
+    auto tool = StartBatch(args, folder, watched);
+    whileRunning();
+    std::string temporary = StopWhileWriting(*tool, folder, target);
+    if (!temporary.empty()) return {std::move(tool), std::move(temporary)};
+    while (tool->Running()) whileRunning();
+    const ProgramResult missed = tool->Wait();
+    EXPECT_TRUE(missed.exited && missed.status == 0) << missed.err;
+  }
+  return {};
+}
+
 TEST(HostileInputs, SignalWhileAPageIsWritten_EndsWithItOldPageKeptNoTemporaryFile) {
   TempDir dir(kAwkwardFolder);
   const std::string folder = dir.path().string();
@@ -646,12 +674,10 @@ TEST(HostileInputs, SignalWhileAPageIsWritten_EndsWithItOldPageKeptNoTemporaryFi
   // SIGXFSZ: a file size limit reached.
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
     SCOPED_TRACE(::strsignal(signal));
-    WriteFile(path + ".htm", earlierPage);
-    RunOptions watched;
-    watched.lowPriority = true;
-    const auto tool = StartBatch({"--asc", "input.log"}, folder, watched);
-    const std::string temporary = StopWhileWriting(*tool, folder, "input.log.htm");
-    ASSERT_FALSE(temporary.empty()) << "the page was finished before it could be stopped";
+    const auto [tool, temporary] =
+        StartStoppedWhileWriting({"--asc", "input.log"}, folder, "input.log.htm",
+                                 [&] { WriteFile(path + ".htm", earlierPage); });
+    ASSERT_TRUE(tool) << "every page was finished before it could be stopped";
     // Delivered as soon as the tool goes on, in the middle of the page.
     ::kill(tool->pid(), signal);
     ::kill(tool->pid(), SIGCONT);
@@ -772,8 +798,10 @@ TEST(HostileInputs, PrivatePageReplaced_NeverReadableByOthersAndPrivateAfterward
   const std::string folder = dir.path().string();
   const std::string path = dir.File("input.log");
   WriteFile(path, LargeLog());
-  WriteFile(path + ".htm", "earlier private page\r\n");
-  ASSERT_EQ(::chmod((path + ".htm").c_str(), 0600), 0);
+  auto earlierPrivatePage = [&] {
+    WriteFile(path + ".htm", "earlier private page\r\n");
+    ASSERT_EQ(::chmod((path + ".htm").c_str(), 0600), 0);
+  };
 
   // Every file in the folder but the log itself is looked at, as often as
   // the test can, from start to end; once, the tool is held in the middle
@@ -788,12 +816,9 @@ TEST(HostileInputs, PrivatePageReplaced_NeverReadableByOthersAndPrivateAfterward
       if (IsTemporary(name)) ++temporariesSeen;
     }
   };
-  RunOptions watched;
-  watched.lowPriority = true;
-  const auto tool = StartBatch({"--asc", "input.log"}, folder, watched);
-  checkFolder();
-  const std::string temporary = StopWhileWriting(*tool, folder, "input.log.htm");
-  ASSERT_FALSE(temporary.empty()) << "the page was finished before it could be stopped";
+  const auto [tool, temporary] = StartStoppedWhileWriting(
+      {"--asc", "input.log"}, folder, "input.log.htm", earlierPrivatePage, checkFolder);
+  ASSERT_TRUE(tool) << "every page was finished before it could be stopped";
   checkFolder();
   ::kill(tool->pid(), SIGCONT);
   while (tool->Running()) checkFolder();
