@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "batch/batch_texts.h"
+#include "batch/log_scheduler.h"
 #include "export/collection_index.h"
 #include "export/html_page.h"
 #include "export/reverse_text.h"
@@ -31,12 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// More threads than this gain nothing on any machine the tool runs on.
-constexpr int MaxWorkers = 64;
-
-// The full path the user knows a file by; links are kept as they are.
-std::string Shown(const std::string& path) { return platform::AbsolutePath(path); }
-
 exporting::ExportOutcome RunExport(Export which, const log::LogStore& store,
                                    const std::string& widthText,
                                    const exporting::OutputFile& output, ui::Dialogs& dialogs) {
@@ -53,25 +48,15 @@ exporting::ExportOutcome RunExport(Export which, const log::LogStore& store,
 
 // One export into its own messages; nothing escapes it, as it may run on a
 // thread of its own.
-void RunExportInto(Export which, const log::LogStore& store, const CommandLine& line,
-                   const LogJob& job, LogMessages& messages) {
-  const exporting::OutputKind kind = KindOf(which);
-  std::optional<exporting::OutputFile> output;
+void RunExportInto(const PlannedOutput& output, const log::LogStore& store, const CommandLine& line,
+                   LogMessages& messages) {
   try {
-    const std::string base = OutputBase(line, job);
-    output = line.outputDir.empty()
-                 ? exporting::BesideLog(store, kind)
-                 : exporting::OutputFile{exporting::OutputName(base, kind),
-                                         exporting::OutputName(Shown(base), kind)};
     // A failure has said why already.
-    if (RunExport(which, store, line.widthText, *output, messages) !=
+    if (RunExport(output.which, store, line.widthText, output.file, messages) !=
         exporting::ExportOutcome::Written)
       messages.MarkFailed();
   } catch (const std::bad_alloc&) {
-    // Memory may have run out before the output had a name: the log's
-    // name stands in for it then.
-    messages.AddFailure(text::ShownName(output ? output->shown : job.path) + ": " +
-                        ui::DescribeError(ENOMEM));
+    messages.AddFailure(text::ShownName(output.file.shown) + ": " + ui::DescribeError(ENOMEM));
   }
 }
 
@@ -83,18 +68,20 @@ bool HasSearchKeyLine(const log::LogStore& store) {
   return false;
 }
 
-// Makes the folder the outputs of `job` go to under -o, with the folders on
+// Makes the folder the outputs of `log` go to under -o, with the folders on
 // the way; returns the errno value when it cannot be made.
-int MakeOutputFolder(const CommandLine& line, const LogJob& job) {
+int MakeOutputFolder(const CommandLine& line, const PlannedLog& log) {
   if (line.outputDir.empty()) return 0;
-  const fs::path folder = platform::PathFromUtf8(OutputBase(line, job)).parent_path();
+  const fs::path folder = platform::PathFromUtf8(log.base).parent_path();
   std::error_code error;
   fs::create_directories(folder, error);
   return error ? platform::ErrnoOf(error) : 0;
 }
 
 // Where the index finds the log and its outputs.
-void FillIndexPlace(const CommandLine& line, const LogJob& job, exporting::IndexEntry& entry) {
+void FillIndexPlace(const exporting::OutputFile& index, const PlannedLog& log,
+                    exporting::IndexEntry& entry) {
+  const LogJob& job = log.job;
   const fs::path given = platform::PathFromUtf8(job.path);
   if (job.Found()) {
     entry.folder = text::ShownName(job.folder);
@@ -107,24 +94,22 @@ void FillIndexPlace(const CommandLine& line, const LogJob& job, exporting::Index
   // From where the index really is to where each output really is: a ".."
   // after a linked folder in either path is followed as the system follows
   // it when the file is written.
-  const fs::path from = platform::PathFromUtf8(platform::WrittenPath(line.indexFile)).parent_path();
-  const std::string base = Shown(OutputBase(line, job));
-  for (const Export which : line.exports) {
-    std::string& link = which == Export::ReverseText ? entry.textLink : entry.pageLink;
-    link = exporting::LinkFrom(
-        from,
-        platform::PathFromUtf8(platform::WrittenPath(exporting::OutputName(base, KindOf(which)))));
+  const fs::path from = platform::PathFromUtf8(platform::WrittenPath(index.path)).parent_path();
+  for (const PlannedOutput& output : log.outputs) {
+    std::string& link = output.which == Export::ReverseText ? entry.textLink : entry.pageLink;
+    link =
+        exporting::LinkFrom(from, platform::PathFromUtf8(platform::WrittenPath(output.file.shown)));
   }
 }
 
 // Writes the run's index, making its folder as -o makes DIR.
-LogMessages WriteIndex(const CommandLine& line, const std::vector<exporting::IndexEntry>& rows,
+LogMessages WriteIndex(const exporting::OutputFile& output,
+                       const std::vector<exporting::IndexEntry>& rows,
                        const std::string& countLine) {
   LogMessages messages;
-  const exporting::OutputFile output{line.indexFile, Shown(line.indexFile)};
   try {
     std::error_code error;
-    const fs::path folder = platform::PathFromUtf8(line.indexFile).parent_path();
+    const fs::path folder = platform::PathFromUtf8(output.path).parent_path();
     if (!folder.empty()) fs::create_directories(folder, error);
     if (error) {
       messages.AddFailure(ui::NotWrittenText(output.shown, platform::ErrnoOf(error)));
@@ -148,11 +133,13 @@ std::string CountText(const RunCount& count) {
          std::string(texts::CountEnd);
 }
 
-LogMessages ConvertLog(const CommandLine& line, const LogJob& job, exporting::IndexEntry* entry) {
+LogMessages ConvertLog(const CommandLine& line, const PlannedLog& log,
+                       exporting::IndexEntry* entry) {
+  const LogJob& job = log.job;
   LogMessages messages;
   const std::string shown = text::ShownName(job.path);
   if (job.error != 0) {
-    messages.AddFailure(ui::UnreadableText(Shown(job.path), job.error));
+    messages.AddFailure(ui::UnreadableText(platform::AbsolutePath(job.path), job.error));
     return messages;
   }
   try {
@@ -183,29 +170,28 @@ LogMessages ConvertLog(const CommandLine& line, const LogJob& job, exporting::In
       messages.AddFailure(shown + ": " + std::string(ui::NothingLoadedText));
       return messages;
     }
-    if (const int error = MakeOutputFolder(line, job); error != 0) {
-      for (const Export which : line.exports)
-        messages.AddFailure(ui::NotWrittenText(
-            exporting::OutputName(Shown(OutputBase(line, job)), KindOf(which)), error));
+    if (const int error = MakeOutputFolder(line, log); error != 0) {
+      for (const PlannedOutput& output : log.outputs)
+        messages.AddFailure(ui::NotWrittenText(output.file.shown, error));
       return messages;
     }
 
     // The first export runs here, the others each on a thread; their
     // messages are joined in the exports' order.
-    std::vector<LogMessages> perExport(line.exports.size());
+    const std::vector<PlannedOutput>& outputs = log.outputs;
+    std::vector<LogMessages> perExport(outputs.size());
     std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < line.exports.size(); ++i) {
+    for (std::size_t i = 1; i < outputs.size(); ++i) {
       try {
-        threads.emplace_back(
-            [&, i] { RunExportInto(line.exports[i], store, line, job, perExport[i]); });
+        threads.emplace_back([&, i] { RunExportInto(outputs[i], store, line, perExport[i]); });
       } catch (const std::system_error&) {
         // No thread to be had: this export runs after the first one.
         break;
       }
     }
-    RunExportInto(line.exports[0], store, line, job, perExport[0]);
-    for (std::size_t i = threads.size() + 1; i < line.exports.size(); ++i)
-      RunExportInto(line.exports[i], store, line, job, perExport[i]);
+    RunExportInto(outputs[0], store, line, perExport[0]);
+    for (std::size_t i = threads.size() + 1; i < outputs.size(); ++i)
+      RunExportInto(outputs[i], store, line, perExport[i]);
     for (std::thread& thread : threads) thread.join();
     for (LogMessages& part : perExport) messages.Append(std::move(part));
     if (entry != nullptr) exporting::DescribeLog(store, *entry);
@@ -218,114 +204,54 @@ LogMessages ConvertLog(const CommandLine& line, const LogJob& job, exporting::In
   return messages;
 }
 
-int RunBatch(const CommandLine& line, const std::vector<LogJob>& jobs, Console& console) {
-  const std::size_t total = jobs.size();
+RunReport::RunReport(Console& console) : console_(console) {}
 
-  // What each log will hold in memory, about, as the scan found it; a log
-  // whose size could not be told counts as nothing (it is most likely one
-  // that cannot be read).
-  std::vector<std::uintmax_t> sizes(total, 0);
-  std::uintmax_t largest = 0;
-  for (std::size_t i = 0; i < total; ++i) {
-    sizes[i] = jobs[i].size;
-    largest = std::max(largest, sizes[i]);
-  }
-  const std::uintmax_t budget = std::max<std::uintmax_t>(largest, InFlightBudget);
+bool RunReport::Add(const LogMessages& messages) {
+  if (messages.HasFailure())
+    ++count_.failed;
+  else if (messages.Skipped())
+    ++count_.skipped;
+  else
+    ++count_.converted;
+  console_.Print(messages.Lines());
+  return !messages.HasFailure() && !messages.Skipped();
+}
 
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::size_t next = 0;         // the next log to start
-  std::uintmax_t inFlight = 0;  // bytes of the logs being converted
-  std::vector<std::optional<LogMessages>> done(total);
+int RunBatch(const CommandLine& line, const RunPlan& plan, Console& console) {
+  const std::size_t total = plan.logs.size();
+  // What each log will hold in memory, about, as the scan found it.
+  std::vector<std::uintmax_t> sizes;
+  for (const PlannedLog& log : plan.logs) sizes.push_back(log.job.size);
   // What the index says of each log, filled by the thread that converts it.
-  const bool index = !line.indexFile.empty();
-  std::vector<exporting::IndexEntry> entries(index ? total : 0);
+  std::vector<exporting::IndexEntry> entries(plan.index ? total : 0);
   std::vector<bool> converted(total, false);
+  RunReport report(console);
 
-  auto work = [&] {
-    std::unique_lock lock(mutex);
-    for (;;) {
-      changed.wait(
-          lock, [&] { return next == total || inFlight == 0 || inFlight + sizes[next] <= budget; });
-      if (next == total) return;
-      const std::size_t i = next++;
-      inFlight += sizes[i];
-      changed.notify_all();
-      lock.unlock();
-      LogMessages messages = ConvertLog(line, jobs[i], index ? &entries[i] : nullptr);
-      lock.lock();
-      done[i] = std::move(messages);
-      inFlight -= sizes[i];
-      changed.notify_all();
-    }
-  };
-
-  const int wanted = static_cast<int>(
-      std::min<std::size_t>(total, static_cast<std::size_t>(std::min(line.jobs, MaxWorkers))));
-  std::vector<std::thread> workers;
-  for (int w = 0; w < wanted; ++w) {
-    try {
-      workers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer workers; with none, this thread does the work below
-    }
-  }
-
-  RunCount count;
-  std::size_t shownStarted = 0;
-  for (std::size_t i = 0; i < total; ++i) {
-    if (workers.empty()) {
-      {
-        std::lock_guard lock(mutex);
-        next = i + 1;
-      }
-      console.ShowProgress(i + 1, total, jobs[i].path);
-      done[i] = ConvertLog(line, jobs[i], index ? &entries[i] : nullptr);
-    } else {
-      std::unique_lock lock(mutex);
-      for (;;) {
-        if (next > shownStarted) {
-          shownStarted = next;
-          const std::string& latest = jobs[shownStarted - 1].path;
-          lock.unlock();
-          console.ShowProgress(shownStarted, total, latest);
-          lock.lock();
-          continue;
-        }
-        if (done[i]) break;
-        changed.wait(lock, [&] { return done[i].has_value() || next > shownStarted; });
-      }
-    }
-    std::optional<LogMessages> messages;
-    {
-      std::lock_guard lock(mutex);
-      messages.swap(done[i]);
-    }
-    if (messages->HasFailure())
-      ++count.failed;
-    else if (messages->Skipped())
-      ++count.skipped;
-    else
-      ++count.converted;
-    converted[i] = !messages->HasFailure() && !messages->Skipped();
-    console.Print(messages->Lines());
-  }
-  for (std::thread& worker : workers) worker.join();
+  LogScheduler(std::move(sizes), line.jobs, InFlightBudget)
+      .Run(
+          [&](std::size_t i) {
+            return ConvertLog(line, plan.logs[i], plan.index ? &entries[i] : nullptr);
+          },
+          [&](std::size_t started) {
+            console.ShowProgress(started, total, plan.logs[started - 1].job.path);
+          },
+          [&](std::size_t i, LogMessages messages) { converted[i] = report.Add(messages); });
   console.EndProgress();
+
   bool indexFailed = false;
-  if (index) {
+  if (plan.index) {
     std::vector<exporting::IndexEntry> rows;
     for (std::size_t i = 0; i < total; ++i) {
       if (!converted[i]) continue;
       rows.push_back(std::move(entries[i]));
-      FillIndexPlace(line, jobs[i], rows.back());
+      FillIndexPlace(*plan.index, plan.logs[i], rows.back());
     }
-    LogMessages messages = WriteIndex(line, rows, CountText(count));
+    LogMessages messages = WriteIndex(*plan.index, rows, CountText(report.Count()));
     indexFailed = messages.HasFailure();
     console.Print(messages.Lines());
   }
-  if (total > 1) console.Print({{Stream::Out, CountText(count)}});
-  return count.failed != 0 || indexFailed ? 1 : 0;
+  if (total > 1) console.Print({{Stream::Out, CountText(report.Count())}});
+  return report.Count().failed != 0 || indexFailed ? 1 : 0;
 }
 
 }  // namespace tesvon::batch

@@ -9,6 +9,7 @@
 #include "batch/command_line.h"
 #include "batch/console.h"
 #include "batch/log_messages.h"
+#include "batch/run_plan.h"
 #include "export/collection_index.h"
 
 namespace tesvon::batch {
@@ -21,7 +22,7 @@ namespace tesvon::batch {
 // its outputs left as they are: a failure for a LOG named on its own, a
 // file skipped (not a log) for one found below a FOLDER.
 // With `entry`, a log converted is also described there for the index.
-LogMessages ConvertLog(const CommandLine& line, const LogJob& job,
+LogMessages ConvertLog(const CommandLine& line, const PlannedLog& log,
                        exporting::IndexEntry* entry = nullptr);
 
 // Converts every job, up to line.jobs at the same time, and prints each
@@ -34,13 +35,27 @@ LogMessages ConvertLog(const CommandLine& line, const LogJob& job,
 // multiplies the memory a large log needs.
 // Returns the exit status: 0 when every step succeeded, 1 when any failed.
 // REQUIRES: line.action == Action::Convert.
-int RunBatch(const CommandLine& line, const std::vector<LogJob>& jobs, Console& console);
+int RunBatch(const CommandLine& line, const RunPlan& plan, Console& console);
 
 // How the tried files of a run ended.
 struct RunCount {
   std::int64_t converted = 0;
   std::int64_t skipped = 0;
   std::int64_t failed = 0;
+};
+
+// What a run says of its logs, one log at a time in the logs' order: each
+// log's messages printed together, and the count kept.
+class RunReport {
+ public:
+  explicit RunReport(Console& console);
+  // Prints the log's messages and counts it; true when it was converted.
+  bool Add(const LogMessages& messages);
+  const RunCount& Count() const { return count_; }
+
+ private:
+  Console& console_;
+  RunCount count_;
 };
 
 // The line that ends a run of more than one file.

@@ -2,22 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
-#include <map>
-#include <optional>
 #include <system_error>
 
 #include "batch/batch_texts.h"
 #include "batch/translations.h"
 #include "export/html_page.h"
-#include "platform/file_identity.h"
 #include "platform/utf8_paths.h"
 #include "text/shown_name.h"
 
 namespace tesvon::batch {
 namespace {
-
-namespace fs = std::filesystem;
 
 CommandLine UsageError(std::string error) {
   CommandLine line;
@@ -76,15 +70,6 @@ void AddExport(CommandLine& line, Export which) {
 
 bool Has(const CommandLine& line, Export which) {
   return std::find(line.exports.begin(), line.exports.end(), which) != line.exports.end();
-}
-
-// The outputs each log of the run gets.
-std::vector<exporting::OutputKind> Outputs(const CommandLine& line) {
-  std::vector<exporting::OutputKind> kinds;
-  if (Has(line, Export::Ascending) || Has(line, Export::Descending))
-    kinds.push_back(exporting::OutputKind::Page);
-  if (Has(line, Export::ReverseText)) kinds.push_back(exporting::OutputKind::ReverseText);
-  return kinds;
 }
 
 }  // namespace
@@ -162,168 +147,6 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
     line.jobs = jobs;
   }
   return line;
-}
-
-namespace {
-
-// What -o makes of a job's path: the path below its FOLDER, or the name of
-// a LOG named on its own.
-std::string OutputName(const LogJob& job) {
-  return job.Found() ? job.relative
-                     : platform::Utf8FromPath(platform::PathFromUtf8(job.path).filename());
-}
-
-// The absolute form of `path` with "." and ".." worked out by name, its
-// letters as the system compares them.
-std::string Lexical(const std::string& path) {
-  std::error_code error;
-  return platform::NameKey(
-      platform::Utf8FromPath(fs::absolute(platform::PathFromUtf8(path), error).lexically_normal()));
-}
-
-std::string CheckOutputs(const CommandLine& line, const std::vector<LogJob>& jobs) {
-  if (!line.outputDir.empty()) {
-    // One name below DIR, one pair of outputs: the second log would
-    // overwrite the first one's files.
-    std::map<std::string, const std::string*> byName;
-    for (const LogJob& job : jobs) {
-      if (job.error != 0) continue;
-      const std::string name = OutputName(job);
-      if (name.empty()) continue;  // a folder's path; its load fails on its own
-      // Compared as the system compares names: on Windows "A.LOG" and
-      // "a.log" are one file, whether DIR is there yet or not.
-      const auto [at, added] = byName.emplace(platform::NameKey(name), &job.path);
-      if (!added)
-        return std::string(Tr(texts::SameName)) + text::ShownName(*at->second) +
-               std::string(Tr(texts::And)) + text::ShownName(job.path);
-    }
-  }
-
-  // Files are told apart by what they are, not by how they are spelled:
-  // "a.log", "./a.log", a link and a hard link to it are one file. A name
-  // that does not exist yet is told by its folder, however that is reached.
-  std::map<platform::FileIdentity, const std::string*> logs;
-  for (const LogJob& job : jobs) {
-    if (job.error != 0) continue;
-    const auto identity = platform::FileIdentityOf(job.path);
-    if (!identity) continue;  // cannot be looked at; its load fails on its own
-    const auto [at, added] = logs.emplace(*identity, &job.path);
-    if (!added)
-      return std::string(Tr(texts::SameLog)) + text::ShownName(*at->second) +
-             std::string(Tr(texts::And)) + text::ShownName(job.path);
-  }
-  // An output replaces the file its name holds, even a link: that file must
-  // be no log, and no other output. An output in a folder still to be made
-  // replaces nothing yet, and the names below DIR are told apart above.
-  std::map<platform::FileIdentity, std::string> outputs;
-  for (const LogJob& job : jobs) {
-    if (job.error != 0) continue;
-    for (const exporting::OutputKind kind : Outputs(line)) {
-      const std::string output = exporting::OutputName(OutputBase(line, job), kind);
-      const auto identity = platform::ReplacedFileIdentityOf(output);
-      if (!identity) continue;  // its folder cannot be looked at; writing it fails on its own
-      if (const auto hit = logs.find(*identity); hit != logs.end())
-        return std::string(Tr(texts::OutputIsLog)) + text::ShownName(*hit->second);
-      const auto [at, added] = outputs.emplace(*identity, output);
-      if (!added)
-        return std::string(Tr(texts::SameOutput)) + text::ShownName(at->second) +
-               std::string(Tr(texts::And)) + text::ShownName(output);
-    }
-  }
-  if (!line.indexFile.empty()) {
-    // The index is one more output: by what it replaces, and by its name
-    // for outputs in folders still to be made.
-    const std::string index = Lexical(line.indexFile);
-    const auto identity = platform::ReplacedFileIdentityOf(line.indexFile);
-    if (identity) {
-      if (const auto hit = logs.find(*identity); hit != logs.end())
-        return std::string(Tr(texts::IndexIsLog)) + text::ShownName(*hit->second);
-      if (const auto hit = outputs.find(*identity); hit != outputs.end())
-        return std::string(Tr(texts::IndexIsOutput)) + text::ShownName(hit->second);
-    }
-    for (const LogJob& job : jobs) {
-      if (job.error != 0) continue;
-      if (Lexical(job.path) == index)
-        return std::string(Tr(texts::IndexIsLog)) + text::ShownName(job.path);
-      for (const exporting::OutputKind kind : Outputs(line)) {
-        const std::string output = exporting::OutputName(OutputBase(line, job), kind);
-        if (Lexical(output) == index)
-          return std::string(Tr(texts::IndexIsOutput)) + text::ShownName(output);
-      }
-    }
-  }
-  return {};
-}
-
-// Whether `path` is a folder or can be made one: no file stands in its way,
-// neither the path itself, nor a link to nowhere there (which making it
-// would fail on), nor the nearest part of it that is there. A part that
-// cannot be looked at is left to making the folder, which says why.
-bool CanBeFolder(fs::path path) {
-  const auto absent = [](const std::error_code& error) {
-    return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
-  };
-  while (!path.empty()) {
-    std::error_code error;
-    const fs::file_status entry = fs::symlink_status(path, error);
-    if (fs::exists(entry)) {
-      // A link is judged by where it leads.
-      std::error_code targetError;
-      const fs::file_status target = fs::status(path, targetError);
-      if (fs::exists(target)) return fs::is_directory(target);
-      return !absent(targetError);
-    }
-    if (error && !absent(error)) return true;
-    const fs::path parent = path.parent_path();
-    if (parent == path) return true;
-    path = parent;
-  }
-  return true;
-}
-
-}  // namespace
-
-Plan MakePlan(const CommandLine& line) {
-  Plan plan;
-  ScanSkips skips;
-  if (!line.outputDir.empty()) {
-    // A folder that is not there yet is made when the first output needs it.
-    const fs::path outputDir = platform::PathFromUtf8(line.outputDir);
-    std::error_code error;
-    const fs::file_status status = fs::status(outputDir, error);
-    if (!CanBeFolder(outputDir)) {
-      plan.error = std::string(Tr(texts::NotFolder)) + text::ShownName(line.outputDir);
-      return plan;
-    }
-    if (fs::exists(status)) skips.outputFolder = platform::FileIdentityOf(line.outputDir);
-  }
-  // The index of an earlier run inside a scanned folder is the tool's own,
-  // not a log of the next run.
-  if (!line.indexFile.empty()) {
-    if (const auto identity = platform::FileIdentityOf(line.indexFile))
-      skips.ownFiles.push_back(
-          {platform::Utf8FromPath(platform::PathFromUtf8(line.indexFile).filename()), *identity});
-  }
-  plan.jobs = ScanLogs(line.logs, skips);
-  plan.error = CheckOutputs(line, plan.jobs);
-  if (!plan.error.empty()) plan.jobs.clear();
-  return plan;
-}
-
-std::string OutputBase(const CommandLine& line, const LogJob& job) {
-  if (line.outputDir.empty()) return job.path;
-  fs::path base = platform::PathFromUtf8(line.outputDir);
-  if (!job.Found())
-    return platform::Utf8FromPath(base / platform::PathFromUtf8(job.path).filename());
-  // Part by part, so that the system's own separator joins them.
-  std::string_view rest = job.relative;
-  for (;;) {
-    const std::size_t slash = rest.find('/');
-    base /= platform::PathFromUtf8(rest.substr(0, slash));
-    if (slash == std::string_view::npos) break;
-    rest.remove_prefix(slash + 1);
-  }
-  return platform::Utf8FromPath(base);
 }
 
 }  // namespace tesvon::batch

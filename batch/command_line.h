@@ -25,7 +25,6 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/log_scan.h"
 #include "export/output_file.h"
 
 namespace tesvon::batch {
@@ -52,23 +51,5 @@ struct CommandLine {
 exporting::OutputKind KindOf(Export which);
 
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args);
-
-// What a run will do, known before anything is read or written: the files
-// it tries (the FOLDERs among the LOGs scanned), or the usage error that
-// stops it.
-struct Plan {
-  std::vector<LogJob> jobs;
-  std::string error;
-};
-
-// Scans the FOLDERs and makes the checks that need the file system: -o must
-// name a folder or nothing yet, one file is never tried twice, and the
-// outputs of two logs must not fall on one file, nor an output on a log.
-Plan MakePlan(const CommandLine& line);
-
-// Where the outputs of `job` go: the log's path as tried, or under -o DIR
-// the log's path below its FOLDER (its file name for a LOG named on its
-// own); the export adds ".htm" or ".R".
-std::string OutputBase(const CommandLine& line, const LogJob& job);
 
 }  // namespace tesvon::batch

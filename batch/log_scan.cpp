@@ -220,8 +220,7 @@ NamesByKey KeyedNames(const std::vector<std::string>& names) {
 
 std::optional<std::string> OutputBaseOf(std::string_view name, const NamesByKey& names) {
   const std::string key = platform::NameKey(name);
-  for (const exporting::OutputKind kind :
-       {exporting::OutputKind::Page, exporting::OutputKind::ReverseText}) {
+  for (const exporting::OutputKind kind : exporting::OutputKinds) {
     const std::string suffix = platform::NameKey(exporting::OutputSuffix(kind));
     if (key.size() <= suffix.size() || !key.ends_with(suffix)) continue;
     if (const auto base = names.find(key.substr(0, key.size() - suffix.size()));

@@ -87,10 +87,10 @@ int main(int argc, char** argv) {
     case Action::Convert:
       break;
   }
-  const Plan plan = MakePlan(line);
+  const RunPlan plan = MakePlan(line);
   if (!plan.error.empty()) return UsageError(plan.error);
 
-  Console console(stdout, stderr, plan.jobs.size() > 1 && IsTerminal(stderr));
-  const int status = RunBatch(line, plan.jobs, console);
+  Console console(stdout, stderr, plan.logs.size() > 1 && IsTerminal(stderr));
+  const int status = RunBatch(line, plan, console);
   return CloseStandardOutput(status, outLost != 0 ? outLost : console.OutError());
 }

@@ -41,8 +41,11 @@ struct OutputFile {
   std::string shown;
 };
 
-// The two outputs a log has: its page and its reverse text.
+// The outputs a log has: its page and its reverse text. Every kind is in
+// OutputKinds, the one list that whatever must know all of a log's possible
+// outputs (the folder scan's own files, the run's checks) walks.
 enum class OutputKind { Page, ReverseText };
+inline constexpr OutputKind OutputKinds[] = {OutputKind::Page, OutputKind::ReverseText};
 
 // What an output's name adds to its log's: ".htm" or ".R".
 std::string_view OutputSuffix(OutputKind kind);

@@ -17,6 +17,7 @@
 #include "batch/batch_run.h"
 #include "batch/command_line.h"
 #include "batch/console.h"
+#include "batch/run_plan.h"
 #include "platform/file_faults.h"
 #include "tests/batch/batch_fixtures.h"
 #include "ui/messages.h"
@@ -48,12 +49,12 @@ BatchRun ConvertFailing(const batch::CommandLine& line, std::uint64_t failAt) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   BatchRun run;
-  const batch::Plan plan = batch::MakePlan(line);
+  const batch::RunPlan plan = batch::MakePlan(line);
   EXPECT_EQ(plan.error, "");
   platform::FailFileOperation(failAt, EIO);
   {
     batch::Console console(out, err, false);
-    run.status = batch::RunBatch(line, plan.jobs, console);
+    run.status = batch::RunBatch(line, plan, console);
   }
   run.counted = platform::FileOperationsCounted();
   run.failed = platform::FailedFileOperation();
