@@ -25,56 +25,11 @@ namespace fs = std::filesystem;
 // archives, less.
 constexpr std::size_t WideProbeBytes = 1 << 20;
 constexpr std::size_t UnmarkedWideProbeBytes = 64 << 10;
+// How much of a file is read at a time while looking for its first
+// document.
+constexpr std::size_t ProbeStretch = 1 << 16;
 
 enum class FileStart { Text, Binary, WideLog };
-
-// Reads up to `limit` bytes of the file; an unreadable file gives none.
-std::string ReadStart(const fs::path& path, std::size_t limit) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  std::string start(limit, '\0');
-  file.read(start.data(), static_cast<std::streamsize>(start.size()));
-  start.resize(static_cast<std::size_t>(file.gcount()));
-  return start;
-}
-
-// What the file's start says it is. A file that cannot be read is taken as
-// text: its load says why it cannot be read.
-FileStart JudgeStart(const fs::path& path) {
-  std::string start = ReadStart(path, BinaryProbeBytes);
-  if (!LooksBinary(start)) return FileStart::Text;
-  // A log saved again as UTF-16 (Notepad's "Unicode") is still a log: it is
-  // named with the reason it cannot be read, not passed over as a picture.
-  const std::optional<text::WideForm> marked = text::WideFormOfMark(start);
-  start = ReadStart(path, marked ? WideProbeBytes : UnmarkedWideProbeBytes);
-  const auto holdsDocumentAs = [&](text::WideForm form) {
-    return log::HoldsDocument(text::Utf8FromWide(start, form));
-  };
-  if (marked) return holdsDocumentAs(*marked) ? FileStart::WideLog : FileStart::Binary;
-  for (const text::WideForm form : {text::WideForm::Utf16Le, text::WideForm::Utf16Be,
-                                    text::WideForm::Utf32Le, text::WideForm::Utf32Be})
-    if (holdsDocumentAs(form)) return FileStart::WideLog;
-  return FileStart::Binary;
-}
-
-// Whether the file holds a document, read until its first one. A binary
-// file holds none; a file that cannot be read is taken to hold one, so that
-// what lies beside it stays passed over as its outputs, as before.
-bool FileHoldsDocument(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return true;
-  log::DocumentProbe probe;
-  std::string chunk(1 << 16, '\0');
-  bool first = true;
-  while (file) {
-    file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    const std::string_view got(chunk.data(), static_cast<std::size_t>(file.gcount()));
-    if (first && LooksBinary(got)) return false;
-    first = false;
-    if (probe.Feed(got)) return true;
-  }
-  return probe.Finish();
-}
 
 // Names passed over below a folder as no user's log: hidden files and
 // folders, and the backups and autosaves editors leave beside a file
@@ -84,13 +39,18 @@ bool PassedOverName(std::string_view name) {
          (name.size() >= 2 && name.front() == '#' && name.back() == '#');
 }
 
+std::string Join(const std::string& folder, const std::string& name) {
+  return platform::Utf8FromPath(platform::PathFromUtf8(folder) / platform::PathFromUtf8(name));
+}
+
 class FolderScan {
  public:
-  FolderScan(const std::string& folder, const ScanSkips& skips) : folder_(folder), skips_(skips) {}
+  FolderScan(const std::string& folder, const ScanSkips& skips, ScanFiles& files)
+      : folder_(folder), skips_(skips), files_(files) {}
 
   // The jobs below the folder, in the byte order of their relative paths.
   std::vector<LogJob> Run() {
-    std::vector<std::pair<fs::path, std::string>> pending{{platform::PathFromUtf8(folder_), ""}};
+    std::vector<std::pair<std::string, std::string>> pending{{folder_, ""}};
     while (!pending.empty()) {
       auto [dir, prefix] = std::move(pending.back());
       pending.pop_back();
@@ -102,89 +62,111 @@ class FolderScan {
   }
 
  private:
-  LogJob Job(const fs::path& path, std::string relative) const {
+  LogJob Job(const std::string& path, std::string relative) const {
     LogJob job;
-    job.path = platform::Utf8FromPath(path);
+    job.path = path;
     job.folder = folder_;
     job.relative = std::move(relative);
     return job;
   }
 
-  void Fail(const fs::path& dir, const std::string& prefix, const std::error_code& error) {
-    // The folder's own path below FOLDER, without the "/" that ends a prefix.
-    FailEntry(dir, prefix.empty() ? prefix : prefix.substr(0, prefix.size() - 1),
-              platform::ErrnoOf(error));
-  }
-
   // An entry that cannot be looked at may be a log: the run names it and
   // why, rather than passing over what it cannot see.
-  void FailEntry(const fs::path& path, std::string relative, int error) {
+  void Fail(const std::string& path, std::string relative, int error) {
     LogJob job = Job(path, std::move(relative));
     job.error = error;
     jobs_.push_back(std::move(job));
   }
 
-  bool IsOwnFile(const fs::path& path, const std::string& name) const {
+  bool IsOwnFile(const std::string& path, const std::string& name) {
     for (const OwnFile& own : skips_.ownFiles) {
       if (platform::NameKey(own.name) != platform::NameKey(name)) continue;
-      if (platform::FileIdentityOf(platform::Utf8FromPath(path)) == own.identity) return true;
+      // A log there stays a log, which the run's checks refuse to replace.
+      if (files_.Identity(path) == own.identity && !FileHoldsDocument(path)) return true;
     }
     return false;
   }
 
+  // What the file's start says it is. A file that cannot be read is taken
+  // as text: its load says why it cannot be read.
+  FileStart JudgeStart(const std::string& path) {
+    std::string start = files_.Read(path, 0, BinaryProbeBytes).value_or("");
+    if (!LooksBinary(start)) return FileStart::Text;
+    // A log saved again as UTF-16 (Notepad's "Unicode") is still a log: it
+    // is named with the reason it cannot be read, not passed over as a
+    // picture.
+    const std::optional<text::WideForm> marked = text::WideFormOfMark(start);
+    start = files_.Read(path, 0, marked ? WideProbeBytes : UnmarkedWideProbeBytes).value_or("");
+    const auto holdsDocumentAs = [&](text::WideForm form) {
+      return log::HoldsDocument(text::Utf8FromWide(start, form));
+    };
+    if (marked) return holdsDocumentAs(*marked) ? FileStart::WideLog : FileStart::Binary;
+    for (const text::WideForm form : {text::WideForm::Utf16Le, text::WideForm::Utf16Be,
+                                      text::WideForm::Utf32Le, text::WideForm::Utf32Be})
+      if (holdsDocumentAs(form)) return FileStart::WideLog;
+    return FileStart::Binary;
+  }
+
+  // Whether the file holds a document, read until its first one. A binary
+  // file holds none; a file that cannot be read is taken to hold one, so
+  // that what lies beside it stays passed over as its outputs, as before.
+  bool FileHoldsDocument(const std::string& path) {
+    log::DocumentProbe probe;
+    for (std::uint64_t at = 0;; at += ProbeStretch) {
+      const std::optional<std::string> stretch = files_.Read(path, at, ProbeStretch);
+      if (!stretch) return at == 0 || probe.Finish();
+      if (at == 0 && LooksBinary(*stretch)) return false;
+      if (probe.Feed(*stretch)) return true;
+      if (stretch->size() < ProbeStretch) return probe.Finish();
+    }
+  }
+
   // Whether the file `base` of this folder holds a document, asked once
   // for its ".htm" and its ".R".
-  bool BaseHoldsDocument(const fs::path& dir, const std::string& base) {
-    auto [at, added] = baseHoldsDocument_.try_emplace(base, false);
-    if (added) at->second = FileHoldsDocument(dir / platform::PathFromUtf8(base));
+  bool BaseHoldsDocument(const std::string& dir, const std::string& base) {
+    auto [at, added] = baseHoldsDocument_.try_emplace(Join(dir, base), false);
+    if (added) at->second = FileHoldsDocument(at->first);
     return at->second;
   }
 
-  void Visit(const fs::path& dir, const std::string& prefix,
-             std::vector<std::pair<fs::path, std::string>>& pending) {
-    std::error_code error;
-    fs::directory_iterator it(dir, error);
-    if (error) return Fail(dir, prefix, error);
+  void Visit(const std::string& dir, const std::string& prefix,
+             std::vector<std::pair<std::string, std::string>>& pending) {
+    const platform::FolderListing listing = files_.List(dir);
+    // A folder that cannot be read to its end is a failure of its own; what
+    // was listed before it failed is tried all the same.
+    if (listing.error != 0)
+      Fail(dir, prefix.empty() ? prefix : prefix.substr(0, prefix.size() - 1), listing.error);
 
-    std::vector<std::string> names;  // the regular files, by name
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-      if (error) break;
-      const fs::directory_entry& entry = *it;
-      const std::string name = platform::Utf8FromPath(entry.path().filename());
-      if (PassedOverName(name)) continue;
-      std::error_code statusError;
-      const fs::file_status own = entry.symlink_status(statusError);
-      if (statusError) {
-        FailEntry(entry.path(), prefix + name, platform::ErrnoOf(statusError));
+    std::vector<std::string> names;  // the files, by name
+    for (const platform::FolderEntry& entry : listing.entries) {
+      if (PassedOverName(entry.name)) continue;
+      const std::string path = Join(dir, entry.name);
+      if (entry.error != 0) {
+        Fail(path, prefix + entry.name, entry.error);
         continue;
       }
-      if (fs::is_directory(own)) {
-        if (skips_.outputFolder &&
-            platform::FileIdentityOf(platform::Utf8FromPath(entry.path())) == skips_.outputFolder)
-          continue;
-        pending.emplace_back(entry.path(), prefix + name + "/");
-        continue;
+      switch (entry.kind) {
+        case platform::EntryKind::Folder:
+          if (skips_.outputFolder && files_.Identity(path) == skips_.outputFolder) break;
+          pending.emplace_back(path, prefix + entry.name + "/");
+          break;
+        // A link is followed to a file, never into a folder, so that no
+        // walk can loop.
+        case platform::EntryKind::File:
+        case platform::EntryKind::LinkToFile:
+          names.push_back(entry.name);
+          break;
+        case platform::EntryKind::LinkToFolder:
+        case platform::EntryKind::Other:
+          break;
       }
-      // A link is followed to a file, never into a folder, so that no walk
-      // can loop; a link that leads nowhere is no file, while one whose
-      // target cannot be looked at may lead to a log.
-      const fs::file_status target = fs::is_symlink(own) ? entry.status(statusError) : own;
-      if (statusError) {
-        const int reason = platform::ErrnoOf(statusError);
-        if (reason != ENOENT && reason != ENOTDIR) FailEntry(entry.path(), prefix + name, reason);
-        continue;
-      }
-      if (fs::is_regular_file(target)) names.push_back(name);
     }
-    if (error) return Fail(dir, prefix, error);
 
     std::sort(names.begin(), names.end());
     const NamesByKey keyed = KeyedNames(names);
     for (const std::string& name : names) {
-      const fs::path path = dir / platform::PathFromUtf8(name);
-      // The index of an earlier run is passed over; a log the index would
-      // replace is not, so that the run refuses to replace it.
-      if (IsOwnFile(path, name) && !FileHoldsDocument(path)) continue;
+      const std::string path = Join(dir, name);
+      if (IsOwnFile(path, name)) continue;
       // NAME.htm and NAME.R beside a log NAME are its outputs; beside a
       // picture or a memo they may well be logs of their own.
       if (const auto base = OutputBaseOf(name, keyed); base && BaseHoldsDocument(dir, *base))
@@ -193,20 +175,53 @@ class FolderScan {
       if (start == FileStart::Binary) continue;
       LogJob job = Job(path, prefix + name);
       if (start == FileStart::WideLog) job.error = platform::Utf16File;
-      std::error_code sizeError;
-      const std::uintmax_t size = fs::file_size(path, sizeError);
-      if (!sizeError) job.size = size;
+      job.size = files_.Size(path).value_or(0);
       jobs_.push_back(std::move(job));
     }
   }
 
   const std::string& folder_;
   const ScanSkips& skips_;
+  ScanFiles& files_;
   std::vector<LogJob> jobs_;
   std::map<std::string, bool> baseHoldsDocument_;
 };
 
+// The file system itself.
+class SystemScanFiles : public ScanFiles {
+ public:
+  platform::FolderListing List(const std::string& folder) override {
+    return platform::ListFolder(folder);
+  }
+  std::optional<std::string> Read(const std::string& path, std::uint64_t offset,
+                                  std::size_t size) override {
+    std::ifstream file(platform::PathFromUtf8(path), std::ios::binary);
+    if (!file || !file.seekg(static_cast<std::streamoff>(offset))) return std::nullopt;
+    std::string bytes(size, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return bytes;
+  }
+  std::optional<platform::FileIdentity> Identity(const std::string& path) override {
+    return platform::FileIdentityOf(path);
+  }
+  std::optional<std::uintmax_t> Size(const std::string& path) override {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(platform::PathFromUtf8(path), error);
+    return error ? std::nullopt : std::optional(size);
+  }
+  bool IsFolder(const std::string& path) override {
+    std::error_code error;
+    return fs::is_directory(fs::status(platform::PathFromUtf8(path), error));
+  }
+};
+
 }  // namespace
+
+ScanFiles& SystemFiles() {
+  static SystemScanFiles files;
+  return files;
+}
 
 bool LooksBinary(std::string_view start) {
   return start.substr(0, BinaryProbeBytes).find('\0') != std::string_view::npos;
@@ -234,21 +249,19 @@ bool IsOutputOf(std::string_view name, const NamesByKey& names) {
   return OutputBaseOf(name, names).has_value();
 }
 
-std::vector<LogJob> ScanLogs(const std::vector<std::string>& args, const ScanSkips& skips) {
+std::vector<LogJob> ScanLogs(const std::vector<std::string>& args, const ScanSkips& skips,
+                             ScanFiles& files) {
   std::vector<LogJob> jobs;
   for (const std::string& arg : args) {
-    std::error_code error;
-    const fs::path path = platform::PathFromUtf8(arg);
-    if (fs::is_directory(fs::status(path, error))) {
-      std::vector<LogJob> found = FolderScan(arg, skips).Run();
+    if (files.IsFolder(arg)) {
+      std::vector<LogJob> found = FolderScan(arg, skips, files).Run();
       jobs.insert(jobs.end(), std::make_move_iterator(found.begin()),
                   std::make_move_iterator(found.end()));
       continue;
     }
     LogJob job;
     job.path = arg;
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (!error) job.size = size;
+    job.size = files.Size(arg).value_or(0);
     jobs.push_back(std::move(job));
   }
   return jobs;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_identity.h"
+#include "platform/folder_listing.h"
 
 namespace tesvon::batch {
 
@@ -55,6 +56,29 @@ NamesByKey KeyedNames(const std::vector<std::string>& names);
 std::optional<std::string> OutputBaseOf(std::string_view name, const NamesByKey& names);
 bool IsOutputOf(std::string_view name, const NamesByKey& names);
 
+// What a scan asks of the file system, so that tests can walk trees of
+// their own: the rules about logs live in the scan, the system's calls
+// behind this.
+class ScanFiles {
+ public:
+  virtual ~ScanFiles() = default;
+  // The folder's entries, each with its kind (platform::ListFolder).
+  virtual platform::FolderListing List(const std::string& folder) = 0;
+  // Up to `size` bytes of the file from `offset`, fewer at its end;
+  // nothing when it cannot be read.
+  virtual std::optional<std::string> Read(const std::string& path, std::uint64_t offset,
+                                          std::size_t size) = 0;
+  virtual std::optional<platform::FileIdentity> Identity(const std::string& path) = 0;
+  // The file's size; nothing when it cannot be told.
+  virtual std::optional<std::uintmax_t> Size(const std::string& path) = 0;
+  // Whether a path given on the command line is a folder, a link to one
+  // followed.
+  virtual bool IsFolder(const std::string& path) = 0;
+};
+
+// The file system itself.
+ScanFiles& SystemFiles();
+
 // A file the tool writes for the whole run (the index), known by its name
 // in its folder and what it is.
 struct OwnFile {
@@ -80,6 +104,7 @@ struct ScanSkips {
 // there stays a log, which the run's checks refuse to replace). An entry
 // that cannot be looked at, and a UTF-16 or UTF-32 file that holds a
 // document, are jobs with their `error` set, which fail with the reason.
-std::vector<LogJob> ScanLogs(const std::vector<std::string>& args, const ScanSkips& skips);
+std::vector<LogJob> ScanLogs(const std::vector<std::string>& args, const ScanSkips& skips,
+                             ScanFiles& files = SystemFiles());
 
 }  // namespace tesvon::batch
