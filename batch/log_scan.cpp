@@ -31,6 +31,23 @@ constexpr std::size_t ProbeStretch = 1 << 16;
 
 enum class FileStart { Text, Binary, WideLog };
 
+// The search key "検索キー：" as text of `form` holds it: a file whose bytes
+// lack it holds no document in that form, which settles a picture or an
+// archive without decoding it.
+std::string WideSearchKey(text::WideForm form) {
+  const bool bigEndian = form == text::WideForm::Utf16Be || form == text::WideForm::Utf32Be;
+  const std::size_t size =
+      form == text::WideForm::Utf16Le || form == text::WideForm::Utf16Be ? 2 : 4;
+  std::string key;
+  for (const char32_t c : {U'\u691C', U'\u7D22', U'\u30AD', U'\u30FC', U'\uFF1A'}) {
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::size_t shift = 8 * (bigEndian ? size - 1 - i : i);
+      key += static_cast<char>((c >> shift) & 0xFF);
+    }
+  }
+  return key;
+}
+
 // Names passed over below a folder as no user's log: hidden files and
 // folders, and the backups and autosaves editors leave beside a file
 // ("name~", "#name#").
@@ -98,7 +115,8 @@ class FolderScan {
     const std::optional<text::WideForm> marked = text::WideFormOfMark(start);
     start = files_.Read(path, 0, marked ? WideProbeBytes : UnmarkedWideProbeBytes).value_or("");
     const auto holdsDocumentAs = [&](text::WideForm form) {
-      return log::HoldsDocument(text::Utf8FromWide(start, form));
+      return start.find(WideSearchKey(form)) != std::string::npos &&
+             log::HoldsDocument(text::Utf8FromWide(start, form));
     };
     if (marked) return holdsDocumentAs(*marked) ? FileStart::WideLog : FileStart::Binary;
     for (const text::WideForm form : {text::WideForm::Utf16Le, text::WideForm::Utf16Be,

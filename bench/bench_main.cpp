@@ -449,17 +449,23 @@ LinelessResult RunLineless(const fs::path& dir, std::uint64_t target, std::uint6
     }
     return best;
   };
-  auto batch = [&](const std::string& path) {
-    const std::string command =
-        ShellQuote(TESVON_BATCH_PROGRAM) + " --asc --text -- " + ShellQuote(path) + " > /dev/null";
+  // The log without line ends holds no document, and a LOG named on its own
+  // that holds none is a failure (status 1) that writes nothing: it is read
+  // and searched whole all the same, which is what is timed.
+  auto batch = [&](const std::string& path, int expected) {
+    const std::string command = ShellQuote(TESVON_BATCH_PROGRAM) + " --asc --text -- " +
+                                ShellQuote(path) + " > /dev/null 2>&1";
     return BestOf(repeat, {path + ".htm", path + ".R"}, [&] {
-      if (std::system(command.c_str()) != 0) Fail("tesvon-batch failed on " + path);
+      const int status = std::system(command.c_str());
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != expected)
+        Fail("tesvon-batch ended otherwise than with status " + std::to_string(expected) + " on " +
+             path);
     });
   };
   r.linesLoad = load(linesPath, generated.lines);
   r.linelessLoad = load(linelessPath, 1);
-  r.linesBatch = batch(linesPath);
-  r.linelessBatch = batch(linelessPath);
+  r.linesBatch = batch(linesPath, 0);
+  r.linelessBatch = batch(linelessPath, 1);
   Settle({linesPath, linelessPath, linesPath + ".htm", linesPath + ".R", linelessPath + ".htm",
           linelessPath + ".R"});
   return r;

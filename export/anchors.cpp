@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "log/header_line.h"
 #include "text/numbers.h"
 #include "text/text.h"
 
@@ -90,7 +91,8 @@ std::string PageAnchors::Suffix(std::int64_t k) const {
 }
 
 std::string_view DocNumber(const log::LogStore& store, std::int64_t k) {
-  return text::SliceChars(store.LogLines(store.DocStart[k - 1]), 1, 3, store.LogEncoding);
+  return text::SliceChars(store.LogLines(store.DocStart[k - 1]), log::NumberColumn.first,
+                          log::NumberColumn.length, store.LogEncoding);
 }
 
 PageAnchors NumberAnchors(const log::LogStore& store) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "log/header_line.h"
 #include "platform/code_page.h"
 #include "platform/utf8_paths.h"
 #include "text/numbers.h"
@@ -139,9 +140,10 @@ void DescribeLog(const log::LogStore& store, IndexEntry& entry) {
   if (store.DocCount == 0) return;
   const std::string_view first = store.LogLines(store.DocStart[0]);
   const std::string_view last = store.LogLines(store.DocStart[store.DocCount - 1]);
-  entry.firstDate = Column(store, first, 17, 5);
-  entry.lastDate = Column(store, last, 17, 5);
-  entry.firstTitle = Column(store, first, 30, text::CharCount(first, store.LogEncoding) - 29);
+  entry.firstDate = Column(store, first, log::DateColumn.first, log::DateColumn.length);
+  entry.lastDate = Column(store, last, log::DateColumn.first, log::DateColumn.length);
+  entry.firstTitle = Column(store, first, log::TitleFrom,
+                            text::CharCount(first, store.LogEncoding) - (log::TitleFrom - 1));
 }
 
 std::string LinkFrom(const fs::path& from, const fs::path& target) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "export/html_text.h"
+#include "log/header_line.h"
 
 #include "text/numbers.h"
 #include "text/text.h"
@@ -88,8 +89,11 @@ void AddIndexRowIn(const log::LogStore& store, std::int64_t k, HtmlOrder order,
                    std::string_view s, Sink& row) {
   const Columns<LineEncoding> header(h);
   const Columns<LineEncoding> second(s);
-  const std::string_view band = BandColorOf(header.Slice(23, 6), scale);
-  const std::string_view number = header.Slice(1, 3);
+  const auto slice = [](const Columns<LineEncoding>& line, log::HeaderColumn column) {
+    return line.Slice(column.first, column.length);
+  };
+  const std::string_view band = BandColorOf(slice(header, log::BandColumn), scale);
+  const std::string_view number = slice(header, log::NumberColumn);
 
   row.Add("<TR><TH BGCOLOR=\"#88DDFF\"><A HREF = \"#");
   row.Text(number);
@@ -100,25 +104,25 @@ void AddIndexRowIn(const log::LogStore& store, std::int64_t k, HtmlOrder order,
   row.Text(number);
   row.Add(suffix);
   row.Add("\"></A>\r\n</TH>\r\n<TH>");
-  row.Text(header.Slice(7, 8));
+  row.Text(slice(header, log::CodeColumn));
   row.Add("</TH>\r\n<TH ALIGN=LEFT>");
-  row.Text(header.Slice(17, 5));
+  row.Text(slice(header, log::DateColumn));
   row.Add("</TH>\r\n<TH ");
   row.Add(band);
   row.Add(">");
-  row.Text(header.Slice(23, 6));
+  row.Text(slice(header, log::BandColumn));
   row.Add("</TH>\r\n<TH ALIGN=LEFT>");
-  row.Text(header.From(30));
+  row.Text(header.From(log::TitleFrom));
   row.Add("</TH></TR>\r\n<TR><TH></TH><TH>");
-  row.Text(second.Slice(7, 8));
+  row.Text(slice(second, log::CodeColumn));
   row.Add("</TH>");
-  // The short tail for a second line of 20 characters or fewer.
-  if (!second.Has(21)) {
+  // The short tail for a second line that ends before its text column.
+  if (!second.Has(log::SecondLineTextFrom - 1)) {
     row.Add("</TR>");
     return;
   }
   row.Add("<TH ALIGN=LEFT>");
-  row.Text(second.From(22));
+  row.Text(second.From(log::SecondLineTextFrom));
   row.Add("</TH>\r\n<TH ALIGN=LEFT>");
   row.Add(text::IntToText(store.DocLineCount[k]));
   row.Add("</TH>");

@@ -36,6 +36,23 @@ constexpr std::string_view SearchKeyIn(text::Encoding encoding) {
                                              : SearchKey;
 }
 
+// The columns of a header line the page and the index show, 1-based, in
+// characters of the log's encoding: the document's number (which also
+// names its anchors), its code, its date, the band value the row's colour
+// is ranked by, and the title from its column to the line's end. The line
+// after the header shows its code column too, and its text from
+// SecondLineTextFrom.
+struct HeaderColumn {
+  std::int64_t first;
+  std::int64_t length;
+};
+inline constexpr HeaderColumn NumberColumn{1, 3};
+inline constexpr HeaderColumn CodeColumn{7, 8};
+inline constexpr HeaderColumn DateColumn{17, 5};
+inline constexpr HeaderColumn BandColumn{23, 6};
+inline constexpr std::int64_t TitleFrom = 30;
+inline constexpr std::int64_t SecondLineTextFrom = 22;
+
 // A header has more characters than this.
 inline constexpr std::int64_t HeaderShortLimit = 30;
 
