@@ -562,7 +562,9 @@ std::vector<std::string> MakeLogTree(const fs::path& top, int folders, int perFo
       char name[32];
       std::snprintf(name, sizeof name, "room-%02d-%02d.log", f, n);
       const std::string path = (folder / name).string();
-      const std::uint64_t k = static_cast<std::uint64_t>(f * perFolder + n);
+      const std::uint64_t k =
+          static_cast<std::uint64_t>(f) * static_cast<std::uint64_t>(perFolder) +
+          static_cast<std::uint64_t>(n);
       tesvon::bench::GeneratedLog log;
       if (!tesvon::bench::GenerateLog(path, CollectionLogSize(k), seed * 100003 + k, log))
         Fail("cannot write " + path + ": " + std::strerror(errno));

@@ -3,12 +3,12 @@
 #include <optional>
 #include <utility>
 
+#include "export/html_text.h"
 #include "log/header_line.h"
 #include "platform/code_page.h"
 #include "platform/utf8_paths.h"
 #include "text/numbers.h"
 #include "text/text.h"
-#include "text/well_formed_utf8.h"
 
 namespace tesvon::exporting {
 namespace {
@@ -34,30 +34,6 @@ std::string Column(const log::LogStore& store, std::string_view header, std::int
                    std::int64_t count) {
   return platform::Utf8FromEncoding(text::SliceChars(header, first, count, store.LogEncoding),
                                     store.LogEncoding);
-}
-
-// The code point of a well-formed UTF-8 character.
-char32_t CodePoint(std::string_view character) {
-  const auto b = [&](std::size_t i) { return static_cast<char32_t>(character[i]) & 0xFF; };
-  switch (character.size()) {
-    case 2:
-      return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
-    case 3:
-      return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-    case 4:
-      return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
-    default:
-      return b(0);
-  }
-}
-
-// What HTML lets no text hold: the controls but for the blanks (tab, line
-// feed, form feed, carriage return), NUL among them, and the noncharacters.
-// A parser reports each one, and a NUL does not even reach the reader.
-bool IsForbiddenInHtml(char32_t c) {
-  if (c < 0x20) return c != '\t' && c != '\n' && c != '\f' && c != '\r';
-  if (c >= 0x7F && c <= 0x9F) return true;
-  return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
 void AppendPercentEncoded(std::string_view part, std::string& url) {
@@ -193,50 +169,6 @@ std::string LinkFrom(const fs::path& from, const fs::path& target) {
     AppendPercentEncoded(platform::Utf8FromPath(part), url);
   }
   return url;
-}
-
-std::string EscapeHtml(std::string_view text) {
-  static constexpr std::string_view Replacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(text.size());
-  const auto appendRun = [&](std::string_view run) {
-    for (std::size_t i = 0; i < run.size();) {
-      const std::size_t length = text::Utf8CharLength(run.substr(i));
-      const std::string_view character = run.substr(i, length);
-      i += length;
-      if (length > 1) {
-        if (IsForbiddenInHtml(CodePoint(character)))
-          out += Replacement;
-        else
-          out += character;
-        continue;
-      }
-      switch (const char c = character[0]) {
-        case '&':
-          out += "&amp;";
-          break;
-        case '<':
-          out += "&lt;";
-          break;
-        case '>':
-          out += "&gt;";
-          break;
-        case '"':
-          out += "&quot;";
-          break;
-        case '\'':
-          out += "&#39;";
-          break;
-        default:
-          if (IsForbiddenInHtml(static_cast<unsigned char>(c)))
-            out += Replacement;
-          else
-            out += c;
-      }
-    }
-  };
-  text::ForEachWellFormedRun(text, appendRun, [&] { out += Replacement; });
-  return out;
 }
 
 std::string CollectionIndexPage(const std::vector<IndexEntry>& entries,

@@ -45,12 +45,6 @@ void DescribeLog(const log::LogStore& store, IndexEntry& entry);
 // on Windows) the URL is an absolute file: URL.
 std::string LinkFrom(const std::filesystem::path& from, const std::filesystem::path& target);
 
-// Text made safe for HTML text and attribute values: "&", "<", ">", "\""
-// and "'" as references; each character HTML forbids there (the controls
-// but for tab, line feed, form feed and carriage return, and the
-// noncharacters) and each byte that is not well-formed UTF-8 as U+FFFD.
-std::string EscapeHtml(std::string_view text);
-
 // The whole page: a table of `entries` in their order, then `countLine`.
 std::string CollectionIndexPage(const std::vector<IndexEntry>& entries, std::string_view countLine);
 

@@ -3,10 +3,14 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "text/text.h"
+#include "text/well_formed_utf8.h"
 
 namespace tesvon::exporting {
 namespace {
@@ -31,6 +35,30 @@ inline unsigned MarkupBits(__m128i v) {
   return static_cast<unsigned>(_mm_movemask_epi8(hit));
 }
 #endif
+
+// The code point of a well-formed UTF-8 character.
+char32_t CodePoint(std::string_view character) {
+  const auto b = [&](std::size_t i) { return static_cast<char32_t>(character[i]) & 0xFF; };
+  switch (character.size()) {
+    case 2:
+      return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+    case 3:
+      return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+    case 4:
+      return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+    default:
+      return b(0);
+  }
+}
+
+// What HTML lets no text hold: the controls but for the blanks (tab, line
+// feed, form feed, carriage return), NUL among them, and the noncharacters.
+// A parser reports each one, and a NUL does not even reach the reader.
+bool IsForbiddenInHtml(char32_t c) {
+  if (c < 0x20) return c != '\t' && c != '\n' && c != '\f' && c != '\r';
+  if (c >= 0x7F && c <= 0x9F) return true;
+  return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
 
 }  // namespace
 
@@ -160,6 +188,50 @@ std::uint64_t EscapeGrowth(std::string_view t) {
 #endif
   for (; i < n; ++i) growth += p[i] == '&' ? 4 : (p[i] == '<' || p[i] == '>') ? 3 : 0;
   return growth;
+}
+
+std::string EscapeHtml(std::string_view text) {
+  static constexpr std::string_view Replacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(text.size());
+  const auto appendRun = [&](std::string_view run) {
+    for (std::size_t i = 0; i < run.size();) {
+      const std::size_t length = text::Utf8CharLength(run.substr(i));
+      const std::string_view character = run.substr(i, length);
+      i += length;
+      if (length > 1) {
+        if (IsForbiddenInHtml(CodePoint(character)))
+          out += Replacement;
+        else
+          out += character;
+        continue;
+      }
+      switch (const char c = character[0]) {
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        case '\'':
+          out += "&#39;";
+          break;
+        default:
+          if (IsForbiddenInHtml(static_cast<unsigned char>(c)))
+            out += Replacement;
+          else
+            out += c;
+      }
+    }
+  };
+  text::ForEachWellFormedRun(text, appendRun, [&] { out += Replacement; });
+  return out;
 }
 
 }  // namespace tesvon::exporting

@@ -17,6 +17,20 @@
 
 namespace tesvon::exporting {
 
+// There are two escapers, for two kinds of page. The log's page keeps the
+// log's own bytes in the log's own encoding (every character kept, the page
+// byte for byte what it always was), so only "&", "<" and ">" change there
+// (below). The collection's index is UTF-8 HTML5 made of names and titles
+// decoded from any encoding, with attribute values: EscapeHtml also quotes
+// both quotation marks and turns what HTML5 forbids, and bytes that are no
+// UTF-8, into U+FFFD.
+
+// Text made safe for HTML text and attribute values: "&", "<", ">", "\""
+// and "'" as references; each character HTML forbids there (the controls
+// but for tab, line feed, form feed and carriage return, and the
+// noncharacters) and each byte that is not well-formed UTF-8 as U+FFFD.
+std::string EscapeHtml(std::string_view text);
+
 // Offset of the first "&", "<" or ">" in t, or t.size() when it holds none.
 std::size_t FindMarkupCharacter(std::string_view t);
 

@@ -35,20 +35,20 @@ struct GuardState {
   QtMessageHandler previous = nullptr;
 };
 
-std::unique_ptr<GuardState> guard;
+std::unique_ptr<GuardState> gGuard;
 
 void HoldOrExplain(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
     // Qt aborts once this returns: the user gets the one line and a plain
     // failure instead. Nothing is open yet that an orderly exit would have
     // to close, and the half-made application must not be destroyed.
-    std::fputs(guard->message.c_str(), stderr);
+    std::fputs(gGuard->message.c_str(), stderr);
     std::fflush(stderr);
     std::_Exit(1);
   }
-  guard->held.push_back(HeldMessage{type, QByteArray(context.file), context.line,
-                                    QByteArray(context.function), QByteArray(context.category),
-                                    text});
+  gGuard->held.push_back(HeldMessage{type, QByteArray(context.file), context.line,
+                                     QByteArray(context.function), QByteArray(context.category),
+                                     text});
 }
 
 }  // namespace
@@ -70,13 +70,13 @@ bool HasGraphicalSession() {
 }
 
 PlatformStartGuard::PlatformStartGuard(std::string message) {
-  guard = std::make_unique<GuardState>(GuardState{std::move(message), {}, nullptr});
-  guard->previous = qInstallMessageHandler(HoldOrExplain);
+  gGuard = std::make_unique<GuardState>(GuardState{std::move(message), {}, nullptr});
+  gGuard->previous = qInstallMessageHandler(HoldOrExplain);
 }
 
 PlatformStartGuard::~PlatformStartGuard() {
-  qInstallMessageHandler(guard->previous);
-  const std::unique_ptr<GuardState> state = std::move(guard);
+  qInstallMessageHandler(gGuard->previous);
+  const std::unique_ptr<GuardState> state = std::move(gGuard);
   // A warning from a platform tried before the one that started (a Wayland
   // socket gone while X11 works) still reaches the user, as without the guard.
   for (const HeldMessage& held : state->held) {
