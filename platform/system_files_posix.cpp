@@ -24,6 +24,7 @@
 
 #include "platform/file_errors.h"
 #include "platform/file_faults.h"
+#include "platform/file_rights.h"
 #include "platform/system_files.h"
 #include "platform/utf8_paths.h"
 
@@ -101,61 +102,73 @@ void SetEntryRights(acl_entry_t entry, unsigned rights) {
   ::acl_set_permset(entry, set);
 }
 
-// Where the owner or the group of a replaced file cannot be kept, users
-// move between the classes the rights are given to: the old group's members
-// fall to "others" and the new group's members rise from it; the old owner
-// falls to a group or to "others". So that no one gets access the old file
-// did not give, the classes that gain members get no more than those
-// members had: without the group, the owning group and others each get
-// what both had (and the owning group no more than any named group); without
-// the owner, no class but the owner's gets more than the old owner had.
-struct Narrowing {
-  bool ownerKept;
-  bool groupKept;
+constexpr struct {
+  acl_tag_t system;
+  AclEntry::Tag tag;
+} AclTags[] = {
+    {ACL_USER_OBJ, AclEntry::Tag::Owner},
+    {ACL_USER, AclEntry::Tag::User},
+    {ACL_GROUP_OBJ, AclEntry::Tag::OwningGroup},
+    {ACL_GROUP, AclEntry::Tag::Group},
+    {ACL_MASK, AclEntry::Tag::Mask},
+    {ACL_OTHER, AclEntry::Tag::Others},
 };
 
-mode_t NarrowedMode(mode_t mode, Narrowing n) {
-  const mode_t owner = (mode >> 6) & 7;
-  mode_t group = (mode >> 3) & 7;
-  mode_t others = mode & 7;
-  mode_t special = mode & 07000;
-  if (!n.groupKept) {
-    group = others = group & others;
-    special &= ~S_ISGID;
-  }
-  if (!n.ownerKept) {
-    group &= owner;
-    others &= owner;
-    special &= ~S_ISUID;
-  }
-  return special | owner << 6 | group << 3 | others;
-}
-
-// The same for an access ACL; its mask stays as it was.
-void NarrowAcl(acl_t acl, Narrowing n) {
-  if (n.ownerKept && n.groupKept) return;
-  unsigned owner = 7, group = 7, others = 7, namedGroups = 7;
+// The entries of `acl`, which is freed.
+Acl Described(acl_t acl) {
+  Acl entries;
   acl_entry_t entry = nullptr;
   for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1;
        which = ACL_NEXT_ENTRY) {
-    acl_tag_t tag = ACL_UNDEFINED_TAG;
-    ::acl_get_tag_type(entry, &tag);
-    if (tag == ACL_USER_OBJ) owner = EntryRights(entry);
-    if (tag == ACL_GROUP_OBJ) group = EntryRights(entry);
-    if (tag == ACL_OTHER) others = EntryRights(entry);
-    if (tag == ACL_GROUP) namedGroups &= EntryRights(entry);
+    acl_tag_t system = ACL_UNDEFINED_TAG;
+    ::acl_get_tag_type(entry, &system);
+    for (const auto& t : AclTags) {
+      if (t.system != system) continue;
+      AclEntry e{t.tag, 0, EntryRights(entry)};
+      if (system == ACL_USER || system == ACL_GROUP) {
+        // uid_t and gid_t alike.
+        if (void* id = ::acl_get_qualifier(entry)) {
+          e.id = *static_cast<const id_t*>(id);
+          ::acl_free(id);
+        }
+      }
+      entries.push_back(e);
+    }
   }
-  for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1;
-       which = ACL_NEXT_ENTRY) {
-    acl_tag_t tag = ACL_UNDEFINED_TAG;
-    ::acl_get_tag_type(entry, &tag);
-    if (tag == ACL_USER_OBJ || tag == ACL_MASK) continue;
-    unsigned rights = EntryRights(entry);
-    if (!n.groupKept && tag == ACL_GROUP_OBJ) rights &= others & namedGroups;
-    if (!n.groupKept && tag == ACL_OTHER) rights &= group;
-    if (!n.ownerKept) rights &= owner;
-    SetEntryRights(entry, rights);
+  ::acl_free(acl);
+  return entries;
+}
+
+// The ACL of `entries`, for acl_set_fd(); null, with errno set, when it
+// cannot be made.
+acl_t Built(const Acl& entries) {
+  acl_t acl = ::acl_init(static_cast<int>(entries.size()));
+  if (acl == nullptr) return nullptr;
+  for (const AclEntry& e : entries) {
+    acl_entry_t entry = nullptr;
+    acl_tag_t system = ACL_UNDEFINED_TAG;
+    for (const auto& t : AclTags)
+      if (t.tag == e.tag) system = t.system;
+    const id_t id = e.id;
+    if (::acl_create_entry(&acl, &entry) != 0 || ::acl_set_tag_type(entry, system) != 0 ||
+        ((system == ACL_USER || system == ACL_GROUP) && ::acl_set_qualifier(entry, &id) != 0)) {
+      const int error = errno;
+      ::acl_free(acl);
+      errno = error;
+      return nullptr;
+    }
+    SetEntryRights(entry, e.rights);
   }
+  return acl;
+}
+
+// Gives the open file `fd` the ACL of `entries`.
+int SetAcl(int fd, const Acl& entries) {
+  const acl_t acl = Built(entries);
+  if (acl == nullptr) return errno;
+  const int error = ::acl_set_fd(fd, acl) == 0 ? 0 : errno;
+  ::acl_free(acl);
+  return error;
 }
 
 // A refusal by the system to give a file away, as opposed to a failure.
@@ -179,38 +192,15 @@ int GiveNewFileRights(int fd, const std::string& target) {
                                                         : target.substr(0, slash);
   const acl_t inherited = ::acl_get_file(folder.c_str(), ACL_TYPE_DEFAULT);
   if (inherited == nullptr && errno != ENOTSUP && errno != ENOSYS) return errno;
-  if (inherited == nullptr || ::acl_entries(inherited) <= 0) {
-    if (inherited != nullptr) ::acl_free(inherited);
-    return ::fchmod(fd, 0666 & ~CurrentUmask()) == 0 ? 0 : errno;
-  }
-  // As the system cuts a default ACL to the rights a file is made with: the
-  // owner, the mask (or the owning group where there is no mask) and
-  // others; named entries stay as they are, under the mask.
-  bool masked = false;
-  acl_entry_t entry = nullptr;
-  for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(inherited, which, &entry) == 1;
-       which = ACL_NEXT_ENTRY) {
-    acl_tag_t tag = ACL_UNDEFINED_TAG;
-    ::acl_get_tag_type(entry, &tag);
-    masked = masked || tag == ACL_MASK;
-  }
-  for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(inherited, which, &entry) == 1;
-       which = ACL_NEXT_ENTRY) {
-    acl_tag_t tag = ACL_UNDEFINED_TAG;
-    ::acl_get_tag_type(entry, &tag);
-    if (tag == ACL_USER_OBJ || tag == ACL_OTHER || tag == ACL_MASK ||
-        (tag == ACL_GROUP_OBJ && !masked))
-      SetEntryRights(entry, EntryRights(entry) & 6);
-  }
-  int error = InjectedFileFault("acl");
-  if (error == 0 && ::acl_set_fd(fd, inherited) != 0) error = errno;
-  ::acl_free(inherited);
-  return error;
+  const Acl entries = inherited != nullptr ? Described(inherited) : Acl();
+  if (entries.empty()) return ::fchmod(fd, NewFileMode(CurrentUmask())) == 0 ? 0 : errno;
+  if (const int injected = InjectedFileFault("acl"); injected != 0) return injected;
+  return SetAcl(fd, NewFileAcl(entries));
 }
 
 // Gives the finished file `fd` what the file it replaces has: its owner and
 // group, its rights and its access ACL, as far as this process may, and
-// narrowed where the owner or group cannot be kept (see Narrowing). A new
+// narrowed where the owner or group cannot be kept (see NarrowedMode). A new
 // file gets 0666 less the umask. Returns 0 or an errno value.
 int GiveRightsTo(int fd, const std::string& target) {
   struct stat old {};
@@ -221,16 +211,16 @@ int GiveRightsTo(int fd, const std::string& target) {
   if (!S_ISREG(old.st_mode)) return GiveNewFileRights(fd, target);
   struct stat now {};
   if (::fstat(fd, &now) != 0) return errno;
-  Narrowing n{now.st_uid == old.st_uid, now.st_gid == old.st_gid};
-  if (!n.ownerKept || !n.groupKept) {
+  OwnersKept kept{now.st_uid == old.st_uid, now.st_gid == old.st_gid};
+  if (!kept.owner || !kept.group) {
     // Owner and group at once, as root may; else the group alone, which an
     // owner may give to any group it is in.
     int error = GiveOwner(fd, old.st_uid, old.st_gid);
     if (error == 0) {
-      n = {true, true};
-    } else if (Refused(error) && !n.groupKept) {
+      kept = {true, true};
+    } else if (Refused(error) && !kept.group) {
       error = GiveOwner(fd, static_cast<uid_t>(-1), old.st_gid);
-      if (error == 0) n.groupKept = true;
+      if (error == 0) kept.group = true;
     }
     if (error != 0 && !Refused(error)) return error;
   }
@@ -238,23 +228,22 @@ int GiveRightsTo(int fd, const std::string& target) {
   // The old file's ACL, or none where the file system has no ACLs.
   const acl_t acl = ::acl_get_file(target.c_str(), ACL_TYPE_ACCESS);
   if (acl == nullptr && errno != ENOTSUP && errno != ENOSYS) return errno;
-  const bool extended = acl != nullptr && ::acl_equiv_mode(acl, nullptr) == 1;
+  const bool hasAcls = acl != nullptr;
+  const Acl entries = hasAcls ? Described(acl) : Acl();
+  const bool extended = SaysMoreThanMode(entries);
   int error = InjectedFileFault("chmod");
-  if (error == 0 && ::fchmod(fd, NarrowedMode(old.st_mode & 07777, n)) != 0) error = errno;
-  if (error == 0 && acl != nullptr) {
+  if (error == 0 && ::fchmod(fd, NarrowedMode(old.st_mode & 07777, kept)) != 0) error = errno;
+  if (error == 0 && hasAcls) {
     // The old file's ACL; where it has none but the mode, that too, in place
     // of any the folder gave the new file, whose users the old file did
     // not name.
     const acl_t mine = extended ? nullptr : ::acl_get_fd(fd);
-    const bool replace = extended || (mine != nullptr && ::acl_equiv_mode(mine, nullptr) == 1);
-    if (mine != nullptr) ::acl_free(mine);
+    const bool replace = extended || (mine != nullptr && SaysMoreThanMode(Described(mine)));
     if (replace) {
-      NarrowAcl(acl, n);
       error = InjectedFileFault("acl");
-      if (error == 0 && ::acl_set_fd(fd, acl) != 0) error = errno;
+      if (error == 0) error = SetAcl(fd, NarrowedAcl(entries, kept));
     }
   }
-  if (acl != nullptr) ::acl_free(acl);
   return error;
 }
 
