@@ -49,10 +49,12 @@ exporting::ExportOutcome RunExport(Export which, const log::LogStore& store,
 // One export into its own messages; nothing escapes it, as it may run on a
 // thread of its own.
 void RunExportInto(const PlannedOutput& output, const log::LogStore& store, const CommandLine& line,
-                   LogMessages& messages) {
+                   platform::FileOperations& files, LogMessages& messages) {
   try {
+    exporting::OutputFile file = output.file;
+    file.files = &files;
     // A failure has said why already.
-    if (RunExport(output.which, store, line.widthText, output.file, messages) !=
+    if (RunExport(output.which, store, line.widthText, file, messages) !=
         exporting::ExportOutcome::Written)
       messages.MarkFailed();
   } catch (const std::bad_alloc&) {
@@ -103,9 +105,9 @@ void FillIndexPlace(const exporting::OutputFile& index, const PlannedLog& log,
 }
 
 // Writes the run's index, making its folder as -o makes DIR.
-LogMessages WriteIndex(const exporting::OutputFile& output,
-                       const std::vector<exporting::IndexEntry>& rows,
-                       const std::string& countLine) {
+LogMessages WriteIndex(exporting::OutputFile output, const std::vector<exporting::IndexEntry>& rows,
+                       const std::string& countLine, platform::FileOperations& files) {
+  output.files = &files;
   LogMessages messages;
   try {
     std::error_code error;
@@ -133,8 +135,8 @@ std::string CountText(const RunCount& count) {
          std::string(texts::CountEnd);
 }
 
-LogMessages ConvertLog(const CommandLine& line, const PlannedLog& log,
-                       exporting::IndexEntry* entry) {
+LogMessages ConvertLog(const CommandLine& line, const PlannedLog& log, exporting::IndexEntry* entry,
+                       platform::FileOperations& files) {
   const LogJob& job = log.job;
   LogMessages messages;
   const std::string shown = text::ShownName(job.path);
@@ -183,15 +185,16 @@ LogMessages ConvertLog(const CommandLine& line, const PlannedLog& log,
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < outputs.size(); ++i) {
       try {
-        threads.emplace_back([&, i] { RunExportInto(outputs[i], store, line, perExport[i]); });
+        threads.emplace_back(
+            [&, i] { RunExportInto(outputs[i], store, line, files, perExport[i]); });
       } catch (const std::system_error&) {
         // No thread to be had: this export runs after the first one.
         break;
       }
     }
-    RunExportInto(outputs[0], store, line, perExport[0]);
+    RunExportInto(outputs[0], store, line, files, perExport[0]);
     for (std::size_t i = threads.size() + 1; i < outputs.size(); ++i)
-      RunExportInto(outputs[i], store, line, perExport[i]);
+      RunExportInto(outputs[i], store, line, files, perExport[i]);
     for (std::thread& thread : threads) thread.join();
     for (LogMessages& part : perExport) messages.Append(std::move(part));
     if (entry != nullptr) exporting::DescribeLog(store, *entry);
@@ -217,7 +220,8 @@ bool RunReport::Add(const LogMessages& messages) {
   return !messages.HasFailure() && !messages.Skipped();
 }
 
-int RunBatch(const CommandLine& line, const RunPlan& plan, Console& console) {
+int RunBatch(const CommandLine& line, const RunPlan& plan, Console& console,
+             platform::FileOperations& files) {
   const std::size_t total = plan.logs.size();
   // What each log will hold in memory, about, as the scan found it.
   std::vector<std::uintmax_t> sizes;
@@ -230,7 +234,7 @@ int RunBatch(const CommandLine& line, const RunPlan& plan, Console& console) {
   LogScheduler(std::move(sizes), line.jobs, InFlightBudget)
       .Run(
           [&](std::size_t i) {
-            return ConvertLog(line, plan.logs[i], plan.index ? &entries[i] : nullptr);
+            return ConvertLog(line, plan.logs[i], plan.index ? &entries[i] : nullptr, files);
           },
           [&](std::size_t started) {
             console.ShowProgress(started, total, plan.logs[started - 1].job.path);
@@ -246,7 +250,7 @@ int RunBatch(const CommandLine& line, const RunPlan& plan, Console& console) {
       rows.push_back(std::move(entries[i]));
       FillIndexPlace(*plan.index, plan.logs[i], rows.back());
     }
-    LogMessages messages = WriteIndex(*plan.index, rows, CountText(report.Count()));
+    LogMessages messages = WriteIndex(*plan.index, rows, CountText(report.Count()), files);
     indexFailed = messages.HasFailure();
     console.Print(messages.Lines());
   }

@@ -11,6 +11,7 @@
 #include "batch/log_messages.h"
 #include "batch/run_plan.h"
 #include "export/collection_index.h"
+#include "platform/file_operations.h"
 
 namespace tesvon::batch {
 
@@ -22,8 +23,10 @@ namespace tesvon::batch {
 // its outputs left as they are: a failure for a LOG named on its own, a
 // file skipped (not a log) for one found below a FOLDER.
 // With `entry`, a log converted is also described there for the index.
+// The outputs are made through `files`.
 LogMessages ConvertLog(const CommandLine& line, const PlannedLog& log,
-                       exporting::IndexEntry* entry = nullptr);
+                       exporting::IndexEntry* entry = nullptr,
+                       platform::FileOperations& files = platform::SystemFileOperations());
 
 // Converts every job, up to line.jobs at the same time, and prints each
 // log's messages together, in the jobs' order, whatever the order they
@@ -33,9 +36,12 @@ LogMessages ConvertLog(const CommandLine& line, const PlannedLog& log,
 // in flight together hold at most the size of the run's largest log or
 // InFlightBudget bytes of log, whichever is more, so that -j never
 // multiplies the memory a large log needs.
+// Every output and the index are made through `files`: the system's, or in
+// a test a stand-in that fails where the test says.
 // Returns the exit status: 0 when every step succeeded, 1 when any failed.
 // REQUIRES: line.action == Action::Convert.
-int RunBatch(const CommandLine& line, const RunPlan& plan, Console& console);
+int RunBatch(const CommandLine& line, const RunPlan& plan, Console& console,
+             platform::FileOperations& files = platform::SystemFileOperations());
 
 // How the tried files of a run ended.
 struct RunCount {

@@ -28,7 +28,7 @@ ExportOutcome NotWritten(const OutputFile& output, int error) {
 
 ExportOutcome WriteOutput(const OutputFile& output,
                           const std::function<void(platform::LineFileWriter&)>& write) {
-  platform::LineFileWriter file;
+  platform::LineFileWriter file(*output.files);
   try {
     if (!file.Create(output.path)) return NotWritten(output, file.Error());
     write(file);

@@ -35,10 +35,13 @@ struct ExportOutcome {
 
 // Where an export writes: the file made at `path`, and the name `shown` its
 // outcome gives. Beside the log these are ReadPath and SourcePath plus the
-// suffix; the batch tool may put them in a folder of the user's choice.
+// suffix; the batch tool may put them in a folder of the user's choice. The
+// file is made through `files`: the system's, or a test's stand-in that
+// fails where the test says.
 struct OutputFile {
   std::string path;
   std::string shown;
+  platform::FileOperations* files = &platform::SystemFileOperations();
 };
 
 // The outputs a log has: its page and its reverse text. Every kind is in

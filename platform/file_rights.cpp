@@ -1,6 +1,10 @@
 #include "platform/file_rights.h"
 
 #include <algorithm>
+#include <cerrno>
+
+#include "platform/file_operations.h"
+#include "platform/system_files.h"
 
 namespace tesvon::platform {
 namespace {
@@ -74,5 +78,67 @@ Acl NewFileAcl(Acl folderDefault) {
 }
 
 std::uint32_t NewFileMode(std::uint32_t umask) { return 0666 & ~umask; }
+
+namespace {
+
+// A file system without ACLs, as opposed to a failure.
+bool NoAcls(int error) { return error == ENOTSUP || error == ENOSYS; }
+
+// A refusal by the system to give a file away, as opposed to a failure.
+bool Refused(int error) { return error == EPERM || error == EINVAL; }
+
+// For the file `file`, which replaces none. The temporary file got the
+// folder's default ACL cut to 0600 when it was made, which gave its named
+// users nothing while it was written.
+int GiveNewFileRights(FileOperations& files, SystemFile file, const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : target.substr(0, slash);
+  Acl inherited;
+  if (const int error = files.ReadDefaultAcl(folder, inherited); error != 0 && !NoAcls(error))
+    return error;
+  if (inherited.empty()) return files.SetMode(file, NewFileMode(files.Umask()));
+  return files.SetAcl(file, NewFileAcl(inherited));
+}
+
+}  // namespace
+
+int GiveRights(FileOperations& files, SystemFile file, const std::string& target) {
+  if (!os::KeepsRights) return 0;
+  FileStatus old;
+  if (const int error = files.StatusOf(target, old); error != 0) {
+    if (error != ENOENT) return error;
+    return GiveNewFileRights(files, file, target);
+  }
+  if (!old.regular) return GiveNewFileRights(files, file, target);
+  FileStatus now;
+  if (const int error = files.StatusOfOpen(file, now); error != 0) return error;
+  OwnersKept kept{now.owner == old.owner, now.group == old.group};
+  if (!kept.owner || !kept.group) {
+    // Owner and group at once, as root may; else the group alone, which an
+    // owner may give to any group it is in.
+    int error = files.GiveOwner(file, old.owner, old.group);
+    if (error == 0) {
+      kept = {true, true};
+    } else if (Refused(error) && !kept.group) {
+      error = files.GiveOwner(file, UnchangedId, old.group);
+      if (error == 0) kept.group = true;
+    }
+    if (error != 0 && !Refused(error)) return error;
+  }
+
+  // The old file's ACL, or none where the file system has no ACLs.
+  Acl acl;
+  const int aclError = files.ReadAcl(target, acl);
+  if (aclError != 0 && !NoAcls(aclError)) return aclError;
+  if (const int error = files.SetMode(file, NarrowedMode(old.mode, kept)); error != 0) return error;
+  if (aclError != 0) return 0;
+  // The old file's ACL; where it has none but the mode, that too, in place
+  // of any the folder gave the new file, whose users the old file did not
+  // name.
+  if (!SaysMoreThanMode(acl) && !SaysMoreThanMode(files.OwnAcl(file))) return 0;
+  return files.SetAcl(file, NarrowedAcl(acl, kept));
+}
 
 }  // namespace tesvon::platform

@@ -1,14 +1,17 @@
 #pragma once
 // What rights a finished file gets on POSIX, worked out from what was read
-// of the file it replaces or of its folder. Only arithmetic: reading the
-// rights and giving them are the system's, so these rules hold the same
-// whoever runs them, where a test of them through real files would need
-// root to make a file someone else's.
+// of the file it replaces or of its folder. The rules are arithmetic, apart
+// from the reading and the giving (GiveRights, at the end), so that they
+// hold the same whoever runs them, where a test of them through real files
+// would need root to make a file someone else's.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tesvon::platform {
+
+class FileOperations;
 
 // One entry of a POSIX ACL.
 struct AclEntry {
@@ -61,5 +64,16 @@ Acl NewFileAcl(Acl folderDefault);
 // What a file made with rights 0666 gets where its folder has no default
 // ACL.
 std::uint32_t NewFileMode(std::uint32_t umask);
+
+// Gives the finished file `file` what the file `target` it is to replace
+// gives its users: its owner and group (as far as the process may set
+// them), its mode and its access ACL, narrowed where the owner or the group
+// cannot be kept; for a new file, what a file made in its folder gets: the
+// folder's default ACL (the umask then counts for nothing), else 0666 less
+// the umask. A target that cannot be looked at (a path longer than the
+// system takes) may be a file whose rights must not be widened: only one
+// that is not there is new. On Windows the file keeps the rights its folder
+// gave it. Returns 0 or an errno value.
+int GiveRights(FileOperations& files, std::intptr_t file, const std::string& target);
 
 }  // namespace tesvon::platform

@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_faults.h"
-
 namespace tesvon::platform {
 namespace {
 
@@ -38,6 +36,7 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 
 // What CreateEntered does with the endings held back.
 struct Entering {
+  FileOperations& files;
   os::File folder;
   const os::SystemPath& name;
   os::File file;
@@ -61,8 +60,7 @@ void CreateAndEnter(void* context) {
         break;
       }
     }
-    e.error = InjectedFileFault("create");
-    if (e.error == 0) e.error = os::CreateNew(e.folder, e.name, e.file);
+    e.error = e.files.CreateNew(e.folder, e.name, e.file);
     if (e.slot >= 0) gSlotState[e.slot].store(e.error == 0 ? Live : Free);
   }
   gEntering.fetch_sub(1);
@@ -84,8 +82,9 @@ void RemoveFilesInProgress() {
   }
 }
 
-int CreateEntered(os::File folder, const os::SystemPath& name, os::File& file, int& slot) {
-  Entering entering{folder, name, 0, -1, 0};
+int CreateEntered(FileOperations& files, os::File folder, const os::SystemPath& name,
+                  os::File& file, int& slot) {
+  Entering entering{files, folder, name, 0, -1, 0};
   os::WithEndsHeld(CreateAndEnter, &entering);
   file = entering.file;
   slot = entering.slot;

@@ -4,6 +4,7 @@
 // close, handled on a thread of its own while the writers go on), so that
 // it can remove them before the process ends.
 
+#include "platform/file_operations.h"
 #include "platform/system_files.h"
 
 namespace tesvon::platform {
@@ -12,11 +13,13 @@ namespace tesvon::platform {
 // signal handler; no file is entered after it has begun.
 void RemoveFilesInProgress();
 
-// Creates `name` in `folder` for writing, entered in the table. Returns 0
+// Creates `name` in `folder` for writing with `files`, entered in the
+// table. Returns 0
 // with the file and its slot (-1 when the table was full or the path too
 // long: the file is then written without the handler's protection), or an
 // errno value (EINTR once the process is ending).
-int CreateEntered(os::File folder, const os::SystemPath& name, os::File& file, int& slot);
+int CreateEntered(FileOperations& files, os::File folder, const os::SystemPath& name,
+                  os::File& file, int& slot);
 
 // Takes a slot back, and sets it to -1; false when the handler took it
 // first, and may be using its folder, which must then stay open. True for

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_faults.h"
+#include "platform/file_rights.h"
 #include "platform/files_in_progress.h"
 #include "platform/folders.h"
 #include "platform/large_blocks.h"
@@ -12,25 +12,10 @@
 #include "platform/temp_names.h"
 
 namespace tesvon::platform {
-namespace {
-
-// The system's write calls, each of which a test may make fail.
-int SystemWrite(os::File file, const char* bytes, std::size_t size, std::uint64_t offset) {
-  if (const int injected = InjectedFileFault("write"); injected != 0) return injected;
-  return os::WriteAt(file, bytes, size, offset);
-}
-
-int WriteGathered(os::File file, const std::string_view* stretches, std::size_t count,
-                  std::uint64_t offset) {
-  if (const int injected = InjectedFileFault("write"); injected != 0) return injected;
-  return os::WriteGatheredAt(file, stretches, count, offset);
-}
-
-}  // namespace
 
 bool InstallSignalCleanup() { return os::RunOnEnd(RemoveFilesInProgress); }
 
-LineFileWriter::LineFileWriter() = default;
+LineFileWriter::LineFileWriter(FileOperations& files) : files_(&files) {}
 
 LineFileWriter::~LineFileWriter() { Discard(); }
 
@@ -48,7 +33,7 @@ bool LineFileWriter::Create(const std::string& path) {
   // The temporary file is made, put in place and removed by its name in
   // the folder held open: its whole path is longer than the output's and
   // may pass the system's limit where the output's does not.
-  if ((error_ = os::OpenFolder(folder_, folderHandle_)) != 0) {
+  if ((error_ = files_->OpenFolder(folder_, folderHandle_)) != 0) {
     folderHandle_ = NoFile;
     return false;
   }
@@ -57,7 +42,7 @@ bool LineFileWriter::Create(const std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempName_ = NewTempName(prefix);
     os::File file = NoFile;
-    error_ = CreateEntered(folderHandle_, os::NameIn(folder_, tempName_), file, slot_);
+    error_ = CreateEntered(*files_, folderHandle_, os::NameIn(folder_, tempName_), file, slot_);
     if (error_ == 0) {
       file_ = file;
       Begin();
@@ -77,20 +62,17 @@ bool LineFileWriter::Close() {
   }
   Flush();
   // A part that was not taken over may have left bytes past the end.
-  if (error_ == 0) error_ = InjectedFileFault("cut");
-  if (error_ == 0) error_ = os::CutTo(file_, written_);
-  if (error_ == 0) error_ = os::GiveRights(file_, path_);
-  const int injected = InjectedFileFault("close");
-  const int closed = os::CloseFile(file_);
-  if (error_ == 0) error_ = closed != 0 ? closed : injected;
+  if (error_ == 0) error_ = files_->CutTo(file_, written_);
+  if (error_ == 0) error_ = GiveRights(*files_, file_, path_);
+  const int closed = files_->CloseFile(file_);
+  if (error_ == 0) error_ = closed;
   file_ = NoFile;
   capacity_ = 0;
   const os::SystemPath temp = os::NameIn(folder_, tempName_);
-  if (error_ == 0) error_ = InjectedFileFault("rename");
   if (error_ == 0)
-    error_ = os::PutInPlace(folderHandle_, temp,
-                            os::NameIn(folder_, std::string_view(path_).substr(folder_.size())));
-  if (error_ != 0) os::RemoveFile(folderHandle_, temp.c_str());
+    error_ = files_->PutInPlace(
+        folderHandle_, temp, os::NameIn(folder_, std::string_view(path_).substr(folder_.size())));
+  if (error_ != 0) files_->RemoveFile(folderHandle_, temp);
   tempName_.clear();
   // Left only now: an ending before the rename must still find the file.
   ReleaseFolder();
@@ -99,10 +81,10 @@ bool LineFileWriter::Close() {
 
 void LineFileWriter::Discard() {
   if (DropPart()) return;
-  if (file_ != NoFile) os::CloseFile(file_);
+  if (file_ != NoFile) files_->CloseFile(file_);
   file_ = NoFile;
   if (!tempName_.empty()) {
-    os::RemoveFile(folderHandle_, os::NameIn(folder_, tempName_).c_str());
+    files_->RemoveFile(folderHandle_, os::NameIn(folder_, tempName_));
     tempName_.clear();
   }
   ReleaseFolder();
@@ -112,7 +94,7 @@ void LineFileWriter::Discard() {
 void LineFileWriter::ReleaseFolder() {
   // A slot the handler took may still be in use: the process is ending,
   // and its folder stays open till then.
-  if (LeaveTable(slot_) && folderHandle_ != NoFile) os::CloseFolder(folderHandle_);
+  if (LeaveTable(slot_) && folderHandle_ != NoFile) files_->CloseFolder(folderHandle_);
   folderHandle_ = NoFile;
 }
 
@@ -136,7 +118,7 @@ void LineFileWriter::WriteSlow(std::string_view bytes) {
     return;
   }
   // A line larger than the buffer goes out directly.
-  if (error_ == 0) error_ = SystemWrite(file_, bytes.data(), bytes.size(), base_ + written_);
+  if (error_ == 0) error_ = files_->WriteAt(file_, bytes.data(), bytes.size(), base_ + written_);
   if (error_ == 0) written_ += bytes.size();
   capacity_ = error_ == 0 ? WriteBufferSize : 0;
 }
@@ -175,13 +157,14 @@ void LineFileWriter::Flush() {
   if (!stretches_.empty()) {
     if (used_ > queued_) stretches_.emplace_back(buffer_.get() + queued_, used_ - queued_);
     if (error_ == 0)
-      error_ = WriteGathered(file_, stretches_.data(), stretches_.size(), base_ + written_);
+      error_ =
+          files_->WriteGatheredAt(file_, stretches_.data(), stretches_.size(), base_ + written_);
     if (error_ == 0) written_ += used_ + lasting_;
     stretches_.clear();
     queued_ = 0;
     lasting_ = 0;
   } else if (used_ > 0 && error_ == 0) {
-    error_ = SystemWrite(file_, buffer_.get(), used_, base_ + written_);
+    error_ = files_->WriteAt(file_, buffer_.get(), used_, base_ + written_);
     if (error_ == 0) written_ += used_;
   }
   used_ = 0;
@@ -211,6 +194,7 @@ bool LineFileWriter::StartPart(const LineFileWriter& whole, std::uint64_t offset
     return false;
   }
   file_ = whole.file_;
+  files_ = whole.files_;
   ownsFile_ = false;
   Begin();
   base_ = offset;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_operations.h"
 #include "platform/large_blocks.h"
 
 namespace tesvon::platform {
@@ -47,7 +48,9 @@ bool InstallSignalCleanup();
 // Writers may be used on several threads at once, each by one thread.
 class LineFileWriter {
  public:
-  LineFileWriter();
+  // Makes, writes and puts its files in place through `files`, which must
+  // outlive it: the system's, or in a test a stand-in.
+  explicit LineFileWriter(FileOperations& files = SystemFileOperations());
   ~LineFileWriter();
   LineFileWriter(const LineFileWriter&) = delete;
   LineFileWriter& operator=(const LineFileWriter&) = delete;
@@ -93,8 +96,9 @@ class LineFileWriter {
   // file from byte `offset` on, so that a second thread can write a later
   // stretch of the file while `whole` writes an earlier one. A part has no
   // file of its own: it is given up with Discard() or taken over with
-  // Adopt(), never closed. Returns false and sets Error() when `whole` has
-  // no file open.
+  // Adopt(), never closed; it writes through whole's file operations, and
+  // keeps them. Returns false and sets Error() when `whole` has no file
+  // open.
   bool StartPart(const LineFileWriter& whole, std::uint64_t offset);
   // Takes over what `part` wrote when the part starts just where this
   // writer's bytes end: the writing then goes on after the part's bytes, and
@@ -152,6 +156,7 @@ class LineFileWriter {
   // Takes the temporary file's slot back and closes the folder.
   void ReleaseFolder();
 
+  FileOperations* files_;
   std::string path_;
   // The output's folder part, held open as `folderHandle_` while the
   // temporary file `tempName_` is in it.

@@ -3,9 +3,12 @@
 // implementation per system: system_files_posix.cpp and
 // system_files_windows.cpp. Each function here is the calls of one step and
 // nothing else; what is done when, what a temporary file is called, which
-// leftovers go, what a failure leaves behind and when two paths name one
-// file are decided once, in line_file_reader.cpp, line_file_writer.cpp and
-// file_identity.cpp.
+// leftovers go, what rights a finished file gets, what a failure leaves
+// behind and when two paths name one file are decided once, in
+// line_file_reader.cpp, line_file_writer.cpp, files_in_progress.cpp,
+// temp_names.cpp, file_rights.cpp and file_identity.cpp. The writer reaches
+// the steps of writing a file through FileOperations (file_operations.h),
+// which a test may stand in for.
 //
 // Every function that can fail returns 0 or an errno value (ENOENT, EACCES,
 // ENOSPC, ...), which the rest of the program words its messages from.
@@ -18,21 +21,15 @@
 #include <vector>
 
 #include "platform/file_identity.h"
+#include "platform/file_operations.h"
 
 namespace tesvon::platform::os {
 
 // An open file: a descriptor, or a HANDLE on Windows.
-using File = std::intptr_t;
-
-// A path as the system's calls take it: the UTF-8 bytes on POSIX, UTF-16 on
-// Windows. Kept in this form where it must be used without converting, as
-// by a signal handler.
-#ifdef _WIN32
-using PathChar = wchar_t;
-#else
-using PathChar = char;
-#endif
-using SystemPath = std::basic_string<PathChar>;
+using File = SystemFile;
+// A path as the system's calls take it (file_operations.h).
+using PathChar = platform::PathChar;
+using SystemPath = platform::SystemPath;
 
 // The system form of a UTF-8 path; empty when the system cannot name it
 // (malformed UTF-8 on Windows).
@@ -74,7 +71,7 @@ void CloseFolder(File handle);
 SystemPath NameIn(const std::string& folder, std::string_view name);
 
 // Makes a new file `name` in `folder`, open for writing and readable by
-// nothing else while it is written (its rights come with GiveRights). EEXIST
+// nothing else while it is written (its rights are given when it is done). EEXIST
 // when the name is taken. On Windows the name can be removed while the file
 // is open.
 int CreateNew(File folder, const SystemPath& name, File& file);
@@ -89,13 +86,6 @@ int WriteGatheredAt(File file, const std::string_view* stretches, std::size_t co
                     std::uint64_t offset);
 // Cuts the file to `size` bytes.
 int CutTo(File file, std::uint64_t size);
-// Gives a finished file what the file `target` it is to replace gives its
-// users: on POSIX its owner and group (as far as the process may set them),
-// rights and access ACL, narrowed where the owner or group cannot be kept so
-// that no one gets access the target did not give; for a new file what a
-// file made in its folder gets: the folder's default ACL, else 0666 less the
-// umask. On Windows the file keeps the rights its folder gave it.
-int GiveRights(File file, const std::string& target);
 int CloseFile(File file);
 // Puts the closed file `from` of `folder` in the place of its `to`,
 // replacing any file there in one step.
@@ -103,6 +93,33 @@ int PutInPlace(File folder, const SystemPath& from, const SystemPath& to);
 // Removes the file `name` of `folder`, ignoring any failure. Safe in a
 // signal handler.
 void RemoveFile(File folder, const PathChar* name);
+
+// --- Rights ------------------------------------------------------------------
+
+// Whether a finished file is given the owner, group, mode and ACL of the
+// file it replaces, or for a new file what its folder gives new files, by
+// the steps below (POSIX); or keeps the rights its folder gave it when it
+// was made (Windows, where the steps below give ENOTSUP and nothing).
+extern const bool KeepsRights;
+
+// The owner, group, mode and kind of the file `path` names, links followed.
+int StatusOf(const std::string& path, FileStatus& status);
+// The same of an open file.
+int StatusOfOpen(File file, FileStatus& status);
+// Gives the open file an owner and a group; UnchangedId leaves one as it
+// is. EPERM or EINVAL when the process may not.
+int GiveOwner(File file, std::uint32_t owner, std::uint32_t group);
+int SetMode(File file, std::uint32_t mode);
+// The access ACL of the file `path` names, and the default ACL of a folder,
+// which files made in it take (none: no entry); ENOTSUP or ENOSYS where the
+// file system has no ACLs.
+int ReadAcl(const std::string& path, Acl& acl);
+int ReadDefaultAcl(const std::string& folder, Acl& acl);
+// The access ACL of an open file; none when it cannot be read.
+Acl OwnAcl(File file);
+int SetAcl(File file, const Acl& acl);
+// The process's file-creation mask.
+std::uint32_t Umask();
 
 // --- Identity ----------------------------------------------------------------
 

@@ -23,8 +23,6 @@
 #include <system_error>
 
 #include "platform/file_errors.h"
-#include "platform/file_faults.h"
-#include "platform/file_rights.h"
 #include "platform/system_files.h"
 #include "platform/utf8_paths.h"
 
@@ -61,26 +59,6 @@ extern "C" void SweepAndEnd(int signal) {
   sigemptyset(&action.sa_mask);
   ::sigaction(signal, &action, nullptr);
   ::raise(signal);
-}
-
-// The process's file-creation mask. umask() can only be read by setting it,
-// which would race with other threads creating files, so it is read from
-// the system's record of the process where there is one.
-mode_t CurrentUmask() {
-  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    unsigned mask = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, status) != nullptr)
-      found = std::sscanf(line, "Umask: %o", &mask) == 1;
-    std::fclose(status);
-    if (found) return static_cast<mode_t>(mask);
-  }
-  static std::mutex guard;
-  const std::lock_guard<std::mutex> lock(guard);
-  const mode_t mask = ::umask(022);
-  ::umask(mask);
-  return mask;
 }
 
 // The rights r, w and x of an ACL entry, as 4, 2 and 1.
@@ -160,91 +138,6 @@ acl_t Built(const Acl& entries) {
     SetEntryRights(entry, e.rights);
   }
   return acl;
-}
-
-// Gives the open file `fd` the ACL of `entries`.
-int SetAcl(int fd, const Acl& entries) {
-  const acl_t acl = Built(entries);
-  if (acl == nullptr) return errno;
-  const int error = ::acl_set_fd(fd, acl) == 0 ? 0 : errno;
-  ::acl_free(acl);
-  return error;
-}
-
-// A refusal by the system to give a file away, as opposed to a failure.
-bool Refused(int error) { return error == EPERM || error == EINVAL; }
-
-int GiveOwner(int fd, uid_t owner, gid_t group) {
-  if (const int injected = InjectedFileFault("chown"); injected != 0) return injected;
-  return ::fchown(fd, owner, group) == 0 ? 0 : errno;
-}
-
-// Gives the finished file `fd`, which replaces none, what a file made in its
-// folder with the usual 0666 gets: the folder's default ACL, cut to those
-// rights, where it has one (the umask then counts for nothing), else 0666
-// less the umask. The temporary file got that ACL cut to 0600 when it was
-// made, which gave its named users nothing while it was written.
-int GiveNewFileRights(int fd, const std::string& target) {
-  if (const int injected = InjectedFileFault("chmod"); injected != 0) return injected;
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : target.substr(0, slash);
-  const acl_t inherited = ::acl_get_file(folder.c_str(), ACL_TYPE_DEFAULT);
-  if (inherited == nullptr && errno != ENOTSUP && errno != ENOSYS) return errno;
-  const Acl entries = inherited != nullptr ? Described(inherited) : Acl();
-  if (entries.empty()) return ::fchmod(fd, NewFileMode(CurrentUmask())) == 0 ? 0 : errno;
-  if (const int injected = InjectedFileFault("acl"); injected != 0) return injected;
-  return SetAcl(fd, NewFileAcl(entries));
-}
-
-// Gives the finished file `fd` what the file it replaces has: its owner and
-// group, its rights and its access ACL, as far as this process may, and
-// narrowed where the owner or group cannot be kept (see NarrowedMode). A new
-// file gets 0666 less the umask. Returns 0 or an errno value.
-int GiveRightsTo(int fd, const std::string& target) {
-  struct stat old {};
-  // A target that cannot be looked at (a path longer than the system takes)
-  // may be a file whose rights must not be widened: only one that is not
-  // there is new.
-  if (::stat(target.c_str(), &old) != 0 && errno != ENOENT) return errno;
-  if (!S_ISREG(old.st_mode)) return GiveNewFileRights(fd, target);
-  struct stat now {};
-  if (::fstat(fd, &now) != 0) return errno;
-  OwnersKept kept{now.st_uid == old.st_uid, now.st_gid == old.st_gid};
-  if (!kept.owner || !kept.group) {
-    // Owner and group at once, as root may; else the group alone, which an
-    // owner may give to any group it is in.
-    int error = GiveOwner(fd, old.st_uid, old.st_gid);
-    if (error == 0) {
-      kept = {true, true};
-    } else if (Refused(error) && !kept.group) {
-      error = GiveOwner(fd, static_cast<uid_t>(-1), old.st_gid);
-      if (error == 0) kept.group = true;
-    }
-    if (error != 0 && !Refused(error)) return error;
-  }
-
-  // The old file's ACL, or none where the file system has no ACLs.
-  const acl_t acl = ::acl_get_file(target.c_str(), ACL_TYPE_ACCESS);
-  if (acl == nullptr && errno != ENOTSUP && errno != ENOSYS) return errno;
-  const bool hasAcls = acl != nullptr;
-  const Acl entries = hasAcls ? Described(acl) : Acl();
-  const bool extended = SaysMoreThanMode(entries);
-  int error = InjectedFileFault("chmod");
-  if (error == 0 && ::fchmod(fd, NarrowedMode(old.st_mode & 07777, kept)) != 0) error = errno;
-  if (error == 0 && hasAcls) {
-    // The old file's ACL; where it has none but the mode, that too, in place
-    // of any the folder gave the new file, whose users the old file did
-    // not name.
-    const acl_t mine = extended ? nullptr : ::acl_get_fd(fd);
-    const bool replace = extended || (mine != nullptr && SaysMoreThanMode(Described(mine)));
-    if (replace) {
-      error = InjectedFileFault("acl");
-      if (error == 0) error = SetAcl(fd, NarrowedAcl(entries, kept));
-    }
-  }
-  return error;
 }
 
 }  // namespace
@@ -380,10 +273,6 @@ int CutTo(File file, std::uint64_t size) {
   return ::ftruncate(static_cast<int>(file), static_cast<off_t>(size)) == 0 ? 0 : errno;
 }
 
-int GiveRights(File file, const std::string& target) {
-  return GiveRightsTo(static_cast<int>(file), target);
-}
-
 int CloseFile(File file) { return ::close(static_cast<int>(file)) == 0 ? 0 : errno; }
 
 int PutInPlace(File folder, const SystemPath& from, const SystemPath& to) {
@@ -393,6 +282,90 @@ int PutInPlace(File folder, const SystemPath& from, const SystemPath& to) {
 
 void RemoveFile(File folder, const PathChar* name) {
   ::unlinkat(static_cast<int>(folder), name, 0);
+}
+
+const bool KeepsRights = true;
+
+namespace {
+
+FileStatus StatusFrom(const struct stat& st) {
+  return {S_ISREG(st.st_mode), st.st_uid, st.st_gid,
+          static_cast<std::uint32_t>(st.st_mode & 07777)};
+}
+
+// The ACL `acl` as entries; errno where it could not be read.
+int Read(acl_t acl, Acl& entries) {
+  if (acl == nullptr) return errno;
+  entries = Described(acl);
+  return 0;
+}
+
+}  // namespace
+
+int StatusOf(const std::string& path, FileStatus& status) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  status = StatusFrom(st);
+  return 0;
+}
+
+int StatusOfOpen(File file, FileStatus& status) {
+  struct stat st {};
+  if (::fstat(static_cast<int>(file), &st) != 0) return errno;
+  status = StatusFrom(st);
+  return 0;
+}
+
+int GiveOwner(File file, std::uint32_t owner, std::uint32_t group) {
+  return ::fchown(static_cast<int>(file), static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0
+             ? 0
+             : errno;
+}
+
+int SetMode(File file, std::uint32_t mode) {
+  return ::fchmod(static_cast<int>(file), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+
+int ReadAcl(const std::string& path, Acl& acl) {
+  return Read(::acl_get_file(path.c_str(), ACL_TYPE_ACCESS), acl);
+}
+
+int ReadDefaultAcl(const std::string& folder, Acl& acl) {
+  return Read(::acl_get_file(folder.c_str(), ACL_TYPE_DEFAULT), acl);
+}
+
+Acl OwnAcl(File file) {
+  Acl entries;
+  Read(::acl_get_fd(static_cast<int>(file)), entries);
+  return entries;
+}
+
+int SetAcl(File file, const Acl& entries) {
+  const acl_t acl = Built(entries);
+  if (acl == nullptr) return errno;
+  const int error = ::acl_set_fd(static_cast<int>(file), acl) == 0 ? 0 : errno;
+  ::acl_free(acl);
+  return error;
+}
+
+// The process's file-creation mask. umask() can only be read by setting it,
+// which would race with other threads creating files, so it is read from
+// the system's record of the process where there is one.
+std::uint32_t Umask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr)
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return mask;
+  }
+  static std::mutex guard;
+  const std::lock_guard<std::mutex> lock(guard);
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
 }
 
 std::optional<FileIdentity> ExistingIdentity(const std::string& path, bool followLast,

@@ -182,10 +182,6 @@ int CutTo(File file, std::uint64_t size) {
   return 0;
 }
 
-// The new file takes the rights its folder gives new files, as any file
-// saved there would.
-int GiveRights(File, const std::string&) { return 0; }
-
 int CloseFile(File file) {
   return ::CloseHandle(reinterpret_cast<HANDLE>(file)) ? 0 : ErrnoFromWindows(::GetLastError());
 }
@@ -204,6 +200,28 @@ int PutInPlace(File, const SystemPath& from, const SystemPath& to) {
 }
 
 void RemoveFile(File, const PathChar* path) { ::DeleteFileW(path); }
+
+// A new file takes the rights its folder gives new files, as any file saved
+// there would; Windows has no owner, group and mode to give it.
+const bool KeepsRights = false;
+
+int StatusOf(const std::string&, FileStatus&) { return ENOTSUP; }
+
+int StatusOfOpen(File, FileStatus&) { return ENOTSUP; }
+
+int GiveOwner(File, std::uint32_t, std::uint32_t) { return ENOTSUP; }
+
+int SetMode(File, std::uint32_t) { return ENOTSUP; }
+
+int ReadAcl(const std::string&, Acl&) { return ENOTSUP; }
+
+int ReadDefaultAcl(const std::string&, Acl&) { return ENOTSUP; }
+
+Acl OwnAcl(File) { return {}; }
+
+int SetAcl(File, const Acl&) { return ENOTSUP; }
+
+std::uint32_t Umask() { return 0; }
 
 std::optional<FileIdentity> ExistingIdentity(const std::string& path, bool followLast,
                                              bool& absent) {

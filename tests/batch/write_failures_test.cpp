@@ -2,7 +2,7 @@
 // process, while every file operation it makes is made to fail in turn: each
 // run names the output it could not write on standard error and ends with
 // status 1; that output stays as it was, every other one is written, and no
-// temporary file is left.
+// temporary file is left. The same for each operation of the index.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,8 @@
 #include "batch/command_line.h"
 #include "batch/console.h"
 #include "batch/run_plan.h"
-#include "platform/file_faults.h"
 #include "tests/batch/batch_fixtures.h"
+#include "tests/failing_files.h"
 #include "ui/messages.h"
 
 namespace tesvon::testing {
@@ -51,14 +52,13 @@ BatchRun ConvertFailing(const batch::CommandLine& line, std::uint64_t failAt) {
   BatchRun run;
   const batch::RunPlan plan = batch::MakePlan(line);
   EXPECT_EQ(plan.error, "");
-  platform::FailFileOperation(failAt, EIO);
+  FailingFiles files(failAt, EIO);
   {
     batch::Console console(out, err, false);
-    run.status = batch::RunBatch(line, plan, console);
+    run.status = batch::RunBatch(line, plan, console, files);
   }
-  run.counted = platform::FileOperationsCounted();
-  run.failed = platform::FailedFileOperation();
-  platform::StopFailingFileOperations();
+  run.counted = files.Counted();
+  run.failed = files.Failed();
   run.out = ProgramResult::Lines(ReadBack(out));
   run.err = ProgramResult::Lines(ReadBack(err));
   std::fclose(out);
@@ -121,6 +121,50 @@ TEST(BatchWriteFailures, EveryFileOperationOfThreeLogsTwoAtATimeFailsInTurn) {
     }
     EXPECT_EQ(FolderEntries(dir.path()), entries);
   }
+}
+
+TEST(BatchWriteFailures, EveryFileOperationOfTheIndexFailsInTurn) {
+  TempDir dir(kAwkwardFolder);
+  const std::string log = dir.File("log A.log");
+  const std::string index = dir.File("index.htm");
+  WriteFile(log, SampleLog::Make("A").Bytes());
+  const std::vector<std::string> args = {"--text", "--index", index, log};
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  const batch::CommandLine line = batch::ParseCommandLine(views);
+  ASSERT_EQ(line.action, batch::Action::Convert);
+  // Both outputs replace a file, each run the same, so that each makes the
+  // same operations.
+  WriteFile(log + ".R", "earlier text");
+  WriteFile(index, "earlier index");
+  const BatchRun clean = ConvertFailing(line, 0);
+  ASSERT_EQ(clean.status, 0);
+  ASSERT_EQ(clean.err, std::vector<std::string>{});
+  const std::string text = ReadFile(log + ".R");
+  const std::string written = ReadFile(index);
+  ASSERT_NE(written, "earlier index");
+  const std::vector<std::string> entries = FolderEntries(dir.path());
+
+  // The index is written last: from the last operation back, each one of
+  // its own fails it alone, until one of the log's output.
+  const std::string indexFailed = "tesvon-batch: " + ui::NotWrittenText(index, EIO);
+  std::set<std::string> failedOperations;
+  for (std::uint64_t k = clean.counted; k >= 1; --k) {
+    WriteFile(index, "earlier index");
+    const BatchRun run = ConvertFailing(line, k);
+    SCOPED_TRACE("operation " + std::to_string(k) + ": " + run.failed);
+    ASSERT_EQ(run.status, 1);
+    ASSERT_EQ(run.err.size(), 1u);
+    if (run.err[0] != indexFailed) {
+      EXPECT_LT(k, clean.counted);
+      break;
+    }
+    failedOperations.insert(run.failed);
+    EXPECT_EQ(ReadFile(index), "earlier index");
+    EXPECT_TRUE(ReadFile(log + ".R") == text);
+    EXPECT_EQ(FolderEntries(dir.path()), entries);
+  }
+  for (const std::string& operation : OperationsOfEveryFile)
+    EXPECT_TRUE(failedOperations.contains(operation)) << operation << " never failed";
 }
 
 }  // namespace

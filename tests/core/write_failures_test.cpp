@@ -8,19 +8,21 @@
 #include <cstdint>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "export/html_page.h"
 #include "export/reverse_text.h"
-#include "platform/file_faults.h"
 #include "tests/core/export_fixture.h"
+#include "tests/failing_files.h"
 #include "ui/commands.h"
 #include "ui/messages.h"
 
 namespace tesvon::exporting {
 namespace {
 
+using testing::FailingFiles;
 using testing::FolderEntries;
 using testing::Header;
 using testing::KeyLine;
@@ -29,12 +31,10 @@ using testing::Sjis;
 using testing::WriteFile;
 using ui::MessageIcon;
 
-// Stops failing file operations when a test ends, however it ends.
-struct FaultsOff {
-  ~FaultsOff() {
-    platform::StopFailingFileOperations();
-    SplitPagesFromForTesting(0);
-  }
+// Gives pages back their own rule for splitting when a test ends, however
+// it ends.
+struct SplitOff {
+  ~SplitOff() { SplitPagesFromForTesting(0); }
 };
 
 struct Export {
@@ -80,15 +80,15 @@ class EveryWriteFailsInTurn : public testing::ExportTest {
   // checks what it leaves. Returns the operations counted.
   std::uint64_t RunFailing(const Export& e, std::uint64_t failAt, const std::string& earlier,
                            std::string* written = nullptr) {
-    const OutputFile output{path + e.suffix, "shown name" + std::string(e.suffix)};
+    FailingFiles files(failAt, EIO);
+    const OutputFile output{path + e.suffix, "shown name" + std::string(e.suffix), &files};
     WriteFile(output.path, earlier);
     const std::vector<std::string> before = FolderEntries(dir.path());
     dialogs.Clear();
-    platform::FailFileOperation(failAt, EIO);
     const ExportOutcome outcome = e.run(store, output, dialogs);
-    const std::uint64_t counted = platform::FileOperationsCounted();
-    const std::string failed = platform::FailedFileOperation();
-    platform::StopFailingFileOperations();
+    const std::uint64_t counted = files.Counted();
+    const std::string failed = files.Failed();
+    failedOperations.insert(failed);
 
     if (failAt == 0) {
       EXPECT_TRUE(outcome == ExportOutcome::Written);
@@ -114,16 +114,22 @@ class EveryWriteFailsInTurn : public testing::ExportTest {
     for (const Export& e : kExports) {
       SCOPED_TRACE(e.name);
       const std::uint64_t n = RunFailing(e, 0, "first");
-      EXPECT_GE(n, 5u);  // at least: create, write, cut, rights, close, rename
+      failedOperations.clear();
       for (std::uint64_t k = 1; k <= n; ++k) RunFailing(e, k, "earlier\r\n" + std::to_string(k));
+      // An operation made past the seam would never fail here.
+      for (const std::string& operation : testing::OperationsOfEveryFile)
+        EXPECT_TRUE(failedOperations.contains(operation)) << operation << " never failed";
       counts.push_back(n);
     }
     return counts;
   }
+
+  // The names of the operations made to fail since the sweep began.
+  std::set<std::string> failedOperations;
 };
 
 TEST_F(EveryWriteFailsInTurn, PagesInOnePieceAndTheReverseText) {
-  FaultsOff off;
+  SplitOff off;
   LoadSmallLog();
   const std::vector<std::uint64_t> counts = Sweep();
   std::cout << "file operations of each export (asc, desc, text): " << counts[0] << ", "
@@ -131,7 +137,7 @@ TEST_F(EveryWriteFailsInTurn, PagesInOnePieceAndTheReverseText) {
 }
 
 TEST_F(EveryWriteFailsInTurn, PagesWrittenInTwoHalves) {
-  FaultsOff off;
+  SplitOff off;
   LoadSmallLog();
   // The same page, whole and in two halves: the halves write the second
   // half's part besides, and the bytes are the same.
