@@ -19,12 +19,6 @@
 namespace tesvon::exporting {
 namespace {
 
-// Pages of fewer lines are written by one thread: a second one costs more
-// than it saves.
-constexpr std::int64_t SplitPageFrom = std::int64_t{1} << 16;
-// Set by tests: from this many lines on, pages are split on any machine.
-std::atomic<std::int64_t> gSplitPageFromForTesting{0};
-
 // Document number at position p (0-based) of the export's order.
 std::int64_t DocumentAt(const log::LogStore& store, HtmlOrder order, std::int64_t p) {
   return order == HtmlOrder::Ascending ? p + 1 : store.DocCount - p;
@@ -51,13 +45,11 @@ std::int64_t MiddlePosition(const log::LogStore& store, HtmlOrder order) {
 class Sections {
  public:
   Sections(const log::LogStore& store, const PageAnchors& anchors, HtmlOrder order,
-           std::int16_t width)
+           std::int16_t width, PageSplit split)
       : store_(store), anchors_(anchors), order_(order), width_(width), middle_(store.DocCount) {
     const std::int64_t n = store.DocCount;
-    const std::int64_t forced = gSplitPageFromForTesting.load(std::memory_order_relaxed);
-    if (n < 2 || (forced > 0 && store.LineTotal < forced) ||
-        (forced == 0 &&
-         (store.LineTotal < SplitPageFrom || std::thread::hardware_concurrency() < 2)))
+    if (n < 2 || store.LineTotal < split.fromLines ||
+        (!split.anyMachine && std::thread::hardware_concurrency() < 2))
       return;
     middle_ = MiddlePosition(store, order);
     try {
@@ -171,10 +163,6 @@ class Sections {
 
 }  // namespace
 
-void SplitPagesFromForTesting(std::int64_t lines) {
-  gSplitPageFromForTesting.store(lines, std::memory_order_relaxed);
-}
-
 void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page) {
   page.WriteLine("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">");
   page.WriteLine("<HTML>");
@@ -207,7 +195,7 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::strin
 }
 
 ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::string_view widthText,
-                         const OutputFile& output) {
+                         const OutputFile& output, PageSplit split) {
   if (store.LineTotal == 0) return ExportOutcome{ExportOutcome::NothingLoaded, {}, 0};
 
   // Checked before the page is opened, so a bad width never leaves a
@@ -221,7 +209,7 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::strin
     const PageAnchors anchors = NumberAnchors(store);
     // Started first: the size of the first half of a large page's sections
     // is worked out while the head and the index are written.
-    Sections sections(store, anchors, order, *width);
+    Sections sections(store, anchors, order, *width, split);
     WriteHtmlHead(store, page);
     if (store.DocCount > 0) {
       const BandScale scale = MakeBandScale(store);

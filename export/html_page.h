@@ -28,6 +28,16 @@ inline constexpr std::int64_t MaxLineWidth = 32766;
 // ASCII forms, as a Japanese input method types them.
 std::optional<std::int16_t> LineWidthFromText(std::string_view widthText);
 
+// When a page is written in two halves at once, on two threads: from
+// `fromLines` lines on (and two documents), on a machine with a second core
+// unless `anyMachine`. Below the usual 65,536 lines a second thread costs
+// more than it saves; a test asks for less, so that small pages take that
+// path too.
+struct PageSplit {
+  std::int64_t fromLines = std::int64_t{1} << 16;
+  bool anyMachine = false;
+};
+
 // Writes the page beside the log. widthText is the text of the number
 // field, read once per export: a text that is no whole number from 1 to
 // 32766 is refused (WidthRefused) before any file is opened. With no log
@@ -36,17 +46,11 @@ ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::strin
 // The same, written to `output` instead of beside the log; the page's title
 // still names the log.
 ExportOutcome ExportHtml(const log::LogStore& store, HtmlOrder order, std::string_view widthText,
-                         const OutputFile& output);
+                         const OutputFile& output, PageSplit split = {});
 
 // The nine head lines, and for a page in UTF-8 or EUC-JP the line that
 // says so right after "<HEAD>"; the path in the title is converted to the
 // log's encoding and escaped.
 void WriteHtmlHead(const log::LogStore& store, platform::LineFileWriter& page);
-
-// For tests: pages of at least `lines` lines (and two documents) are
-// written in two halves at once, on any machine, so that small pages take
-// that path too; 0 gives back the program's own rule (65,536 lines, on a
-// machine with two cores or more).
-void SplitPagesFromForTesting(std::int64_t lines);
 
 }  // namespace tesvon::exporting

@@ -31,29 +31,34 @@ using testing::Sjis;
 using testing::WriteFile;
 using ui::MessageIcon;
 
-// Gives pages back their own rule for splitting when a test ends, however
-// it ends.
-struct SplitOff {
-  ~SplitOff() { SplitPagesFromForTesting(0); }
-};
+// The page as the window writes it (ui::ExportHtml), split as `split` says.
+ExportOutcome PageAs(const log::LogStore& store, HtmlOrder order, const OutputFile& output,
+                     PageSplit split, ui::Dialogs& dialogs) {
+  const ExportOutcome outcome = ExportHtml(store, order, "12", output, split);
+  ui::Tell(outcome, dialogs);
+  return outcome;
+}
 
 struct Export {
   const char* name;
   const char* suffix;
-  std::function<ExportOutcome(const log::LogStore&, const OutputFile&, ui::Dialogs&)> run;
+  std::function<ExportOutcome(const log::LogStore&, const OutputFile&, PageSplit, ui::Dialogs&)>
+      run;
 };
 
 const Export kExports[] = {
     {"page in file order", ".htm",
-     [](const log::LogStore& store, const OutputFile& output, ui::Dialogs& dialogs) {
-       return ui::ExportHtml(store, HtmlOrder::Ascending, "12", output, dialogs);
+     [](const log::LogStore& store, const OutputFile& output, PageSplit split,
+        ui::Dialogs& dialogs) {
+       return PageAs(store, HtmlOrder::Ascending, output, split, dialogs);
      }},
     {"page in reverse order", ".htm",
-     [](const log::LogStore& store, const OutputFile& output, ui::Dialogs& dialogs) {
-       return ui::ExportHtml(store, HtmlOrder::Descending, "12", output, dialogs);
+     [](const log::LogStore& store, const OutputFile& output, PageSplit split,
+        ui::Dialogs& dialogs) {
+       return PageAs(store, HtmlOrder::Descending, output, split, dialogs);
      }},
     {"reverse text", ".R",
-     [](const log::LogStore& store, const OutputFile& output, ui::Dialogs& dialogs) {
+     [](const log::LogStore& store, const OutputFile& output, PageSplit, ui::Dialogs& dialogs) {
        return ui::ExportReverseText(store, output, dialogs);
      }},
 };
@@ -85,7 +90,7 @@ class EveryWriteFailsInTurn : public testing::ExportTest {
     WriteFile(output.path, earlier);
     const std::vector<std::string> before = FolderEntries(dir.path());
     dialogs.Clear();
-    const ExportOutcome outcome = e.run(store, output, dialogs);
+    const ExportOutcome outcome = e.run(store, output, split, dialogs);
     const std::uint64_t counted = files.Counted();
     const std::string failed = files.Failed();
     failedOperations.insert(failed);
@@ -124,12 +129,13 @@ class EveryWriteFailsInTurn : public testing::ExportTest {
     return counts;
   }
 
+  // How pages are split: the program's own rule unless a test says.
+  PageSplit split;
   // The names of the operations made to fail since the sweep began.
   std::set<std::string> failedOperations;
 };
 
 TEST_F(EveryWriteFailsInTurn, PagesInOnePieceAndTheReverseText) {
-  SplitOff off;
   LoadSmallLog();
   const std::vector<std::uint64_t> counts = Sweep();
   std::cout << "file operations of each export (asc, desc, text): " << counts[0] << ", "
@@ -137,14 +143,13 @@ TEST_F(EveryWriteFailsInTurn, PagesInOnePieceAndTheReverseText) {
 }
 
 TEST_F(EveryWriteFailsInTurn, PagesWrittenInTwoHalves) {
-  SplitOff off;
   LoadSmallLog();
   // The same page, whole and in two halves: the halves write the second
   // half's part besides, and the bytes are the same.
   std::string whole;
   std::string halves;
   const std::uint64_t inOnePiece = RunFailing(kExports[0], 0, "first", &whole);
-  SplitPagesFromForTesting(1);
+  split = {.fromLines = 1, .anyMachine = true};
   const std::uint64_t inTwoHalves = RunFailing(kExports[0], 0, "first", &halves);
   EXPECT_GT(inTwoHalves, inOnePiece);
   EXPECT_TRUE(halves == whole);
