@@ -13,6 +13,7 @@
 #include "export/page_words.h"
 #include "export/sections.h"
 #include "platform/code_page.h"
+#include "platform/line_file_writer.h"
 #include "text/numbers.h"
 #include "text/text.h"
 

@@ -15,7 +15,10 @@
 #include "export/html_order.h"
 #include "export/output_file.h"
 #include "log/log_store.h"
-#include "platform/line_file_writer.h"
+
+namespace tesvon::platform {
+class LineFileWriter;
+}  // namespace tesvon::platform
 
 namespace tesvon::exporting {
 

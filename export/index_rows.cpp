@@ -5,6 +5,7 @@
 
 #include "export/html_text.h"
 #include "log/header_line.h"
+#include "platform/line_file_writer.h"
 
 #include "text/numbers.h"
 #include "text/text.h"

@@ -13,7 +13,10 @@
 #include "export/band_color.h"
 #include "export/html_order.h"
 #include "log/log_store.h"
-#include "platform/line_file_writer.h"
+
+namespace tesvon::platform {
+class LineFileWriter;
+}  // namespace tesvon::platform
 
 namespace tesvon::exporting {
 

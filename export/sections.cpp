@@ -5,6 +5,7 @@
 
 #include "export/html_text.h"
 #include "export/page_words.h"
+#include "platform/line_file_writer.h"
 #include "text/sjis_blocks.h"
 #include "text/text.h"
 

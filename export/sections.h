@@ -11,7 +11,10 @@
 
 #include "export/anchors.h"
 #include "log/log_store.h"
-#include "platform/line_file_writer.h"
+
+namespace tesvon::platform {
+class LineFileWriter;
+}  // namespace tesvon::platform
 
 namespace tesvon::exporting {
 
