@@ -21,6 +21,7 @@
 #include "log/log_loader.h"
 #include "log/log_store.h"
 #include "platform/file_errors.h"
+#include "platform/file_start.h"
 #include "platform/utf8_paths.h"
 #include "text/numbers.h"
 #include "text/shown_name.h"
@@ -74,24 +75,20 @@ bool HasSearchKeyLine(const log::LogStore& store) {
 // the way; returns the errno value when it cannot be made.
 int MakeOutputFolder(const CommandLine& line, const PlannedLog& log) {
   if (line.outputDir.empty()) return 0;
-  const fs::path folder = platform::PathFromUtf8(log.base).parent_path();
-  std::error_code error;
-  fs::create_directories(folder, error);
-  return error ? platform::ErrnoOf(error) : 0;
+  return platform::MakeFolders(platform::ParentPath(log.base));
 }
 
 // Where the index finds the log and its outputs.
 void FillIndexPlace(const exporting::OutputFile& index, const PlannedLog& log,
                     exporting::IndexEntry& entry) {
   const LogJob& job = log.job;
-  const fs::path given = platform::PathFromUtf8(job.path);
   if (job.Found()) {
     entry.folder = text::ShownName(job.folder);
     entry.name = text::ShownName(job.relative);
   } else {
-    const std::string folder = platform::Utf8FromPath(given.parent_path());
+    const std::string folder = platform::ParentPath(job.path);
     entry.folder = text::ShownName(folder.empty() ? "." : folder);
-    entry.name = text::ShownName(platform::Utf8FromPath(given.filename()));
+    entry.name = text::ShownName(platform::LastName(job.path));
   }
   // From where the index really is to where each output really is: a ".."
   // after a linked folder in either path is followed as the system follows
@@ -110,11 +107,8 @@ LogMessages WriteIndex(exporting::OutputFile output, const std::vector<exporting
   output.files = &files;
   LogMessages messages;
   try {
-    std::error_code error;
-    const fs::path folder = platform::PathFromUtf8(output.path).parent_path();
-    if (!folder.empty()) fs::create_directories(folder, error);
-    if (error) {
-      messages.AddFailure(ui::NotWrittenText(output.shown, platform::ErrnoOf(error)));
+    if (const int error = platform::MakeFolders(platform::ParentPath(output.path))) {
+      messages.AddFailure(ui::NotWrittenText(output.shown, error));
       return messages;
     }
     ui::Tell(

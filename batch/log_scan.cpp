@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <system_error>
 #include <utility>
@@ -11,13 +9,13 @@
 #include "export/output_file.h"
 #include "log/document_probe.h"
 #include "platform/file_errors.h"
+#include "platform/file_start.h"
+#include "platform/folders.h"
 #include "platform/utf8_paths.h"
 #include "text/wide_text.h"
 
 namespace tesvon::batch {
 namespace {
-
-namespace fs = std::filesystem;
 
 // How much of a file with a NUL at its start is read to look for a
 // document as UTF-16 or UTF-32 text: with a byte order mark, enough for any
@@ -57,7 +55,7 @@ bool PassedOverName(std::string_view name) {
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
-  return platform::Utf8FromPath(platform::PathFromUtf8(folder) / platform::PathFromUtf8(name));
+  return platform::JoinedPath(folder, name);
 }
 
 class FolderScan {
@@ -213,25 +211,15 @@ class SystemScanFiles : public ScanFiles {
   }
   std::optional<std::string> Read(const std::string& path, std::uint64_t offset,
                                   std::size_t size) override {
-    std::ifstream file(platform::PathFromUtf8(path), std::ios::binary);
-    if (!file || !file.seekg(static_cast<std::streamoff>(offset))) return std::nullopt;
-    std::string bytes(size, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    return bytes;
+    return platform::ReadFileBytes(path, offset, size);
   }
   std::optional<platform::FileIdentity> Identity(const std::string& path) override {
     return platform::FileIdentityOf(path);
   }
   std::optional<std::uintmax_t> Size(const std::string& path) override {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(platform::PathFromUtf8(path), error);
-    return error ? std::nullopt : std::optional(size);
+    return platform::RegularFileSize(path);
   }
-  bool IsFolder(const std::string& path) override {
-    std::error_code error;
-    return fs::is_directory(fs::status(platform::PathFromUtf8(path), error));
-  }
+  bool IsFolder(const std::string& path) override { return platform::IsFolder(path); }
 };
 
 }  // namespace

@@ -21,25 +21,23 @@ namespace fs = std::filesystem;
 // a LOG named on its own) below DIR.
 std::string OutputBase(const CommandLine& line, const LogJob& job) {
   if (line.outputDir.empty()) return job.path;
-  fs::path base = platform::PathFromUtf8(line.outputDir);
-  if (!job.Found())
-    return platform::Utf8FromPath(base / platform::PathFromUtf8(job.path).filename());
+  std::string base = line.outputDir;
+  if (!job.Found()) return platform::JoinedPath(base, platform::LastName(job.path));
   // Part by part, so that the system's own separator joins them.
   std::string_view rest = job.relative;
   for (;;) {
     const std::size_t slash = rest.find('/');
-    base /= platform::PathFromUtf8(rest.substr(0, slash));
+    base = platform::JoinedPath(base, rest.substr(0, slash));
     if (slash == std::string_view::npos) break;
     rest.remove_prefix(slash + 1);
   }
-  return platform::Utf8FromPath(base);
+  return base;
 }
 
 // What -o makes of a job's path: the path below its FOLDER, or the name of
 // a LOG named on its own.
 std::string NameBelowDir(const LogJob& job) {
-  return job.Found() ? job.relative
-                     : platform::Utf8FromPath(platform::PathFromUtf8(job.path).filename());
+  return job.Found() ? job.relative : platform::LastName(job.path);
 }
 
 // The absolute form of `path` with "." and ".." worked out by name, its
@@ -188,8 +186,7 @@ RunPlan MakePlan(const CommandLine& line) {
   // not a log of the next run.
   if (!line.indexFile.empty()) {
     if (const auto identity = platform::FileIdentityOf(line.indexFile))
-      skips.ownFiles.push_back(
-          {platform::Utf8FromPath(platform::PathFromUtf8(line.indexFile).filename()), *identity});
+      skips.ownFiles.push_back({platform::LastName(line.indexFile), *identity});
   }
   for (LogJob& job : ScanLogs(line.logs, skips)) plan.logs.push_back(PlanLog(line, std::move(job)));
   if (!line.indexFile.empty())

@@ -20,6 +20,21 @@ inline std::string Utf8FromPath(const std::filesystem::path& path) {
   return std::string(utf8.begin(), utf8.end());
 }
 
+// Paths taken apart and put together as std::filesystem does, in UTF-8, so
+// that callers need not cross to std::filesystem::path and back for it.
+// `name` below `folder`: "a" and "b.log" give "a/b.log" ("a\b.log" on
+// Windows), "a/" and "b.log" too; an absolute `name` is taken as it is.
+inline std::string JoinedPath(std::string_view folder, std::string_view name) {
+  return Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(name));
+}
+// The last name of a path: "b.log" of "a/b.log".
+inline std::string LastName(std::string_view path) {
+  return Utf8FromPath(PathFromUtf8(path).filename());
+}
+// The path's folder: "a" of "a/b.log", "" of "b.log".
+inline std::string ParentPath(std::string_view path) {
+  return Utf8FromPath(PathFromUtf8(path).parent_path());
+}
 // The full path the user knows a file by, for messages and titles: on POSIX
 // the current folder put before a relative path, links and all kept as they
 // were given; on Windows the form Windows itself resolves the path to

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/file_errors.h"
+#include "platform/file_start.h"
 #include "tests/test_files.h"
 #include "ui/messages.h"
 
@@ -59,6 +60,9 @@ TEST(LineFileReaderTest, RefusesWhatIsNoRegularFileWithoutWaitingForIt) {
     EXPECT_FALSE(reader.Open(path));
     EXPECT_EQ(reader.Error(), NotRegularFile);
     EXPECT_TRUE(reader.AtEnd());
+    // The folder scan's look at a file's start refuses them alike.
+    EXPECT_FALSE(ReadFileBytes(path, 0, 16));
+    EXPECT_FALSE(RegularFileSize(path));
   }
   ::close(sock);
   EXPECT_EQ(ui::DescribeError(NotRegularFile),

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/file_start.h"
 #include "tests/test_files.h"
 #include "text/text.h"
 
@@ -54,6 +56,31 @@ TEST(LineFileReaderTest, ReportsFilesThatCannotBeRead) {
 
   EXPECT_FALSE(reader.Open(dir.path().string()));
   EXPECT_EQ(reader.Error(), EISDIR);
+}
+
+// The folder scan's look at a file before it is read: any stretch of it,
+// cut short at its end, and nothing at all of what cannot be read.
+TEST(FileStartTest, ReadsTheStretchAskedForAndNoMore) {
+  TempDir dir;
+  const std::string path = dir.File("日本語.log");
+  WriteFile(path, std::string("ab\0cdef", 7));
+  struct Case {
+    std::uint64_t offset;
+    std::size_t size;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{0, 3, std::string("ab\0", 3)}, Case{2, 100, std::string("\0cdef", 5)},
+                        Case{6, 4, "f"}, Case{7, 4, ""}, Case{50, 4, ""}, Case{0, 0, ""}}) {
+    SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.size));
+    const auto bytes = ReadFileBytes(path, c.offset, c.size);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, c.bytes);
+  }
+  EXPECT_EQ(RegularFileSize(path), std::optional<std::uint64_t>(7));
+  for (const std::string& unreadable : {dir.File("missing.log"), dir.path().string()}) {
+    EXPECT_FALSE(ReadFileBytes(unreadable, 0, 4)) << unreadable;
+    EXPECT_FALSE(RegularFileSize(unreadable)) << unreadable;
+  }
 }
 
 // Lines and their character counts by the plain rules, for comparison with
