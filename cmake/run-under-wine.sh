@@ -19,7 +19,11 @@ esac
 export WINEPREFIX=${TESVON_WINEPREFIX:-$build/wine-prefix}
 export WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs them, and Wine would ask to install them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No winemenubuilder either: it turns the installer's Start-menu shortcuts into
+# menu entries of the Linux desktop, in the home folder of whoever runs the
+# tests, and reads the programs for their icons in the background, which can
+# hold a file the uninstaller is about to delete.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Wine names Unix files in the locale's charset; UTF-8 keeps Japanese names.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 

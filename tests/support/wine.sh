@@ -7,6 +7,8 @@
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+# The same as the runner's: no menu entries made behind the test's back.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # need_wine_prefix: wine_prefix is the prefix the runner uses, which the
 # test is told in TESVON_WINEPREFIX.

@@ -44,6 +44,13 @@ value_length() {
 # the entry out of PATH, then removes the files and, last, its registry
 # entry, which is waited for.
 entry_gone() { ! registry query "$key" >/dev/null && [ ! -e "$folder" ]; }
+wine_programs() { pgrep -af '\.exe' | grep -v -e wineserver -e pgrep || true; }
+# A failed uninstall says what it left and what was still running.
+uninstall_left() {
+  echo "left: $(find "$folder" 2>/dev/null | tr '\n' ' ')"
+  registry query "$key" >/dev/null && echo "the uninstall entry is still in the registry"
+  echo "still running: $(wine_programs)"
+}
 uninstall() {
   timeout 60 "$runner" "$folder/uninstall.exe" /S </dev/null 2>/dev/null || return 1
   wait_until 120 entry_gone
@@ -130,7 +137,7 @@ for shape in "${shapes[@]}"; do
   cmp -s "$at/expected" "$at/installed" ||
     { echo "FAIL: $name: after the install PATH is not what was expected" >&2; failures=$((failures + 1)); }
 
-  uninstall || fail "$name: the uninstall failed or did not end in 120 s"
+  uninstall || fail "$name: the uninstall failed or did not end in 120 s; $(uninstall_left)"
   get_path "$at/uninstalled" || fail "cannot read PATH after uninstalling"
   cmp -s "$at/before" "$at/uninstalled" ||
     { echo "FAIL: $name: after the uninstall PATH is not what it was" >&2; failures=$((failures + 1)); }
