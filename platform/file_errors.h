@@ -14,6 +14,8 @@ inline constexpr int NotRegularFile = -1;
 // The file begins with a UTF-16 byte order mark, an encoding a log is never
 // read in.
 inline constexpr int Utf16File = -2;
+// A lock another process holds (FileLock).
+inline constexpr int LockBusy = -3;
 
 // A Windows system error that no errno value stands for, carried whole so
 // that the system can word it in the user's language (SystemErrorText):
