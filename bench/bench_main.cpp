@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "bench/log_generator.h"
+#include "bench/timing.h"
 #include "export/collection_index.h"
 #include "export/html_page.h"
 #include "export/reverse_text.h"
@@ -55,6 +56,7 @@
 
 namespace fs = std::filesystem;
 using namespace tesvon;
+using namespace tesvon::bench;
 
 namespace {
 
@@ -73,77 +75,6 @@ constexpr std::uint64_t LinelessSize = 400000000;
 constexpr double TreeTarget = 1.3;
 // The index page's part of a run of 2,000 logs.
 constexpr double IndexShareTarget = 0.05;
-
-// Remembers the last message so a run can tell success from failure without
-// anyone clicking.
-class QuietDialogs : public ui::Dialogs {
- public:
-  std::string last;
-
- protected:
-  void DoShowMessage(std::string_view text, ui::MessageIcon, std::string_view) override {
-    last = std::string(text);
-  }
-};
-
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "tesvon_bench: %s\n", what.c_str());
-  std::exit(1);
-}
-
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::string ShellQuote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
-  return out + "'";
-}
-
-// Reads the file once so that every contender finds it in the page cache.
-void Warm(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail("cannot read " + path);
-  std::vector<char> block(std::size_t{1} << 20);
-  while (::read(fd, block.data(), block.size()) > 0) {
-  }
-  ::close(fd);
-}
-
-// Before every timed run: earlier outputs removed (so no run pays for
-// truncating a big old file) and dirty pages written back (so no run pays for
-// the previous run's writes).
-void Settle(const std::vector<std::string>& outputs) {
-  for (const auto& p : outputs) ::unlink(p.c_str());
-  ::sync();
-}
-
-double BestOf(int repeat, const std::vector<std::string>& outputs,
-              const std::function<void()>& work) {
-  double best = 1e300;
-  for (int i = 0; i < repeat; ++i) {
-    Settle(outputs);
-    best = std::min(best, Seconds(work));
-  }
-  return best;
-}
-
-std::int64_t HighWaterKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6);
-  }
-  return -1;
-}
 
 // The child's side of the memory measurement: a fresh process (exec'd, so
 // nothing of the parent counts) loads the log, then writes both exports, and
@@ -232,35 +163,6 @@ struct Result {
   Peaks peaks;
   std::vector<SavedAgain> others;
 };
-
-std::optional<std::uint64_t> ParseSize(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  double scale = 1e6;
-  const char last = text.back();
-  if (last == 'K' || last == 'k') scale = 1e3;
-  if (last == 'M' || last == 'm') scale = 1e6;
-  if (last == 'G' || last == 'g') scale = 1e9;
-  if (!std::isdigit(static_cast<unsigned char>(last))) text.remove_suffix(1);
-  char* end = nullptr;
-  const std::string number(text);
-  const double value = std::strtod(number.c_str(), &end);
-  if (end == number.c_str() || *end != '\0' || !(value > 0)) return std::nullopt;
-  return static_cast<std::uint64_t>(value * scale);
-}
-
-std::string SizeName(std::uint64_t bytes) {
-  char text[32];
-  if (bytes >= 1000000000 && bytes % 1000000000 == 0)
-    std::snprintf(text, sizeof text, "%llu GB",
-                  static_cast<unsigned long long>(bytes / 1000000000));
-  else
-    std::snprintf(text, sizeof text, "%g MB", static_cast<double>(bytes) / 1e6);
-  return text;
-}
-
-const char* Verdict(double value, double target, bool strict = false) {
-  return (strict ? value < target : value <= target) ? "ok" : "MISSED";
-}
 
 Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed, int repeat) {
   Result r;
@@ -500,46 +402,6 @@ void PrintGrowth(const Result& small, const Result& large) {
   row("reverse text", small.reverse, large.reverse, true);
   row("tesvon-batch --asc --text", small.batch, large.batch, true);
   row("peak RSS, load", small.peaks.loadBytes, large.peaks.loadBytes, false);
-}
-
-// Runs the batch tool with `args` (standard output to /dev/null, so that
-// no terminal's speed counts) and fails the benchmark unless it ends with 0.
-// Returns the processor time it took, its threads' together.
-double RunBatchProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  static char name[] = "tesvon-batch";
-  argv.push_back(name);
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) Fail("fork failed");
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-    ::execv(TESVON_BATCH_PROGRAM, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    Fail("tesvon-batch failed: " + args.front() + " ... " + args.back());
-  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Before every timed run of a collection: the outputs of the last one gone
-// and the disk settled, as for the single log.
-void SettleFolder(const fs::path& folder) {
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-  ::sync();
-}
-
-std::size_t FilesBelow(const fs::path& folder) {
-  std::size_t count = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file()) ++count;
-  return count;
 }
 
 // The logs of a collection differ in size as a forum's months do: 20 kB to
