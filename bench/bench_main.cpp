@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "bench/large_log.h"
+#include "bench/lineless_log.h"
 #include "bench/log_generator.h"
 #include "bench/timing.h"
 #include "export/collection_index.h"
@@ -61,81 +62,10 @@ using namespace tesvon::bench;
 
 namespace {
 
-// A log with no line end, against the same bytes with theirs.
-constexpr double LinelessTarget = 2.0;
-constexpr std::uint64_t LinelessSize = 400000000;
 // A FOLDER of logs among pictures and memos, against the same logs named.
 constexpr double TreeTarget = 1.3;
 // The index page's part of a run of 2,000 logs.
 constexpr double IndexShareTarget = 0.05;
-
-// A log whose line ends were lost, against the log with them: the same
-// bytes, every CR and LF made a space.
-struct LinelessResult {
-  std::uint64_t bytes = 0;
-  double linesLoad = 0, linelessLoad = 0, linesBatch = 0, linelessBatch = 0;
-};
-
-LinelessResult RunLineless(const fs::path& dir, std::uint64_t target, std::uint64_t seed,
-                           int repeat) {
-  LinelessResult r;
-  const std::string linesPath = (dir / "lines.log").string();
-  const std::string linelessPath = (dir / "lineless.log").string();
-  tesvon::bench::GeneratedLog generated;
-  if (!tesvon::bench::GenerateLog(linesPath, target, seed, generated))
-    Fail("cannot write " + linesPath + ": " + std::strerror(errno));
-  if (!tesvon::bench::WithoutLineEnds(linesPath, linelessPath, r.bytes))
-    Fail("cannot write " + linelessPath + ": " + std::strerror(errno));
-  QuietDialogs dialogs;
-  auto load = [&](const std::string& path, std::int64_t lines) {
-    Warm(path);
-    double best = 1e300;
-    for (int i = 0; i < repeat; ++i) {
-      auto fresh = std::make_unique<log::LogStore>();
-      Settle({});
-      best = std::min(best, Seconds([&] {
-                        if (!ui::LoadLogFile(*fresh, path, dialogs)) Fail(dialogs.last);
-                      }));
-      if (fresh->LineTotal != lines)
-        Fail("the loader found " + std::to_string(fresh->LineTotal) + " lines in " + path +
-             ", not " + std::to_string(lines));
-    }
-    return best;
-  };
-  // The log without line ends holds no document, and a LOG named on its own
-  // that holds none is a failure (status 1) that writes nothing: it is read
-  // and searched whole all the same, which is what is timed.
-  auto batch = [&](const std::string& path, int expected) {
-    const std::string command = ShellQuote(TESVON_BATCH_PROGRAM) + " --asc --text -- " +
-                                ShellQuote(path) + " > /dev/null 2>&1";
-    return BestOf(repeat, {path + ".htm", path + ".R"}, [&] {
-      const int status = std::system(command.c_str());
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != expected)
-        Fail("tesvon-batch ended otherwise than with status " + std::to_string(expected) + " on " +
-             path);
-    });
-  };
-  r.linesLoad = load(linesPath, generated.lines);
-  r.linelessLoad = load(linelessPath, 1);
-  r.linesBatch = batch(linesPath, 0);
-  r.linelessBatch = batch(linelessPath, 1);
-  Settle({linesPath, linelessPath, linesPath + ".htm", linesPath + ".R", linelessPath + ".htm",
-          linelessPath + ".R"});
-  return r;
-}
-
-void PrintLineless(const LinelessResult& r) {
-  std::printf("\n== %s log with no line end, against the same bytes with their line ends\n",
-              SizeName(r.bytes).c_str());
-  std::printf("  %-26s %9s %9s %9s %8s\n", "", "lines", "no end", "x lines", "target");
-  auto row = [&](const char* name, double lines, double lineless) {
-    std::printf("  %-26s %9.3f %9.3f %9.2f %6s%.1f  %s\n", name, lines, lineless, lineless / lines,
-                "<= ", LinelessTarget, Verdict(lineless / lines, LinelessTarget));
-  };
-  row("load (LoadLogFile)", r.linesLoad, r.linelessLoad);
-  row("tesvon-batch --asc --text", r.linesBatch, r.linelessBatch);
-  std::fflush(stdout);
-}
 
 // The logs of a collection differ in size as a forum's months do: 20 kB to
 // 200 kB, about 110 kB on average, each made from its own seed.
