@@ -18,10 +18,11 @@
 // means megabytes. Without sizes it runs 50M, 200M and 1G, then the log with
 // no line end at 400M, then the collection; --lineless alone runs only that
 // log, at its size, and --collection alone only the collection. Each time is
-// the
-// best of N runs (3 by default): the machine is shared, and the best run is
-// the one least disturbed by others. Logs and outputs live in a temporary
-// folder on disk that is removed at the end.
+// taken in N runs (--repeat, 3 by default) and shown as the best of them with
+// their median beside it: the machine is shared, and the best run is the one
+// least disturbed by others, so the best is what the ratios and the targets
+// take; a median far above it says the best was a lucky run. Logs and
+// outputs live in a temporary folder on disk that is removed at the end.
 
 #include <unistd.h>
 
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
     Fail("cannot make a folder in " + base.string() + ": " + std::strerror(errno));
   const fs::path dir = pattern;
 
-  std::printf("tesvon_bench: seed %llu, best of %d runs, folder %s\n",
+  std::printf("tesvon_bench: seed %llu, best of %d runs (their median beside it), folder %s\n",
               static_cast<unsigned long long>(seed), repeat, dir.c_str());
   std::printf(
       "every time is also given as a multiple of `cat LOG > COPY` of the same file in the same "

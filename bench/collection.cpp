@@ -1,6 +1,5 @@
 #include "bench/collection.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -87,11 +86,10 @@ TreeResult RunTree(const fs::path& dir, std::uint64_t seed, int repeat) {
   // Taken in turns, each first every other time, so that a slow spell of
   // the shared machine falls on both and neither always follows the same
   // work.
-  r.tree = r.named = 1e300;
   const auto timed = [&](bool tree) {
     SettleFolder(tree ? treeOut : namedOut);
     const double seconds = Seconds([&] { RunBatchProgram(tree ? treeArgs : namedArgs); });
-    (tree ? r.tree : r.named) = std::min(tree ? r.tree : r.named, seconds);
+    (tree ? r.tree : r.named).Add(seconds);
   };
   for (int i = 0; i < repeat; ++i) {
     timed(i % 2 == 0);
@@ -111,9 +109,12 @@ void PrintTree(const TreeResult& r) {
       "\n== a FOLDER of %zu logs (%.1f MB) in 20 folders among %zu pictures and memos, "
       "against the logs named\n",
       r.logs, r.logBytes / 1e6, r.others);
-  std::printf("  %-26s %9s %9s %9s %8s\n", "", "named", "FOLDER", "x named", "target");
-  std::printf("  %-26s %9.3f %9.3f %9.2f %6s%.1f  %s\n", "-j 2 --asc --text -o DIR", r.named,
-              r.tree, r.tree / r.named, "<= ", TreeTarget, Verdict(r.tree / r.named, TreeTarget));
+  const double ratio = r.tree.Best() / r.named.Best();
+  std::printf("  %-26s %9s %9s %9s %9s %9s %8s\n", "", "named", "median", "FOLDER", "median",
+              "x named", "target");
+  std::printf("  %-26s %9.3f %9.3f %9.3f %9.3f %9.2f %6s%.1f  %s\n", "-j 2 --asc --text -o DIR",
+              r.named.Best(), r.named.Median(), r.tree.Best(), r.tree.Median(), ratio,
+              "<= ", TreeTarget, Verdict(ratio, TreeTarget));
   std::fflush(stdout);
 }
 
@@ -129,14 +130,13 @@ IndexResult RunIndex(const fs::path& dir, std::uint64_t seed, int repeat) {
                                             "-o", out.string(), "--",    top.string()};
   std::vector<std::string> with = without;
   with.insert(with.end() - 2, {"--index", indexFile.string()});
-  r.without = r.with = r.withoutCpu = r.withCpu = 1e300;
   const auto timed = [&](bool index) {
     SettleFolder(out);
     if (index) SettleFolder(indexFile.parent_path());
     double cpu = 0;
     const double wall = Seconds([&] { cpu = RunBatchProgram(index ? with : without); });
-    (index ? r.with : r.without) = std::min(index ? r.with : r.without, wall);
-    (index ? r.withCpu : r.withoutCpu) = std::min(index ? r.withCpu : r.withoutCpu, cpu);
+    (index ? r.with : r.without).Add(wall);
+    (index ? r.withCpu : r.withoutCpu).Add(cpu);
   };
   // In turns, each first every other time, so that neither always follows
   // the same work.
@@ -165,27 +165,27 @@ IndexResult RunIndex(const fs::path& dir, std::uint64_t seed, int repeat) {
     describe += Seconds([&] { exporting::DescribeLog(store, entries[k]); });
   }
   const fs::path from = indexFile.parent_path();
-  double page = 1e300;
+  // Each run is counted with the description of the logs, which is done
+  // once, so that its best and its median are those of the whole work.
   for (int i = 0; i < repeat; ++i) {
     std::vector<exporting::IndexEntry> rowsNow = entries;
     SettleFolder(from);
     fs::create_directories(from);
-    page = std::min(page, Seconds([&] {
-                      for (std::size_t k = 0; k < logs.size(); ++k) {
-                        const fs::path base = out / fs::path(logs[k]).lexically_relative(top);
-                        rowsNow[k].folder = top.string();
-                        rowsNow[k].name = fs::path(logs[k]).lexically_relative(top).string();
-                        rowsNow[k].pageLink = exporting::LinkFrom(from, base.string() + ".htm");
-                        rowsNow[k].textLink = exporting::LinkFrom(from, base.string() + ".R");
-                      }
-                      const exporting::OutputFile output{indexFile.string(), indexFile.string()};
-                      if (exporting::WriteCollectionIndex(
-                              output, exporting::CollectionIndexPage(rowsNow, "")) !=
-                          exporting::ExportOutcome::Written)
-                        Fail("cannot write " + indexFile.string());
-                    }));
+    r.page.Add(describe + Seconds([&] {
+                 for (std::size_t k = 0; k < logs.size(); ++k) {
+                   const fs::path base = out / fs::path(logs[k]).lexically_relative(top);
+                   rowsNow[k].folder = top.string();
+                   rowsNow[k].name = fs::path(logs[k]).lexically_relative(top).string();
+                   rowsNow[k].pageLink = exporting::LinkFrom(from, base.string() + ".htm");
+                   rowsNow[k].textLink = exporting::LinkFrom(from, base.string() + ".R");
+                 }
+                 const exporting::OutputFile output{indexFile.string(), indexFile.string()};
+                 if (exporting::WriteCollectionIndex(output,
+                                                     exporting::CollectionIndexPage(rowsNow, "")) !=
+                     exporting::ExportOutcome::Written)
+                   Fail("cannot write " + indexFile.string());
+               }));
   }
-  r.page = describe + page;
   SettleFolder(out);
   SettleFolder(from);
   SettleFolder(top);
@@ -195,16 +195,24 @@ IndexResult RunIndex(const fs::path& dir, std::uint64_t seed, int repeat) {
 void PrintIndex(const IndexResult& r) {
   std::printf("\n== a FOLDER of %zu logs (%.1f MB) in 40 folders, with and without --index\n",
               r.logs, r.logBytes / 1e6);
-  std::printf("  %-34s %9s %9s %9s %8s\n", "", "seconds", "processor", "share", "target");
-  std::printf("  %-34s %9.3f %9.3f\n", "-j 2 --asc --text -o DIR FOLDER", r.without, r.withoutCpu);
-  std::printf("  %-34s %9.3f %9.3f\n", "  the same with --index FILE", r.with, r.withCpu);
+  std::printf("  %-34s %9s %9s %9s %9s %9s %8s\n", "", "seconds", "median", "processor", "median",
+              "share", "target");
+  auto runs = [&](const char* name, const Times& wall, const Times& cpu) {
+    std::printf("  %-34s %9.3f %9.3f %9.3f %9.3f\n", name, wall.Best(), wall.Median(), cpu.Best(),
+                cpu.Median());
+  };
+  runs("-j 2 --asc --text -o DIR FOLDER", r.without, r.withoutCpu);
+  runs("  the same with --index FILE", r.with, r.withCpu);
   // The difference of two runs moves by more than the target with the
   // machine's other work, so it is shown, and the page's own work judged.
-  std::printf("  %-34s %9.3f %9.3f %8.1f%%\n", "the index, run against run", r.with - r.without,
-              r.withCpu - r.withoutCpu, (r.withCpu - r.withoutCpu) / r.withCpu * 100);
-  std::printf("  %-34s %9.3f %9s %8.1f%% %6s%.0f%%  %s\n", "the index's own work", r.page, "",
-              r.page / r.with * 100, "< ", IndexShareTarget * 100,
-              Verdict(r.page / r.with, IndexShareTarget, true));
+  const double cpuPart = r.withCpu.Best() - r.withoutCpu.Best();
+  std::printf("  %-34s %9.3f %9.3f %9.3f %9.3f %8.1f%%\n", "the index, run against run",
+              r.with.Best() - r.without.Best(), r.with.Median() - r.without.Median(), cpuPart,
+              r.withCpu.Median() - r.withoutCpu.Median(), cpuPart / r.withCpu.Best() * 100);
+  const double share = r.page.Best() / r.with.Best();
+  std::printf("  %-34s %9.3f %9.3f %9s %9s %8.1f%% %6s%.0f%%  %s\n", "the index's own work",
+              r.page.Best(), r.page.Median(), "", "", share * 100, "< ", IndexShareTarget * 100,
+              Verdict(share, IndexShareTarget, true));
   std::fflush(stdout);
 }
 

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "bench/timing.h"
+
 namespace tesvon::bench {
 
 struct TreeResult {
   std::size_t logs = 0, others = 0;
   std::uint64_t logBytes = 0;
-  double tree = 0, named = 0;
+  Times tree, named;
 };
 
 // The tree of a keeper's collection: 400 logs in 20 folders, with a picture
@@ -30,8 +32,8 @@ void PrintTree(const TreeResult& r);
 struct IndexResult {
   std::size_t logs = 0;
   std::uint64_t logBytes = 0;
-  double without = 0, with = 0, page = 0;
-  double withoutCpu = 0, withCpu = 0;  // processor time of the runs
+  Times without, with, page;
+  Times withoutCpu, withCpu;  // processor time of the runs
 };
 
 // A tree of 2,000 logs in 40 folders converted with and without --index;

@@ -121,13 +121,12 @@ Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed, in
   // Freeing the previous run's log is no part of loading one: it happens
   // before the clock starts, so its memory is free again for this run, as it
   // is when the window loads one log after another.
-  r.load = 1e300;
   for (int i = 0; i < repeat; ++i) {
     auto fresh = std::make_unique<log::LogStore>();
     Settle({});
-    r.load = std::min(r.load, Seconds([&] {
-                        if (!ui::LoadLogFile(*fresh, logPath, dialogs)) Fail(dialogs.last);
-                      }));
+    r.load.Add(Seconds([&] {
+      if (!ui::LoadLogFile(*fresh, logPath, dialogs)) Fail(dialogs.last);
+    }));
   }
 
   log::LogStore store;
@@ -173,13 +172,12 @@ Result RunSize(const fs::path& dir, std::uint64_t target, std::uint64_t seed, in
     if (!tesvon::bench::SaveAs(logPath, otherPath, encoding, other.bytes))
       Fail("cannot write " + otherPath + ": " + std::strerror(errno));
     Warm(otherPath);
-    other.load = 1e300;
     for (int i = 0; i < repeat; ++i) {
       auto fresh = std::make_unique<log::LogStore>();
       Settle({});
-      other.load = std::min(other.load, Seconds([&] {
-                              if (!ui::LoadLogFile(*fresh, otherPath, dialogs)) Fail(dialogs.last);
-                            }));
+      other.load.Add(Seconds([&] {
+        if (!ui::LoadLogFile(*fresh, otherPath, dialogs)) Fail(dialogs.last);
+      }));
     }
     log::LogStore saved;
     if (!ui::LoadLogFile(saved, otherPath, dialogs)) Fail(dialogs.last);
@@ -213,11 +211,12 @@ void PrintResult(const Result& r) {
               SizeName(r.target).c_str(), static_cast<unsigned long long>(r.log.bytes),
               static_cast<long long>(r.log.lines), static_cast<long long>(r.log.documents),
               r.generate);
-  std::printf("  %-26s %9s %9s %8s\n", "", "seconds", "x copy", "target");
-  std::printf("  %-26s %9.3f %9.2f\n", "cat LOG > COPY", r.copy, 1.0);
-  auto row = [&](const char* name, double t, double target) {
-    std::printf("  %-26s %9.3f %9.2f %6s%.1f  %s\n", name, t, t / r.copy, "<= ", target,
-                Verdict(t / r.copy, target));
+  const double copy = r.copy.Best();
+  std::printf("  %-26s %9s %9s %9s %8s\n", "", "seconds", "median", "x copy", "target");
+  std::printf("  %-26s %9.3f %9.3f %9.2f\n", "cat LOG > COPY", copy, r.copy.Median(), 1.0);
+  auto row = [&](const char* name, const Times& t, double target) {
+    std::printf("  %-26s %9.3f %9.3f %9.2f %6s%.1f  %s\n", name, t.Best(), t.Median(),
+                t.Best() / copy, "<= ", target, Verdict(t.Best() / copy, target));
   };
   row("load (LoadLogFile)", r.load, LoadTarget);
   row("HTML page, ascending", r.htmlAsc, HtmlTarget);
@@ -237,12 +236,14 @@ void PrintResult(const Result& r) {
   memory("peak RSS, tesvon-batch", r.peaks.batchBytes, true);
   std::printf("  %-26s %9ld\n", "page faults, tesvon-batch", r.peaks.batchFaults);
   for (const SavedAgain& other : r.others) {
-    std::printf("  saved again as %-11s %9s %9s %8s   (%llu bytes, %.2fx)\n", other.name, "seconds",
-                "x SJIS", "target", static_cast<unsigned long long>(other.bytes),
+    std::printf("  saved again as %-11s %9s %9s %9s %8s   (%llu bytes, %.2fx)\n", other.name,
+                "seconds", "median", "x SJIS", "target",
+                static_cast<unsigned long long>(other.bytes),
                 static_cast<double>(other.bytes) / size);
-    auto vs = [&](const char* name, double t, double sjis) {
-      std::printf("  %-26s %9.3f %9.2f %6s%.1f  %s\n", name, t, t / sjis,
-                  "<= ", OtherEncodingTarget, Verdict(t / sjis, OtherEncodingTarget));
+    auto vs = [&](const char* name, const Times& t, const Times& sjis) {
+      const double ratio = t.Best() / sjis.Best();
+      std::printf("  %-26s %9.3f %9.3f %9.2f %6s%.1f  %s\n", name, t.Best(), t.Median(), ratio,
+                  "<= ", OtherEncodingTarget, Verdict(ratio, OtherEncodingTarget));
     };
     vs("load (LoadLogFile)", other.load, r.load);
     vs("HTML page, ascending", other.htmlAsc, r.htmlAsc);
@@ -255,9 +256,12 @@ void PrintGrowth(const Result& small, const Result& large) {
   std::printf("\n== growth %s / %s (sizes %.2fx; target <= %.1fx)\n",
               SizeName(large.target).c_str(), SizeName(small.target).c_str(),
               static_cast<double>(large.log.bytes) / small.log.bytes, GrowthTarget);
-  auto row = [&](const char* name, double a, double b, bool judged) {
-    std::printf("  %-26s %9.2f", name, b / a);
-    if (judged) std::printf("  %s", Verdict(b / a, GrowthTarget));
+  // The growth of the best times is judged; that of the medians is beside it.
+  std::printf("  %-26s %9s %9s\n", "", "best", "median");
+  auto row = [&](const char* name, const Times& a, const Times& b, bool judged) {
+    const double best = b.Best() / a.Best();
+    std::printf("  %-26s %9.2f %9.2f", name, best, b.Median() / a.Median());
+    if (judged) std::printf("  %s", Verdict(best, GrowthTarget));
     std::printf("\n");
   };
   row("cat LOG > COPY", small.copy, large.copy, false);
@@ -266,7 +270,7 @@ void PrintGrowth(const Result& small, const Result& large) {
   row("HTML page, descending", small.htmlDesc, large.htmlDesc, true);
   row("reverse text", small.reverse, large.reverse, true);
   row("tesvon-batch --asc --text", small.batch, large.batch, true);
-  row("peak RSS, load", small.peaks.loadBytes, large.peaks.loadBytes, false);
+  std::printf("  %-26s %9.2f\n", "peak RSS, load", large.peaks.loadBytes / small.peaks.loadBytes);
 }
 
 }  // namespace tesvon::bench

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/log_generator.h"
+#include "bench/timing.h"
 
 namespace tesvon::bench {
 
@@ -29,13 +30,14 @@ struct Peaks {
 struct SavedAgain {
   const char* name = "";
   std::uint64_t bytes = 0;
-  double load = 0, htmlAsc = 0, reverse = 0;
+  Times load, htmlAsc, reverse;
 };
 
 struct Result {
   std::uint64_t target = 0;
   tesvon::bench::GeneratedLog log;
-  double generate = 0, copy = 0, load = 0, htmlAsc = 0, htmlDesc = 0, reverse = 0, batch = 0;
+  double generate = 0;
+  Times copy, load, htmlAsc, htmlDesc, reverse, batch;
   Peaks peaks;
   std::vector<SavedAgain> others;
 };

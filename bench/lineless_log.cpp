@@ -38,18 +38,18 @@ LinelessResult RunLineless(const fs::path& dir, std::uint64_t target, std::uint6
   QuietDialogs dialogs;
   auto load = [&](const std::string& path, std::int64_t lines) {
     Warm(path);
-    double best = 1e300;
+    Times times;
     for (int i = 0; i < repeat; ++i) {
       auto fresh = std::make_unique<log::LogStore>();
       Settle({});
-      best = std::min(best, Seconds([&] {
-                        if (!ui::LoadLogFile(*fresh, path, dialogs)) Fail(dialogs.last);
-                      }));
+      times.Add(Seconds([&] {
+        if (!ui::LoadLogFile(*fresh, path, dialogs)) Fail(dialogs.last);
+      }));
       if (fresh->LineTotal != lines)
         Fail("the loader found " + std::to_string(fresh->LineTotal) + " lines in " + path +
              ", not " + std::to_string(lines));
     }
-    return best;
+    return times;
   };
   // The log without line ends holds no document, and a LOG named on its own
   // that holds none is a failure (status 1) that writes nothing: it is read
@@ -76,10 +76,13 @@ LinelessResult RunLineless(const fs::path& dir, std::uint64_t target, std::uint6
 void PrintLineless(const LinelessResult& r) {
   std::printf("\n== %s log with no line end, against the same bytes with their line ends\n",
               SizeName(r.bytes).c_str());
-  std::printf("  %-26s %9s %9s %9s %8s\n", "", "lines", "no end", "x lines", "target");
-  auto row = [&](const char* name, double lines, double lineless) {
-    std::printf("  %-26s %9.3f %9.3f %9.2f %6s%.1f  %s\n", name, lines, lineless, lineless / lines,
-                "<= ", LinelessTarget, Verdict(lineless / lines, LinelessTarget));
+  std::printf("  %-26s %9s %9s %9s %9s %9s %8s\n", "", "lines", "median", "no end", "median",
+              "x lines", "target");
+  auto row = [&](const char* name, const Times& lines, const Times& lineless) {
+    const double ratio = lineless.Best() / lines.Best();
+    std::printf("  %-26s %9.3f %9.3f %9.3f %9.3f %9.2f %6s%.1f  %s\n", name, lines.Best(),
+                lines.Median(), lineless.Best(), lineless.Median(), ratio, "<= ", LinelessTarget,
+                Verdict(ratio, LinelessTarget));
   };
   row("load (LoadLogFile)", r.linesLoad, r.linelessLoad);
   row("tesvon-batch --asc --text", r.linesBatch, r.linelessBatch);

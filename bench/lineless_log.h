@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "bench/timing.h"
+
 namespace tesvon::bench {
 
 // The size the benchmark takes without --lineless: large enough that work
@@ -17,7 +19,7 @@ inline constexpr std::uint64_t LinelessSize = 400000000;
 
 struct LinelessResult {
   std::uint64_t bytes = 0;
-  double linesLoad = 0, linelessLoad = 0, linesBatch = 0, linelessBatch = 0;
+  Times linesLoad, linelessLoad, linesBatch, linelessBatch;
 };
 
 LinelessResult RunLineless(const std::filesystem::path& dir, std::uint64_t target,

@@ -52,14 +52,27 @@ void Settle(const std::vector<std::string>& outputs) {
   ::sync();
 }
 
-double BestOf(int repeat, const std::vector<std::string>& outputs,
-              const std::function<void()>& work) {
-  double best = 1e300;
+double Times::Best() const {
+  if (runs.empty()) Fail("a time was asked of no run");
+  return *std::min_element(runs.begin(), runs.end());
+}
+
+double Times::Median() const {
+  if (runs.empty()) Fail("a time was asked of no run");
+  std::vector<double> sorted = runs;
+  std::sort(sorted.begin(), sorted.end());
+  const std::size_t middle = sorted.size() / 2;
+  return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+Times BestOf(int repeat, const std::vector<std::string>& outputs,
+             const std::function<void()>& work) {
+  Times times;
   for (int i = 0; i < repeat; ++i) {
     Settle(outputs);
-    best = std::min(best, Seconds(work));
+    times.Add(Seconds(work));
   }
-  return best;
+  return times;
 }
 
 std::int64_t HighWaterKiB() {

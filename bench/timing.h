@@ -2,10 +2,12 @@
 // What every case of the benchmark measures with. The machine is shared and
 // its disk is written back lazily, so a time means something only when each
 // run starts alike: the file read once before (Warm), earlier outputs gone
-// and dirty pages written (Settle, SettleFolder), and the best of several
-// runs kept, since the best is the run least disturbed by other work. The
-// batch tool is timed as the separate process a user starts, never called
-// in this one, so its start and its exit count as they do for the user.
+// and dirty pages written (Settle, SettleFolder), and several runs taken.
+// The best of them is what the targets judge, since it is the run least
+// disturbed by other work; the median is shown beside it, since a best far
+// below the median was a lucky run rather than the usual speed. The batch
+// tool is timed as the separate process a user starts, never called in this
+// one, so its start and its exit count as they do for the user.
 
 #include <cstdint>
 #include <filesystem>
@@ -47,8 +49,19 @@ void Warm(const std::string& path);
 // the previous run's writes).
 void Settle(const std::vector<std::string>& outputs);
 
-double BestOf(int repeat, const std::vector<std::string>& outputs,
-              const std::function<void()>& work);
+// The seconds of one contender's runs, in the order they were taken.
+struct Times {
+  std::vector<double> runs;
+
+  void Add(double seconds) { runs.push_back(seconds); }
+  double Best() const;
+  // The middle run; of an even number, the mean of the middle two.
+  double Median() const;
+};
+
+// Times `work` `repeat` times, each run after Settle(outputs).
+Times BestOf(int repeat, const std::vector<std::string>& outputs,
+             const std::function<void()>& work);
 
 // This process's peak resident memory so far, in KiB; -1 when the system
 // does not tell.
