@@ -1,18 +1,28 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/file_errors.h"
+#include "platform/file_lock.h"
 #include "platform/file_stamp.h"
 #include "tests/test_files.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace tesvon::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileExists;
 using testing::FsPath;
 using testing::NotRegularFiles;
 using testing::TempDir;
@@ -136,6 +146,88 @@ TEST(FileStampTest, NothingForWhatIsNoRegularFile) {
     EXPECT_EQ(StampOf(path), std::nullopt);
   }
 }
+
+TEST(FileLockTest, OneHolderAtATimeAndTheFileStays) {
+  TempDir dir("tesvon 錠 ロック");
+  const std::string path = dir.File("書庫.lock");
+  auto first = std::make_unique<FileLock>();
+  EXPECT_FALSE(first->Held());
+  ASSERT_EQ(first->TryLock(path), 0);
+  EXPECT_TRUE(first->Held());
+  EXPECT_TRUE(FileExists(path));
+  // Taking it again lets the earlier hold go instead of meeting it.
+  ASSERT_EQ(first->TryLock(path), 0);
+
+  // Another holder in this very process is refused as one in another would be.
+  FileLock second;
+  EXPECT_EQ(second.TryLock(path), LockBusy);
+  EXPECT_FALSE(second.Held());
+  EXPECT_EQ(second.TryLock(path), LockBusy);
+
+  first.reset();
+  EXPECT_TRUE(FileExists(path));
+  EXPECT_EQ(second.TryLock(path), 0);
+  EXPECT_TRUE(second.Held());
+}
+
+TEST(FileLockTest, AFolderNotThereIsSaid) {
+  TempDir dir("tesvon 錠 ロック");
+  FileLock lock;
+  EXPECT_EQ(lock.TryLock(dir.File("無いフォルダ/書庫.lock")), ENOENT);
+  EXPECT_FALSE(lock.Held());
+  EXPECT_FALSE(FileExists(dir.File("無いフォルダ")));
+}
+
+#ifndef _WIN32
+// A child process that is killed before it can let go of anything.
+class KilledHolder {
+ public:
+  ~KilledHolder() { Kill(); }
+
+  // Forks a child that takes the lock on `path`; whether it did.
+  bool Start(const std::string& path) {
+    int ready[2];
+    if (::pipe(ready) != 0) return false;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      FileLock lock;
+      const char took = lock.TryLock(path) == 0 ? 'y' : 'n';
+      if (::write(ready[1], &took, 1) != 1) ::_exit(1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char took = 'n';
+    const bool told = pid_ > 0 && ::read(ready[0], &took, 1) == 1;
+    ::close(ready[0]);
+    return told && took == 'y';
+  }
+
+  // Kills it with SIGKILL, which it cannot catch, and waits for its end.
+  bool Kill() {
+    if (pid_ <= 0) return false;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    const bool ended = ::waitpid(pid_, &status, 0) == pid_;
+    pid_ = -1;
+    return ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST(FileLockTest, AKilledHolderLeavesNoLockBehind) {
+  TempDir dir("tesvon 錠 ロック");
+  const std::string path = dir.File("書庫.lock");
+  KilledHolder holder;
+  ASSERT_TRUE(holder.Start(path));
+  FileLock lock;
+  EXPECT_EQ(lock.TryLock(path), LockBusy);
+  ASSERT_TRUE(holder.Kill());
+  EXPECT_EQ(lock.TryLock(path), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace tesvon::platform
