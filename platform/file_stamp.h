@@ -3,7 +3,7 @@
 // reading it: its size and its times. The change time (ctime on POSIX,
 // ChangeTime on Windows) is kept beside the modification time because a copy
 // made with its times kept, or a file put back with `touch -r`, gets a new
-// one all the same.
+// one all the same, wherever the file system keeps one (FAT keeps none).
 
 #include <compare>
 #include <cstdint>
