@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "batch/archive.h"
 #include "batch/batch_texts.h"
+#include "batch/catalogue.h"
 #include "batch/log_scheduler.h"
 #include "export/collection_index.h"
 #include "export/html_page.h"
@@ -78,32 +80,9 @@ int MakeOutputFolder(const CommandLine& line, const PlannedLog& log) {
   return platform::MakeFolders(platform::ParentPath(log.base));
 }
 
-// Where the index finds the log and its outputs.
-void FillIndexPlace(const exporting::OutputFile& index, const PlannedLog& log,
-                    exporting::IndexEntry& entry) {
-  const LogJob& job = log.job;
-  if (job.Found()) {
-    entry.folder = text::ShownName(job.folder);
-    entry.name = text::ShownName(job.relative);
-  } else {
-    const std::string folder = platform::ParentPath(job.path);
-    entry.folder = text::ShownName(folder.empty() ? "." : folder);
-    entry.name = text::ShownName(platform::LastName(job.path));
-  }
-  // From where the index really is to where each output really is: a ".."
-  // after a linked folder in either path is followed as the system follows
-  // it when the file is written.
-  const fs::path from = platform::PathFromUtf8(platform::WrittenPath(index.path)).parent_path();
-  for (const PlannedOutput& output : log.outputs) {
-    std::string& link = output.which == Export::ReverseText ? entry.textLink : entry.pageLink;
-    link =
-        exporting::LinkFrom(from, platform::PathFromUtf8(platform::WrittenPath(output.file.shown)));
-  }
-}
-
 // Writes the run's index, making its folder as -o makes DIR.
-LogMessages WriteIndex(exporting::OutputFile output, const std::vector<exporting::IndexEntry>& rows,
-                       const std::string& countLine, platform::FileOperations& files) {
+LogMessages WriteIndex(exporting::OutputFile output, const std::string& page,
+                       platform::FileOperations& files) {
   output.files = &files;
   LogMessages messages;
   try {
@@ -111,19 +90,131 @@ LogMessages WriteIndex(exporting::OutputFile output, const std::vector<exporting
       messages.AddFailure(ui::NotWrittenText(output.shown, error));
       return messages;
     }
-    ui::Tell(
-        exporting::WriteCollectionIndex(output, exporting::CollectionIndexPage(rows, countLine)),
-        messages);
+    ui::Tell(exporting::WriteCollectionIndex(output, page), messages);
   } catch (const std::bad_alloc&) {
     messages.AddFailure(ui::NotWrittenText(output.shown, ENOMEM));
   }
   return messages;
 }
 
+CatalogueRow RowOf(const exporting::IndexEntry& entry) {
+  return {entry.documents, entry.lines,    entry.encoding,
+          entry.firstDate, entry.lastDate, entry.firstTitle};
+}
+
+void PrintNotes(const std::vector<ArchiveNote>& notes, Console& console, bool dryRun) {
+  LogMessages messages;
+  for (const ArchiveNote& note : notes) {
+    const std::string shown = text::ShownName(note.path);
+    switch (note.kind) {
+      case ArchiveNote::Stale:
+        messages.AddResult(shown + std::string(texts::Stale));
+        break;
+      case ArchiveNote::Gone:
+        messages.AddResult(dryRun ? std::string(texts::WouldDrop) + shown
+                                  : shown + std::string(texts::Gone));
+        break;
+      case ArchiveNote::Pruned:
+        messages.AddResult(dryRun ? std::string(texts::WouldRemove) + shown
+                                  : shown + std::string(texts::Pruned));
+        break;
+      case ArchiveNote::PruneLeft:
+        messages.AddResult(shown + std::string(texts::PruneLeft));
+        break;
+    }
+  }
+  console.Print(messages.Lines());
+}
+
+// -n: what the run would convert, leave as it is, take out of the archive
+// and remove; nothing is read beyond the scan, nothing written.
+int DryRun(const CommandLine& line, const ArchiveRun* archive, const RunPlan& plan,
+           const std::vector<LogDecision>& decisions, Console& console) {
+  LogMessages messages;
+  std::vector<LogResult> results;
+  for (std::size_t i = 0; i < plan.logs.size(); ++i) {
+    const std::string shown = text::ShownName(plan.logs[i].job.path);
+    messages.AddResult(std::string(decisions[i].upToDate ? texts::WouldSkip : texts::WouldConvert) +
+                       shown);
+    LogResult result;
+    result.key = plan.logs[i].key;
+    result.end = LogEnd::UpToDate;
+    results.push_back(std::move(result));
+  }
+  console.Print(messages.Lines());
+  if (archive != nullptr) {
+    std::vector<ArchiveNote> notes;
+    UpdatedCatalogue(line, *archive, results, notes, true);
+    PrintNotes(notes, console, true);
+  }
+  return 0;
+}
+
+// Writes `bytes` to `path` as every output is written, unless the file
+// holds them already.
+bool WriteIfChanged(const std::string& path, const std::string& bytes,
+                    platform::FileOperations& files, LogMessages& messages) {
+  const auto size = platform::RegularFileSize(path);
+  if (size && *size == bytes.size() && platform::ReadFileBytes(path, 0, bytes.size()) == bytes)
+    return true;
+  exporting::OutputFile output{path, platform::AbsolutePath(path), &files};
+  const exporting::ExportOutcome outcome =
+      exporting::WriteOutput(output, [&](platform::LineFileWriter& file) { file.Write(bytes); });
+  if (outcome == exporting::ExportOutcome::Written) return true;
+  messages.AddFailure(ui::NotWrittenText(output.shown, outcome.error));
+  return false;
+}
+
+// After the logs: the catalogue brought up to date, what changed in the
+// archive said, the index of the whole archive written when it changed,
+// and the catalogue written last, so that it never calls up to date what
+// was not written. False when the index or the catalogue failed.
+bool KeepArchive(const CommandLine& line, const ArchiveRun& archive,
+                 const std::vector<LogResult>& results, const RunPlan& plan, Console& console,
+                 platform::FileOperations& files) {
+  std::vector<ArchiveNote> notes;
+  Catalogue updated = UpdatedCatalogue(line, archive, results, notes, false);
+  PrintNotes(notes, console, false);
+  LogMessages messages;
+  bool ok = true;
+  if (plan.index) {
+    if (MayWriteIndex(line, archive, updated)) {
+      const std::string page = exporting::CollectionIndexPage(
+          ArchiveRows(line, archive, updated, plan.index->path),
+          std::string(texts::ArchiveCount) +
+              text::IntToText(static_cast<std::int64_t>(updated.logs.size())) +
+              std::string(texts::CountEnd));
+      const auto size = platform::RegularFileSize(plan.index->path);
+      const bool same = size && *size == page.size() &&
+                        platform::ReadFileBytes(plan.index->path, 0, page.size()) == page;
+      if (!same) {
+        LogMessages written = WriteIndex(*plan.index, page, files);
+        ok = !written.HasFailure();
+        messages.Append(std::move(written));
+      }
+      if (ok) updated.index = IndexRecord(line, archive);
+    } else {
+      messages.AddFailure(text::ShownName(plan.index->shown) + std::string(texts::IndexLeft));
+      updated.index.reset();
+    }
+  } else {
+    updated.index.reset();
+  }
+  // A failed index is not recorded, so the next run writes it again.
+  ok = WriteIfChanged(archive.cataloguePath, FormatCatalogue(CanonicalCatalogue(updated)), files,
+                      messages) &&
+       ok;
+  console.Print(messages.Lines());
+  return ok;
+}
+
 }  // namespace
 
 std::string CountText(const RunCount& count) {
   return std::string(texts::CountConverted) + text::IntToText(count.converted) +
+         (count.upToDate == 0
+              ? std::string()
+              : std::string(texts::CountUpToDate) + text::IntToText(count.upToDate)) +
          std::string(texts::CountSkipped) + text::IntToText(count.skipped) +
          std::string(texts::CountFailed) + text::IntToText(count.failed) +
          std::string(texts::CountEnd);
@@ -206,50 +297,103 @@ RunReport::RunReport(Console& console) : console_(console) {}
 bool RunReport::Add(const LogMessages& messages) {
   if (messages.HasFailure())
     ++count_.failed;
+  else if (messages.UpToDate())
+    ++count_.upToDate;
   else if (messages.Skipped())
     ++count_.skipped;
   else
     ++count_.converted;
   console_.Print(messages.Lines());
-  return !messages.HasFailure() && !messages.Skipped();
+  return !messages.HasFailure() && !messages.Skipped() && !messages.UpToDate();
 }
 
 int RunBatch(const CommandLine& line, const RunPlan& plan, Console& console,
              platform::FileOperations& files) {
   const std::size_t total = plan.logs.size();
+  const ArchiveRun* archive = plan.archive ? &*plan.archive : nullptr;
+  // What the archive asks of each log: all of it, when there is none.
+  std::vector<LogDecision> decisions(total);
+  std::vector<PlannedLog> logs = plan.logs;
+  if (archive != nullptr) {
+    std::vector<ArchiveKey> keys;
+    std::vector<std::vector<std::string>> outputs;
+    std::vector<std::string> paths;
+    for (const PlannedLog& log : plan.logs) {
+      keys.push_back(log.key);
+      paths.push_back(log.job.path);
+      outputs.emplace_back();
+      for (const PlannedOutput& output : log.outputs) outputs.back().push_back(output.file.path);
+    }
+    decisions = DecideLogs(line, *archive, keys, outputs, paths);
+    // Only the outputs that are not as recorded are written again.
+    for (std::size_t i = 0; i < total; ++i) {
+      std::vector<PlannedOutput> chosen;
+      for (const std::size_t j : decisions[i].write) chosen.push_back(plan.logs[i].outputs[j]);
+      logs[i].outputs = std::move(chosen);
+    }
+    if (line.dryRun) return DryRun(line, archive, plan, decisions, console);
+    if (!archive->distrust.empty()) {
+      LogMessages distrust;
+      distrust.AddFailure(archive->distrust);
+      console.Print(distrust.Lines());
+    }
+  } else {
+    for (std::size_t i = 0; i < total; ++i)
+      for (std::size_t j = 0; j < plan.logs[i].outputs.size(); ++j) decisions[i].write.push_back(j);
+    if (line.dryRun) return DryRun(line, nullptr, plan, decisions, console);
+  }
+
   // What each log will hold in memory, about, as the scan found it.
   std::vector<std::uintmax_t> sizes;
-  for (const PlannedLog& log : plan.logs) sizes.push_back(log.job.size);
+  for (std::size_t i = 0; i < total; ++i)
+    sizes.push_back(decisions[i].upToDate ? 0 : plan.logs[i].job.size);
   // What the index says of each log, filled by the thread that converts it.
-  std::vector<exporting::IndexEntry> entries(plan.index ? total : 0);
-  std::vector<bool> converted(total, false);
+  std::vector<exporting::IndexEntry> entries(archive != nullptr ? total : 0);
+  std::vector<LogEnd> ends(total, LogEnd::Failed);
   RunReport report(console);
 
   LogScheduler(std::move(sizes), line.jobs, InFlightBudget)
       .Run(
           [&](std::size_t i) {
-            return ConvertLog(line, plan.logs[i], plan.index ? &entries[i] : nullptr, files);
+            if (decisions[i].upToDate) {
+              LogMessages messages;
+              messages.MarkUpToDate();
+              messages.AddResult(text::ShownName(logs[i].job.path) + std::string(texts::UpToDate));
+              return messages;
+            }
+            return ConvertLog(line, logs[i], archive != nullptr ? &entries[i] : nullptr, files);
           },
           [&](std::size_t started) {
             console.ShowProgress(started, total, plan.logs[started - 1].job.path);
           },
-          [&](std::size_t i, LogMessages messages) { converted[i] = report.Add(messages); });
+          [&](std::size_t i, LogMessages messages) {
+            report.Add(messages);
+            ends[i] = messages.UpToDate()     ? LogEnd::UpToDate
+                      : messages.HasFailure() ? LogEnd::Failed
+                      : messages.Skipped()    ? LogEnd::NoLog
+                                              : LogEnd::Converted;
+          });
   console.EndProgress();
 
-  bool indexFailed = false;
-  if (plan.index) {
-    std::vector<exporting::IndexEntry> rows;
+  bool archiveFailed = false;
+  if (archive != nullptr) {
+    std::vector<LogResult> results(total);
     for (std::size_t i = 0; i < total; ++i) {
-      if (!converted[i]) continue;
-      rows.push_back(std::move(entries[i]));
-      FillIndexPlace(*plan.index, plan.logs[i], rows.back());
+      LogResult& result = results[i];
+      result.key = plan.logs[i].key;
+      result.end = ends[i];
+      result.stamp = decisions[i].stamp;
+      for (const std::size_t j : decisions[i].write) {
+        const Export which = line.exports[j];
+        result.written.push_back(
+            {KindOf(which), ShapeOf(line, which), plan.logs[i].outputs[j].file.path});
+      }
+      if (ends[i] == LogEnd::Converted) result.row = RowOf(entries[i]);
     }
-    LogMessages messages = WriteIndex(*plan.index, rows, CountText(report.Count()), files);
-    indexFailed = messages.HasFailure();
-    console.Print(messages.Lines());
+    archiveFailed = !KeepArchive(line, *archive, results, plan, console, files);
   }
   if (total > 1) console.Print({{Stream::Out, CountText(report.Count())}});
-  return report.Count().failed != 0 || indexFailed ? 1 : 0;
+  return report.Count().failed != 0 || archiveFailed ? 1 : 0;
 }
 
 }  // namespace tesvon::batch

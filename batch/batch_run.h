@@ -46,6 +46,7 @@ int RunBatch(const CommandLine& line, const RunPlan& plan, Console& console,
 // How the tried files of a run ended.
 struct RunCount {
   std::int64_t converted = 0;
+  std::int64_t upToDate = 0;
   std::int64_t skipped = 0;
   std::int64_t failed = 0;
 };

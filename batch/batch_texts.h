@@ -20,7 +20,7 @@ inline constexpr std::string_view ErrorPrefix = "tesvon-batch: ";
 
 inline constexpr std::string_view Synopsis =
     "usage: tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] [--index FILE] "
-    "LOG|FOLDER...";
+    "[--force] [--prune] [-n] LOG|FOLDER...";
 
 inline constexpr std::string_view TryHelp = "Try 'tesvon-batch --help' for more information.";
 
@@ -78,6 +78,50 @@ inline constexpr std::string_view CountSkipped = " 件、飛ばしたファイ�
 inline constexpr std::string_view CountFailed = " 件、失敗 ";
 inline constexpr std::string_view CountEnd = " 件";
 
+// An archive's run (archive.h), in the product's Japanese like the other
+// run messages. After a log's path: a log whose outputs are up to date, and
+// a log that is gone from below a FOLDER of the run.
+inline constexpr std::string_view UpToDate = ": 変更がないため飛ばしました";
+inline constexpr std::string_view Gone = ": 見つからないため、アーカイブと索引から外しました";
+// After an output's path: one the run did not ask for, whose log changed;
+// a gone log's output removed by --prune, or left because it was changed
+// after the tool wrote it.
+inline constexpr std::string_view Stale =
+    ": この実行では作らない出力で、ログが変わったため古くなりました（索引から外しました）";
+inline constexpr std::string_view Pruned = ": 削除しました";
+inline constexpr std::string_view PruneLeft = ": 書いた後に変更されているため削除しませんでした";
+// After a FOLDER's path, when it cannot be read: nothing below it is gone.
+inline constexpr std::string_view FolderKept =
+    ": 読めないため、その下のログはアーカイブにそのまま残しました";
+// -n: what a run would do, before a path.
+inline constexpr std::string_view WouldConvert = "変換します: ";
+inline constexpr std::string_view WouldSkip = "変更なし: ";
+inline constexpr std::string_view WouldDrop = "アーカイブから外します: ";
+inline constexpr std::string_view WouldRemove = "削除します: ";
+// "変換したログ 3 件、変更なし 300 件、飛ばしたファイル 1 件、失敗 0 件": the
+// part a run that found logs up to date adds after CountConverted's number.
+inline constexpr std::string_view CountUpToDate = " 件、変更なし ";
+// The last line of the index of an archive: "このアーカイブのログ 306 件".
+inline constexpr std::string_view ArchiveCount = "このアーカイブのログ ";
+// A catalogue that is there but is not taken, after ErrorPrefix:
+// CatalogueDistrusted, its path, the reason, DistrustEnd.
+inline constexpr std::string_view CatalogueDistrusted = "アーカイブの目録を使えません: ";
+inline constexpr std::string_view CatalogueTruncated = "（途中で切れています）";
+inline constexpr std::string_view CatalogueCorrupt = " 行目が目録の形ではありません）";
+inline constexpr std::string_view CatalogueNewer = "（新しい版の tesvon-batch が書いた目録です）";
+inline constexpr std::string_view CatalogueOutside = " 行目がアーカイブの外を指しています）";
+inline constexpr std::string_view CatalogueUnreadable = "（読み込めません）";
+inline constexpr std::string_view DistrustEnd =
+    "。渡されたログをすべて変換し、目録を新しく作ります。";
+// After ErrorPrefix and the index's path: an index no catalogue recorded.
+inline constexpr std::string_view IndexLeft =
+    ": 目録に記録のない索引なので書き換えませんでした。ツリー全体をもう一度変換するか、"
+    "--force を付けると書き直します。";
+// After ErrorPrefix, with the archive's folder: another run holds it.
+inline constexpr std::string_view ArchiveBusy =
+    "別の tesvon-batch がこのアーカイブを更新しています。終わってからもう一度実行してください: ";
+inline constexpr std::string_view ArchiveNotLocked = "アーカイブをロックできません: ";
+
 // Reasons for a usage error, after ErrorPrefix.
 inline constexpr std::string_view EmptyLogName = "empty LOG name";
 inline constexpr std::string_view NoLog = "no LOG given";
@@ -99,12 +143,15 @@ inline constexpr std::string_view SameOutput = "two LOGs would write the same fi
 inline constexpr std::string_view IndexIsLog = "--index would replace one of the LOGs: ";
 inline constexpr std::string_view IndexIsOutput = "--index would replace an output of the run: ";
 inline constexpr std::string_view And = " and ";
+inline constexpr std::string_view PruneWithoutArchive =
+    "--prune removes the outputs an archive recorded; give -o DIR or --index FILE";
 
 // Every text above that the user reads in their language.
 inline constexpr std::string_view Translated[] = {
-    Synopsis,    TryHelp,       HelpIntro,  HelpClosing, EmptyLogName, NoLog,         NoExport,
-    AscWithDesc, UnknownOption, NeedsValue, BadJobs,     BadWidth,     NoFolder,      NotFolder,
-    SameName,    OutputIsLog,   SameLog,    SameOutput,  IndexIsLog,   IndexIsOutput, And,
+    Synopsis,   TryHelp,       HelpIntro,     HelpClosing,         EmptyLogName, NoLog,
+    NoExport,   AscWithDesc,   UnknownOption, NeedsValue,          BadJobs,      BadWidth,
+    NoFolder,   NotFolder,     SameName,      OutputIsLog,         SameLog,      SameOutput,
+    IndexIsLog, IndexIsOutput, And,           PruneWithoutArchive,
 };
 
 }  // namespace tesvon::batch::texts

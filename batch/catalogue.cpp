@@ -377,7 +377,7 @@ CatalogueRead ParseCatalogue(std::string_view bytes) {
       if (fields.count != 5 || catalogue.index) return corrupt();
       CatalogueIndex& index = catalogue.index.emplace();
       if (!Unescape(fields[1], index.path) || !stamp(fields, 2, index.stamp)) return corrupt();
-      if (!IsPathBelow(index.path, false)) return outside();
+      if (!IsPathBelow(index.path, true)) return outside();
     } else if (word == "end") {
       std::uint64_t logs = 0;
       if (fields.count != 2 || !ReadNumber(fields[1], logs)) return corrupt();

@@ -137,7 +137,9 @@ struct CatalogueRead {
 // - a log's path below a folder, an index's path and a folder's RELATIVE
 //   are split by "/" alone and have no empty part, no "." or ".." part, no
 //   "\" and no ":" (a drive on Windows), and no NUL; RELATIVE may be "",
-//   and may start with ".." parts ("..", "../../a");
+//   and RELATIVE and the index's path may start with ".." parts ("..",
+//   "../../a"): an index may be written outside DIR, and is only compared
+//   with the one the run writes, never opened by what the catalogue says;
 // - a folder's ABSOLUTE and a named LOG's path are absolute in either
 //   system's form, whichever system reads them: "/..." (POSIX), "X:\..."
 //   or "X:/..." (a drive), "\\server..." (a share); with no ".." part,

@@ -101,6 +101,12 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
       AddExport(line, Export::Descending);
     } else if (arg == "--text") {
       AddExport(line, Export::ReverseText);
+    } else if (arg == "--force") {
+      line.force = true;
+    } else if (arg == "--prune") {
+      line.prune = true;
+    } else if (arg == "--dry-run" || arg == "-n") {
+      line.dryRun = true;
     } else if (arg == "--help" || arg == "-h") {
       line.action = Action::ShowHelp;
       return line;
@@ -131,6 +137,9 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   if (line.exports.empty()) return UsageError(std::string(Tr(texts::NoExport)));
   if (Has(line, Export::Ascending) && Has(line, Export::Descending))
     return UsageError(std::string(Tr(texts::AscWithDesc)));
+  // Only an archive knows which outputs are its own to remove.
+  if (line.prune && line.outputDir.empty() && line.indexFile.empty())
+    return UsageError(std::string(Tr(texts::PruneWithoutArchive)));
   // A usage error, in the user's language like the others: the window's
   // message for the same refusal is the product's Japanese.
   static_assert(exporting::MinLineWidth == 1 && exporting::MaxLineWidth == 32766,

@@ -1,7 +1,7 @@
 #pragma once
 // The batch tool's command line:
 //   tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] [--index FILE]
-//                LOG|FOLDER...
+//                [--force] [--prune] [-n] LOG|FOLDER...
 //
 // Rules beyond the synopsis:
 // - Options and LOGs may be mixed; every export applies to every LOG, and
@@ -43,6 +43,13 @@ struct CommandLine {
   // Empty: no index of the run is written.
   std::string indexFile;
   std::vector<std::string> logs;
+  // With -o or --index the run keeps an archive (archive.h): --force
+  // converts every log as if the archive had none, --prune removes the
+  // outputs of logs that are gone, -n (--dry-run) says what a run would do
+  // and writes nothing. --prune needs -o or --index.
+  bool force = false;
+  bool prune = false;
+  bool dryRun = false;
   // For UsageError: one line that names what is wrong.
   std::string error;
 };

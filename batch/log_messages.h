@@ -35,12 +35,16 @@ class LogMessages : public ui::Dialogs {
   void AddResult(std::string_view text);
   // A file passed over as no log, which is no failure.
   void MarkSkipped() { skipped_ = true; }
+  // A log of an archive whose outputs are up to date: neither read nor
+  // written.
+  void MarkUpToDate() { upToDate_ = true; }
   // Another collector's lines, after these.
   void Append(LogMessages&& other);
 
   const std::vector<MessageLine>& Lines() const { return lines_; }
   bool HasFailure() const { return failed_; }
   bool Skipped() const { return skipped_; }
+  bool UpToDate() const { return upToDate_; }
 
  protected:
   void DoShowMessage(std::string_view text, ui::MessageIcon icon, std::string_view title) override;
@@ -50,6 +54,7 @@ class LogMessages : public ui::Dialogs {
   std::string resultPrefix_;
   bool failed_ = false;
   bool skipped_ = false;
+  bool upToDate_ = false;
 };
 
 }  // namespace tesvon::batch

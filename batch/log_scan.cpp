@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "batch/catalogue.h"
 #include "export/output_file.h"
 #include "log/document_probe.h"
 #include "platform/file_errors.h"
@@ -152,6 +153,13 @@ class FolderScan {
     // was listed before it failed is tried all the same.
     if (listing.error != 0)
       Fail(dir, prefix.empty() ? prefix : prefix.substr(0, prefix.size() - 1), listing.error);
+
+    // Another archive's pages and records are no logs of this one.
+    for (const platform::FolderEntry& entry : listing.entries) {
+      if (entry.name == CatalogueName && entry.error == 0 &&
+          entry.kind == platform::EntryKind::File && files_.Identity(dir) != skips_.archiveFolder)
+        return;
+    }
 
     std::vector<std::string> names;  // the files, by name
     for (const platform::FolderEntry& entry : listing.entries) {

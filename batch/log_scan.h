@@ -91,6 +91,9 @@ struct OwnFile {
 // the run's own files.
 struct ScanSkips {
   std::optional<platform::FileIdentity> outputFolder;
+  // The folder of the run's own archive catalogue; any other folder that
+  // holds a catalogue is an archive of its own, passed over whole.
+  std::optional<platform::FileIdentity> archiveFolder;
   std::vector<OwnFile> ownFiles;
 };
 

@@ -89,6 +89,12 @@ int main(int argc, char** argv) {
   }
   const RunPlan plan = MakePlan(line);
   if (!plan.error.empty()) return UsageError(plan.error);
+  if (!plan.stop.empty()) {
+    Write(texts::ErrorPrefix, stderr);
+    Write(plan.stop, stderr);
+    Write("\n", stderr);
+    return 2;
+  }
 
   Console console(stdout, stderr, plan.logs.size() > 1 && IsTerminal(stderr));
   const int status = RunBatch(line, plan, console);

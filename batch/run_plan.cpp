@@ -7,9 +7,12 @@
 
 #include "batch/batch_texts.h"
 #include "batch/translations.h"
+#include "platform/file_errors.h"
 #include "platform/file_identity.h"
+#include "platform/folders.h"
 #include "platform/utf8_paths.h"
 #include "text/shown_name.h"
+#include "ui/messages.h"
 
 namespace tesvon::batch {
 namespace {
@@ -150,9 +153,19 @@ bool CanBeFolder(fs::path path) {
   return true;
 }
 
-PlannedLog PlanLog(const CommandLine& line, LogJob job) {
+std::string ArchiveLockText(const std::string& folder, int error) {
+  const std::string shown = text::ShownName(platform::AbsolutePath(folder.empty() ? "." : folder));
+  if (error == platform::LockBusy) return std::string(texts::ArchiveBusy) + shown;
+  return std::string(texts::ArchiveNotLocked) + shown + ": " + ui::DescribeError(error);
+}
+
+PlannedLog PlanLog(const CommandLine& line, LogJob job, const ArchiveRun* archive, ArchiveKey key) {
   PlannedLog log;
-  log.base = OutputBase(line, job);
+  // Under -o a log goes where the whole tree's run puts it, whichever part
+  // of the tree this run was given.
+  log.base = archive != nullptr && !line.outputDir.empty() ? ArchiveBase(line, *archive, key)
+                                                           : OutputBase(line, job);
+  log.key = std::move(key);
   // The name the user knows each output by: the absolute form of the base,
   // with the suffix after it.
   const std::string absoluteBase = platform::AbsolutePath(log.base);
@@ -182,17 +195,47 @@ RunPlan MakePlan(const CommandLine& line) {
     }
     if (fs::exists(status)) skips.outputFolder = platform::FileIdentityOf(line.outputDir);
   }
+  // The archive is locked before its catalogue is read; one that is not
+  // there yet is made, and locked, once the checks have passed.
+  const std::optional<std::string> archiveFolder = ArchiveFolderOf(line);
+  bool archiveThere = false;
+  if (archiveFolder) {
+    plan.archive.emplace();
+    archiveThere = archiveFolder->empty() || platform::IsFolder(*archiveFolder);
+    if (archiveThere && !line.dryRun) {
+      if (const int error = LockArchive(*archiveFolder, false, *plan.archive)) {
+        plan.stop = ArchiveLockText(*archiveFolder, error);
+        return plan;
+      }
+    }
+    ReadArchive(line, *archiveFolder, *plan.archive);
+    skips.archiveFolder = platform::FileIdentityOf(archiveFolder->empty() ? "." : *archiveFolder);
+  }
   // The index of an earlier run inside a scanned folder is the tool's own,
   // not a log of the next run.
   if (!line.indexFile.empty()) {
     if (const auto identity = platform::FileIdentityOf(line.indexFile))
       skips.ownFiles.push_back({platform::LastName(line.indexFile), *identity});
   }
-  for (LogJob& job : ScanLogs(line.logs, skips)) plan.logs.push_back(PlanLog(line, std::move(job)));
+  std::vector<LogJob> jobs = ScanLogs(line.logs, skips);
+  std::vector<ArchiveKey> keys;
+  if (plan.archive) keys = PlaceInArchive(line, jobs, *plan.archive);
+  for (std::size_t i = 0; i < jobs.size(); ++i)
+    plan.logs.push_back(PlanLog(line, std::move(jobs[i]), plan.archive ? &*plan.archive : nullptr,
+                                plan.archive ? std::move(keys[i]) : ArchiveKey{}));
   if (!line.indexFile.empty())
     plan.index = exporting::OutputFile{line.indexFile, platform::AbsolutePath(line.indexFile)};
   plan.error = CheckOutputs(line, plan.logs);
-  if (!plan.error.empty()) plan.logs.clear();
+  if (!plan.error.empty()) {
+    plan.logs.clear();
+    return plan;
+  }
+  if (plan.archive && !archiveThere && !line.dryRun) {
+    if (const int error = LockArchive(*archiveFolder, true, *plan.archive)) {
+      plan.stop = ArchiveLockText(*archiveFolder, error);
+      plan.logs.clear();
+    }
+  }
   return plan;
 }
 

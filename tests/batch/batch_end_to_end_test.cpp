@@ -24,7 +24,7 @@ const std::string kLoaded = "3 文書　10　行　読込ました";
 const std::string kWidthRefused = "--width needs a whole number from 1 to 32766, not: ";
 const std::string kSynopsis =
     "usage: tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] [--index FILE] "
-    "LOG|FOLDER...";
+    "[--force] [--prune] [-n] LOG|FOLDER...";
 
 // The load summary line of a log given as `given`.
 std::string Summary(const std::string& given, const std::string& counts = kLoaded) {

@@ -314,8 +314,8 @@ TEST(Catalogue, BrokenTextsAreRefusedAtTheirLine) {
       {"named log with a .. between backslashes", NamedLog("C:\\\\logs\\\\..\\\\x"), OutsideArchive,
        3},
       {"named log on a share with a ..", NamedLog("\\\\\\\\nas\\\\..\\\\x"), OutsideArchive, 3},
-      {"index path up and out", Replaced(5, {"index\t../index.html\t1\t2\t3", "end\t1"}),
-       OutsideArchive, 5},
+      {"index path up, then back down",
+       Replaced(5, {"index\t../a/../index.html\t1\t2\t3", "end\t1"}), OutsideArchive, 5},
       {"index path absolute", Replaced(5, {"index\t/index.html\t1\t2\t3", "end\t1"}),
        OutsideArchive, 5},
       {"folder absolute that is relative", Replaced(2, {"folder\thome/u/logs\t../logs"}),
@@ -365,6 +365,11 @@ TEST(Catalogue, PathsOfEitherSystemAreTaken) {
         EXPECT_TRUE(read.catalogue == catalogue) << absolute << " " << relative << " " << path;
       }
     }
+  }  // An index written beside DIR rather than in it.
+  for (const char* index : {"../index.html", "../../一覧/index.html"}) {
+    Catalogue catalogue;
+    catalogue.index = CatalogueIndex{index, {}};
+    EXPECT_EQ(ParseCatalogue(FormatCatalogue(catalogue)).problem, None) << index;
   }
 }
 

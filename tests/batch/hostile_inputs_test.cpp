@@ -342,7 +342,7 @@ Expected PageInTwoHalvesOnAFullDisk(const std::string& path, const std::string& 
 std::vector<std::string> UsageLines(const std::string& reason) {
   return {"tesvon-batch: " + reason,
           "usage: tesvon-batch [--asc | --desc] [--text] [--width TEXT] [-o DIR] [-j N] [--index "
-          "FILE] LOG|FOLDER...",
+          "FILE] [--force] [--prune] [-n] LOG|FOLDER...",
           "Try 'tesvon-batch --help' for more information."};
 }
 
