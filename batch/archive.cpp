@@ -25,10 +25,11 @@ constexpr std::string_view LockName = ".tesvon-catalogue.lock";
 // The path of `to` from the folder `from`, "/" between its parts; "" when
 // none leads there (two drives) or `to` is `from` itself.
 std::string RelativeFrom(const std::string& from, const std::string& to) {
-  const std::filesystem::path relative =
-      platform::PathFromUtf8(platform::AbsolutePath(to))
-          .lexically_relative(
-              platform::PathFromUtf8(platform::AbsolutePath(from.empty() ? "." : from)));
+  // Both as the system finds them: a ".." after a link to a folder leads
+  // to the parent of the link's target.
+  const std::filesystem::path relative = platform::PathFromUtf8(platform::WrittenPath(to))
+                                             .lexically_relative(platform::PathFromUtf8(
+                                                 platform::WrittenPath(from.empty() ? "." : from)));
   std::string text = relative.generic_u8string().empty()
                          ? std::string()
                          : platform::Utf8FromPath(relative.generic_u8string());
@@ -138,11 +139,8 @@ std::string ShapeOf(const CommandLine& line, Export which) {
   return {};
 }
 
-int LockArchive(const std::string& folder, bool makeFolder, ArchiveRun& run) {
-  if (makeFolder)
-    if (const int error = platform::MakeFolders(folder)) return error;
-  run.lock = std::make_shared<platform::FileLock>();
-  return run.lock->TryLock(platform::JoinedPath(folder, LockName));
+std::string ArchiveLockPath(const std::string& folder) {
+  return platform::JoinedPath(folder, LockName);
 }
 
 void ReadArchive(const CommandLine& line, const std::string& folder, ArchiveRun& run) {
@@ -309,8 +307,8 @@ void RemoveEmptyFolders(const std::string& outputDir, std::string folder) {
 
 // The order of the index and of the catalogue's records.
 std::string SortKey(const Catalogue& catalogue, const CatalogueLog& log) {
-  return (log.folder == 0 ? std::string() : catalogue.folders[log.folder - 1].absolute) + '\0' +
-         log.path;
+  if (log.folder == 0) return platform::ParentPath(log.path) + '\0' + platform::LastName(log.path);
+  return catalogue.folders[log.folder - 1].absolute + '\0' + log.path;
 }
 
 }  // namespace
@@ -469,21 +467,20 @@ std::vector<exporting::IndexEntry> ArchiveRows(const CommandLine& line, const Ar
                                                const std::string& indexPath) {
   const std::filesystem::path from =
       platform::PathFromUtf8(platform::WrittenPath(indexPath)).parent_path();
-  const std::string indexFolder = platform::ParentPath(platform::AbsolutePath(indexPath));
+  const std::string indexFolder = platform::ParentPath(platform::WrittenPath(indexPath));
   std::vector<exporting::IndexEntry> rows;
   for (const CatalogueLog& log : catalogue.logs) {
     exporting::IndexEntry entry;
-    if (log.folder == 0) {
-      entry.folder = text::ShownName(platform::ParentPath(log.path));
-      entry.name = text::ShownName(platform::LastName(log.path));
-    } else {
-      // The folder as the page reaches it, so that the page reads the same
-      // whichever folder the runs were started in.
-      const std::string absolute = platform::AbsolutePath(run.folderPaths[log.folder - 1]);
-      const std::string relative = RelativeFrom(indexFolder, absolute);
-      entry.folder = text::ShownName(relative.empty() ? absolute : relative);
-      entry.name = text::ShownName(log.path);
-    }
+    // The folder as the page reaches it ("." for its own), so that the page
+    // reads the same whichever folder the runs were started in.
+    const std::string folder = log.folder == 0
+                                   ? platform::ParentPath(log.path)
+                                   : platform::AbsolutePath(run.folderPaths[log.folder - 1]);
+    const std::string relative = RelativeFrom(indexFolder, folder);
+    const bool same = platform::NameKey(platform::WrittenPath(folder)) ==
+                      platform::NameKey(platform::WrittenPath(indexFolder));
+    entry.folder = text::ShownName(same ? "." : relative.empty() ? folder : relative);
+    entry.name = text::ShownName(log.folder == 0 ? platform::LastName(log.path) : log.path);
     for (const CatalogueOutput& output : log.outputs) {
       std::string& link =
           output.kind == exporting::OutputKind::ReverseText ? entry.textLink : entry.pageLink;

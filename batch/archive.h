@@ -70,9 +70,8 @@ struct ArchiveRun {
 // none (neither -o nor --index).
 std::optional<std::string> ArchiveFolderOf(const CommandLine& line);
 
-// Takes the archive's lock in `folder`, made first when `makeFolder`: 0, or
-// the errno value or platform::LockBusy when it cannot be had.
-int LockArchive(const std::string& folder, bool makeFolder, ArchiveRun& run);
+// The file whose lock the run that keeps the archive in `folder` holds.
+std::string ArchiveLockPath(const std::string& folder);
 
 // Reads the catalogue in `folder` into `run`: taken when it is read whole
 // and holds to its format, else `run.distrust` says why not (nothing when

@@ -150,13 +150,17 @@ int DryRun(const CommandLine& line, const ArchiveRun* archive, const RunPlan& pl
   return 0;
 }
 
-// Writes `bytes` to `path` as every output is written, unless the file
-// holds them already.
-bool WriteIfChanged(const std::string& path, const std::string& bytes,
-                    platform::FileOperations& files, LogMessages& messages) {
+// Whether the file `path` holds exactly `bytes`.
+bool HoldsBytes(const std::string& path, const std::string& bytes) {
   const auto size = platform::RegularFileSize(path);
-  if (size && *size == bytes.size() && platform::ReadFileBytes(path, 0, bytes.size()) == bytes)
-    return true;
+  return size && *size == bytes.size() && platform::ReadFileBytes(path, 0, bytes.size()) == bytes;
+}
+
+// Writes `bytes` to `path` as every output is written, unless the file
+// holds them already and the run is no --force run, which writes all.
+bool WriteIfChanged(const std::string& path, const std::string& bytes, bool force,
+                    platform::FileOperations& files, LogMessages& messages) {
+  if (!force && HoldsBytes(path, bytes)) return true;
   exporting::OutputFile output{path, platform::AbsolutePath(path), &files};
   const exporting::ExportOutcome outcome =
       exporting::WriteOutput(output, [&](platform::LineFileWriter& file) { file.Write(bytes); });
@@ -184,10 +188,7 @@ bool KeepArchive(const CommandLine& line, const ArchiveRun& archive,
           std::string(texts::ArchiveCount) +
               text::IntToText(static_cast<std::int64_t>(updated.logs.size())) +
               std::string(texts::CountEnd));
-      const auto size = platform::RegularFileSize(plan.index->path);
-      const bool same = size && *size == page.size() &&
-                        platform::ReadFileBytes(plan.index->path, 0, page.size()) == page;
-      if (!same) {
+      if (line.force || !HoldsBytes(plan.index->path, page)) {
         LogMessages written = WriteIndex(*plan.index, page, files);
         ok = !written.HasFailure();
         messages.Append(std::move(written));
@@ -201,8 +202,8 @@ bool KeepArchive(const CommandLine& line, const ArchiveRun& archive,
     updated.index.reset();
   }
   // A failed index is not recorded, so the next run writes it again.
-  ok = WriteIfChanged(archive.cataloguePath, FormatCatalogue(CanonicalCatalogue(updated)), files,
-                      messages) &&
+  ok = WriteIfChanged(archive.cataloguePath, FormatCatalogue(CanonicalCatalogue(updated)),
+                      line.force, files, messages) &&
        ok;
   console.Print(messages.Lines());
   return ok;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -9,6 +10,8 @@
 #include "batch/translations.h"
 #include "platform/file_errors.h"
 #include "platform/file_identity.h"
+#include "platform/file_lock.h"
+#include "platform/file_start.h"
 #include "platform/folders.h"
 #include "platform/utf8_paths.h"
 #include "text/shown_name.h"
@@ -181,7 +184,11 @@ PlannedLog PlanLog(const CommandLine& line, LogJob job, const ArchiveRun* archiv
 
 }  // namespace
 
-RunPlan MakePlan(const CommandLine& line) {
+namespace {
+
+// The plan from the catalogue as it is read now; `lock`, when given, is
+// the archive's lock the plan holds.
+RunPlan PlanOnce(const CommandLine& line, std::shared_ptr<platform::FileLock> lock) {
   RunPlan plan;
   ScanSkips skips;
   if (!line.outputDir.empty()) {
@@ -195,19 +202,9 @@ RunPlan MakePlan(const CommandLine& line) {
     }
     if (fs::exists(status)) skips.outputFolder = platform::FileIdentityOf(line.outputDir);
   }
-  // The archive is locked before its catalogue is read; one that is not
-  // there yet is made, and locked, once the checks have passed.
-  const std::optional<std::string> archiveFolder = ArchiveFolderOf(line);
-  bool archiveThere = false;
-  if (archiveFolder) {
+  if (const std::optional<std::string> archiveFolder = ArchiveFolderOf(line)) {
     plan.archive.emplace();
-    archiveThere = archiveFolder->empty() || platform::IsFolder(*archiveFolder);
-    if (archiveThere && !line.dryRun) {
-      if (const int error = LockArchive(*archiveFolder, false, *plan.archive)) {
-        plan.stop = ArchiveLockText(*archiveFolder, error);
-        return plan;
-      }
-    }
+    plan.archive->lock = std::move(lock);
     ReadArchive(line, *archiveFolder, *plan.archive);
     skips.archiveFolder = platform::FileIdentityOf(archiveFolder->empty() ? "." : *archiveFolder);
   }
@@ -226,17 +223,39 @@ RunPlan MakePlan(const CommandLine& line) {
   if (!line.indexFile.empty())
     plan.index = exporting::OutputFile{line.indexFile, platform::AbsolutePath(line.indexFile)};
   plan.error = CheckOutputs(line, plan.logs);
-  if (!plan.error.empty()) {
+  if (!plan.error.empty()) plan.logs.clear();
+  return plan;
+}
+
+}  // namespace
+
+RunPlan MakePlan(const CommandLine& line) {
+  // Planned before the lock is taken, so that a usage error leaves no lock
+  // file behind; a catalogue that another run changed meanwhile is planned
+  // from again, under the lock.
+  RunPlan plan = PlanOnce(line, nullptr);
+  if (!plan.error.empty() || !plan.archive || line.dryRun) return plan;
+  const std::string folder = plan.archive->folder;
+  auto lock = std::make_shared<platform::FileLock>();
+  const int error = platform::MakeFolders(folder);
+  const int locked = error != 0 ? error : lock->TryLock(ArchiveLockPath(folder));
+  if (locked == platform::LockBusy) {
+    plan.stop = ArchiveLockText(folder, locked);
     plan.logs.clear();
     return plan;
   }
-  if (plan.archive && !archiveThere && !line.dryRun) {
-    if (const int error = LockArchive(*archiveFolder, true, *plan.archive)) {
-      plan.stop = ArchiveLockText(*archiveFolder, error);
-      plan.logs.clear();
-    }
+  // A folder where no lock file can be made takes no catalogue or index
+  // either: the logs are converted all the same, and writing those two
+  // fails with the reason.
+  if (locked != 0) return plan;
+  const auto size = platform::RegularFileSize(plan.archive->cataloguePath);
+  const std::string now =
+      size ? platform::ReadFileBytes(plan.archive->cataloguePath, 0, *size).value_or("") : "";
+  if (now == plan.archive->bytesRead) {
+    plan.archive->lock = std::move(lock);
+    return plan;
   }
-  return plan;
+  return PlanOnce(line, std::move(lock));
 }
 
 }  // namespace tesvon::batch

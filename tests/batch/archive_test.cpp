@@ -239,7 +239,8 @@ TEST(ArchiveHistory, EachRunWritesWhatChangedAndEndsAsACleanRun) {
          return breakCatalogue(ar,
                                [](std::string bytes) { return bytes.substr(0, bytes.size() / 2); });
        },
-       all, [&](const Archive&) { return std::string("!アーカイブの目録を使えません"); },
+       all,
+       [&](const Archive&) { return std::string("!アーカイブの目録を使えません"); },
        {},
        {},
        true},
@@ -251,7 +252,8 @@ TEST(ArchiveHistory, EachRunWritesWhatChangedAndEndsAsACleanRun) {
                                 "../../etc/passwd");
          });
        },
-       all, [&](const Archive&) { return std::string("!行目がアーカイブの外を指しています"); },
+       all,
+       [&](const Archive&) { return std::string("!行目がアーカイブの外を指しています"); },
        {},
        {},
        true},

@@ -462,7 +462,7 @@ TEST_F(BatchTool, HelpAndUsageErrors_InTheUsersLanguage_RunMessagesStayJapanese)
   ASSERT_FALSE(help.OutLines().empty());
   EXPECT_EQ(help.OutLines().front(),
             "使い方: tesvon-batch [--asc | --desc] [--text] [--width 文字数] [-o フォルダ] [-j N] "
-            "[--index ファイル] ログ|フォルダ...");
+            "[--index ファイル] [--force] [--prune] [-n] ログ|フォルダ...");
   EXPECT_NE(help.out.find("\nオプション:\n" + std::string(batch::help::JapaneseOptions) +
                           "\nフォルダを指定すると"),
             std::string::npos);

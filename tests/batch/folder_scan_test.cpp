@@ -362,7 +362,10 @@ TEST_F(FolderRun, IndexInsideTheScannedFolder_IsTheToolsOwnOnTheNextRun) {
 
   const ProgramResult first = Run(args);
   const std::string index = ReadFile(Path("logs/index.html"));
-  const ProgramResult second = Run(args);
+  // Converted again whole, as the first time, and not a file more.
+  std::vector<std::string> again = args;
+  again.insert(again.begin(), "--force");
+  const ProgramResult second = Run(again);
 
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(second.status, 0) << second.err;
@@ -379,8 +382,9 @@ TEST_F(FolderRun, OutputDir_KeepsTheLayoutAndIsMadeWithItsParents) {
   // DIR and its parents are made; a named log goes to DIR/<its name>.
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
+    // The second run converts again what the first one did.
     const ProgramResult result =
-        Run({"--text", "--asc", "-o", "out/deep/pages", "logs", "other/named.log"});
+        Run({"--text", "--asc", "--force", "-o", "out/deep/pages", "logs", "other/named.log"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const std::vector<std::string> lines = result.OutLines();
@@ -404,7 +408,7 @@ TEST_F(FolderRun, OutputDir_KeepsTheLayoutAndIsMadeWithItsParents) {
   // the reverse texts of an earlier run are not taken for logs.
   const ProgramResult inside = Run({"--text", "-o", "logs/pages", "logs"});
   EXPECT_EQ(inside.status, 0) << inside.err;
-  const ProgramResult again = Run({"--text", "-o", "logs/pages", "logs"});
+  const ProgramResult again = Run({"--text", "--force", "-o", "logs/pages", "logs"});
   EXPECT_EQ(again.out, inside.out);
   EXPECT_FALSE(FileExists(Path("logs/pages/pages")));
 }
@@ -499,8 +503,9 @@ TEST_F(FolderRun, Index_EveryLinkLeadsToItsOutputTitlesDecodedNamesStayText) {
   EXPECT_EQ(ReadFile(Path("out/pages/a b #1 %/<x&y>.log.R")),
             "002   ABC 1234 512/31  00345 二番目\r\n検索キー：\r\n"
             "001   ABC 1234 567/89  00120 最初の話題 U\r\n検索キー：はじめ\r\n本文\r\n");
-  // The rows, in the run's order, with the titles and dates decoded; the
-  // names shown as text.
+  // The rows, in the byte order of their folders and paths, with the
+  // titles and dates decoded, each folder as the page reaches it; the names
+  // shown as text.
   std::vector<std::string> rows;
   const std::regex row(
       "<tr><td class=\"folder\">([^<]*)</td><td class=\"name\">([^<]*)</td>"
@@ -511,13 +516,15 @@ TEST_F(FolderRun, Index_EveryLinkLeadsToItsOutputTitlesDecodedNamesStayText) {
     rows.push_back((*it)[1].str() + "|" + (*it)[2].str() + "|" + (*it)[3].str() + "|" +
                    (*it)[4].str() + "|" + (*it)[5].str() + "|" + (*it)[6].str());
   EXPECT_EQ(rows, (std::vector<std::string>{
-                      "logs|1999-03/会議室.log|Shift_JIS|67/89|67/89|最初の話題 S",
-                      "logs|a b #1 %/&lt;x&amp;y&gt;.log|UTF-8|67/89|12/31|最初の話題 U",
-                      "logs|euc &amp; co.log|EUC-JP|67/89|12/31|最初の話題 E",
-                      "named|その他.log|Shift_JIS|67/89|67/89|最初の話題 N",
+                      "../../logs|1999-03/会議室.log|Shift_JIS|67/89|67/89|最初の話題 S",
+                      "../../logs|a b #1 %/&lt;x&amp;y&gt;.log|UTF-8|67/89|12/31|最初の話題 U",
+                      "../../logs|euc &amp; co.log|EUC-JP|67/89|12/31|最初の話題 E",
+                      "../../named|その他.log|Shift_JIS|67/89|67/89|最初の話題 N",
                   }));
   EXPECT_EQ(page.find("<x&y>"), std::string::npos);
-  EXPECT_NE(page.find("<p>" + Count(4, 1, 0) + "</p>"), std::string::npos);
+  // The line under the table counts the archive's logs; the run's count
+  // stays on standard output.
+  EXPECT_NE(page.find("<p>このアーカイブのログ 4 件</p>"), std::string::npos);
 }
 
 TEST_F(FolderRun, Index_LinksLeadFromWhereTheIndexReallyIs) {
@@ -531,20 +538,30 @@ TEST_F(FolderRun, Index_LinksLeadFromWhereTheIndexReallyIs) {
     std::vector<std::string> args;
     std::string index;  // where it is written
     std::vector<std::string> outputs;
-    std::string folder = "logs";  // the folder column of the row
+    std::string folder;  // the folder column of the row: from the index's folder
   };
   const Case cases[] = {
       // Every missing folder on the way to the index is made.
-      {{"--asc", "--index", "made/a/b/idx.html", "logs"}, "made/a/b/idx.html", {"logs/a.log.htm"}},
-      // A LOG named without a folder part is shown in ".".
+      {{"--asc", "--index", "made/a/b/idx.html", "logs"},
+       "made/a/b/idx.html",
+       {"logs/a.log.htm"},
+       "../../../logs"},
+      // A LOG beside the index is shown in ".".
       {{"--asc", "--index", "idx.html", "top.log"}, "idx.html", {"top.log.htm"}, "."},
-      {{"--asc", "--index", "L/../idx.html", "logs"}, "real/idx.html", {"logs/a.log.htm"}},
+      {{"--asc", "--index", "L/../idx.html", "logs"},
+       "real/idx.html",
+       {"logs/a.log.htm"},
+       "../logs"},
       {{"--text", "-o", "L/../out", "--index", "L/../../idx.html", "logs"},
        "idx.html",
-       {"real/out/a.log.R"}},
+       {"real/out/a.log.R"},
+       "logs"},
       // A ".." without a link is worked out by name, and the links stay
       // relative.
-      {{"--asc", "--index", "logs/../logs/idx.html", "logs"}, "logs/idx.html", {"logs/a.log.htm"}},
+      {{"--asc", "--index", "logs/../logs/idx.html", "logs"},
+       "logs/idx.html",
+       {"logs/a.log.htm"},
+       "."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
@@ -571,9 +588,14 @@ TEST_F(FolderRun, Index_ThatCannotBeWrittenFailsTheRunAfterTheLogs) {
 
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.OutLines(), Converted("logs/a.log"));
-  ASSERT_EQ(result.ErrLines().size(), 1u);
+  // The archive's catalogue, kept beside the index, cannot be written
+  // either.
+  ASSERT_EQ(result.ErrLines().size(), 2u);
   EXPECT_TRUE(result.ErrLines()[0].starts_with("tesvon-batch: " + Seen("blocker/index.html") +
                                                "を作成できませんでした。"))
+      << result.err;
+  EXPECT_TRUE(result.ErrLines()[1].starts_with(
+      "tesvon-batch: " + Seen("blocker/.tesvon-catalogue") + "を作成できませんでした。"))
       << result.err;
 }
 

@@ -128,7 +128,8 @@ TEST(BatchWriteFailures, EveryFileOperationOfTheIndexFailsInTurn) {
   const std::string log = dir.File("log A.log");
   const std::string index = dir.File("index.htm");
   WriteFile(log, SampleLog::Make("A").Bytes());
-  const std::vector<std::string> args = {"--text", "--index", index, log};
+  // --force: the earlier index is replaced though no catalogue recorded it.
+  const std::vector<std::string> args = {"--text", "--force", "--index", index, log};
   const std::vector<std::string_view> views(args.begin(), args.end());
   const batch::CommandLine line = batch::ParseCommandLine(views);
   ASSERT_EQ(line.action, batch::Action::Convert);
@@ -144,20 +145,26 @@ TEST(BatchWriteFailures, EveryFileOperationOfTheIndexFailsInTurn) {
   ASSERT_NE(written, "earlier index");
   const std::vector<std::string> entries = FolderEntries(dir.path());
 
-  // The index is written last: from the last operation back, each one of
-  // its own fails it alone, until one of the log's output.
+  // The index is written after the logs, and the archive's catalogue after
+  // it: from the last operation back, past the catalogue's, each one of the
+  // index's own fails it alone, until one of the log's output.
   const std::string indexFailed = "tesvon-batch: " + ui::NotWrittenText(index, EIO);
+  const std::string catalogueFailed =
+      "tesvon-batch: " + ui::NotWrittenText(dir.File(".tesvon-catalogue"), EIO);
   std::set<std::string> failedOperations;
+  bool indexReached = false;
   for (std::uint64_t k = clean.counted; k >= 1; --k) {
     WriteFile(index, "earlier index");
     const BatchRun run = ConvertFailing(line, k);
     SCOPED_TRACE("operation " + std::to_string(k) + ": " + run.failed);
     ASSERT_EQ(run.status, 1);
     ASSERT_EQ(run.err.size(), 1u);
+    if (run.err[0] == catalogueFailed && !indexReached) continue;
     if (run.err[0] != indexFailed) {
-      EXPECT_LT(k, clean.counted);
+      EXPECT_TRUE(indexReached);
       break;
     }
+    indexReached = true;
     failedOperations.insert(run.failed);
     EXPECT_EQ(ReadFile(index), "earlier index");
     EXPECT_TRUE(ReadFile(log + ".R") == text);
