@@ -186,6 +186,29 @@ PlannedLog PlanLog(const CommandLine& line, LogJob job, const ArchiveRun* archiv
 
 namespace {
 
+// Under -o, a log of the run must not take the outputs another log of the
+// archive owns: two archives' FOLDERs with the same paths below them, or
+// two discs named alike, would overwrite each other's pages.
+std::string CheckArchiveOutputs(const CommandLine& line, const RunPlan& plan) {
+  if (line.outputDir.empty()) return {};
+  const ArchiveRun& archive = *plan.archive;
+  std::map<std::string, const CatalogueLog*> owners;
+  for (const CatalogueLog& log : archive.catalogue.logs)
+    owners.emplace(platform::NameKey(ArchiveBase(line, archive, {log.folder, log.path})), &log);
+  for (const PlannedLog& log : plan.logs) {
+    const auto owner = owners.find(platform::NameKey(log.base));
+    if (owner == owners.end()) continue;
+    const CatalogueLog& other = *owner->second;
+    if (ArchiveKey{other.folder, other.path} == log.key) continue;
+    const std::string otherPath =
+        other.folder == 0 ? other.path
+                          : platform::JoinedPath(archive.folderPaths[other.folder - 1], other.path);
+    return std::string(Tr(texts::SameOutput)) + text::ShownName(otherPath) +
+           std::string(Tr(texts::And)) + text::ShownName(log.job.path);
+  }
+  return {};
+}
+
 // The plan from the catalogue as it is read now; `lock`, when given, is
 // the archive's lock the plan holds.
 RunPlan PlanOnce(const CommandLine& line, std::shared_ptr<platform::FileLock> lock) {
@@ -223,6 +246,7 @@ RunPlan PlanOnce(const CommandLine& line, std::shared_ptr<platform::FileLock> lo
   if (!line.indexFile.empty())
     plan.index = exporting::OutputFile{line.indexFile, platform::AbsolutePath(line.indexFile)};
   plan.error = CheckOutputs(line, plan.logs);
+  if (plan.error.empty() && plan.archive) plan.error = CheckArchiveOutputs(line, plan);
   if (!plan.error.empty()) plan.logs.clear();
   return plan;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "batch/catalogue.h"
+#include "platform/file_lock.h"
 #include "platform/file_stamp.h"
 #include "tests/batch/batch_fixtures.h"
 
@@ -285,6 +286,50 @@ TEST(ArchiveHistory, EachRunWritesWhatChangedAndEndsAsACleanRun) {
     }
     ar.ExpectAsCleanRun(history.options, history.left);
   }
+}
+
+// Runs that must write nothing at all: a dry run, a run while another holds
+// the archive, and a run whose log would take an output another log of the
+// archive owns.
+TEST(ArchiveHistory, RunsThatWriteNothing) {
+  const std::string b = "2004/02/山歩き会議室.log", d = "2005/02/釣り.log";
+  Archive ar;
+  ASSERT_EQ(ar.Run({"logs"}).status, 0);
+  ar.Put("logs/" + d, "d");
+  ar.Remove("logs/" + b);
+  // A second tree with a log at a path the archive's tree has too.
+  ar.Put("other/2004/01/山歩き会議室.log", "x");
+  const std::map<std::string, Seen> before = ar.Out();
+
+  const ProgramResult dry = ar.Run({"logs"}, {"-n", "--prune"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.OutLines(),
+            (std::vector<std::string>{
+                "変更なし: logs/2004/01/山歩き会議室.log",
+                "変更なし: logs/2005/01/釣り.log",
+                "変換します: logs/" + d,
+                "アーカイブから外します: " + AsSeenFrom(ar.Root().string(), "logs/" + b),
+                "削除します: " + AsSeenFrom(ar.Root().string(), "out/" + b + ".htm"),
+                "削除します: " + AsSeenFrom(ar.Root().string(), "out/" + b + ".R"),
+            }));
+  EXPECT_EQ(Written(before, ar.Out()), std::vector<std::string>{});
+
+  {
+    platform::FileLock held;
+    ASSERT_EQ(held.TryLock(ar.Path("out/.tesvon-catalogue.lock")), 0);
+    const ProgramResult busy = ar.Run({"logs"});
+    EXPECT_EQ(busy.status, 2);
+    EXPECT_EQ(busy.out, "");
+    EXPECT_NE(busy.err.find("別の tesvon-batch がこのアーカイブを更新しています"),
+              std::string::npos)
+        << busy.err;
+    EXPECT_EQ(Written(before, ar.Out()), std::vector<std::string>{});
+  }
+
+  const ProgramResult clash = ar.Run({"other"});
+  EXPECT_EQ(clash.status, 2);
+  EXPECT_NE(clash.err.find("two LOGs would write the same file: "), std::string::npos) << clash.err;
+  EXPECT_EQ(Written(before, ar.Out()), std::vector<std::string>{});
 }
 
 }  // namespace

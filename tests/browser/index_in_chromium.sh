@@ -138,7 +138,7 @@ window.addEventListener("load", function () {
     if (cells.length !== 10) { problems.push("row " + r + " has " + cells.length + " cells"); continue; }
     var text = function (c) { return cells[c].textContent; };
     if (text(1) !== want.name) problems.push("row " + r + " names " + text(1) + ", not " + want.name);
-    if (text(0) !== "logs") problems.push(want.name + ": folder shown as " + text(0));
+    if (text(0) !== "../../logs") problems.push(want.name + ": folder shown as " + text(0));
     if (text(4) !== "2" || text(5) !== "7")
       problems.push(want.name + ": " + text(4) + " documents in " + text(5) + " lines, not 2 in 7");
     if (text(6) !== want.encoding) problems.push(want.name + ": read as " + text(6));
@@ -148,8 +148,9 @@ window.addEventListener("load", function () {
     follow(want.name, cells[2], ".htm", "tesvon-marker-" + r, true);
     follow(want.name, cells[3], ".R", "tesvon-marker-" + r, false);
   }
-  if (document.body.textContent.indexOf("\u5909\u63db\u3057\u305f\u30ed\u30b0 4 \u4ef6\u3001\u98db\u3070\u3057\u305f\u30d5\u30a1\u30a4\u30eb 1 \u4ef6") < 0)
-    problems.push("no line under the table counting 4 logs and 1 file skipped");
+  // "このアーカイブのログ 4 件": the archive's logs, the memo not among them.
+  if (document.body.textContent.indexOf("\u3053\u306e\u30a2\u30fc\u30ab\u30a4\u30d6\u306e\u30ed\u30b0 4 \u4ef6") < 0)
+    problems.push("no line under the table counting the archive's 4 logs");
   var verdict = document.createElement("pre");
   verdict.id = "tesvon-verdict";
   verdict.textContent = "VERDICT " + (problems.length ? "FAIL " + problems.join(" | ") : "PASS") + " END";
