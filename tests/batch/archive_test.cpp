@@ -4,9 +4,11 @@
 // that did not change.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -39,6 +41,11 @@ std::map<std::string, Seen> Look(const fs::path& folder) {
   if (!fs::exists(folder)) return files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
+    // A run killed outright may leave its temporary files (".NAME.tesvon-…")
+    // for a later sweep: they are no outputs. The lock file is no output
+    // either.
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".") && name != batch::CatalogueName) continue;
     const std::string path = entry.path().string();
     files[fs::relative(entry.path(), folder).generic_string()] = {
         ReadFile(path), platform::StampOf(path).value_or(platform::FileStamp{})};
@@ -286,6 +293,41 @@ TEST(ArchiveHistory, EachRunWritesWhatChangedAndEndsAsACleanRun) {
     }
     ar.ExpectAsCleanRun(history.options, history.left);
   }
+}
+
+// A run killed at any point, however it is killed, leaves an archive the
+// next run of the same command brings to what one clean run makes.
+TEST(ArchiveInterrupted, TheNextRunEndsAsACleanRunWhereverTheLastOneStopped) {
+  const std::string b = "2004/02/山歩き会議室.log";
+  int killPoints = 0;
+  for (const int signal : {SIGKILL, SIGTERM, SIGINT}) {
+    for (const int micros :
+         {0, 300, 700, 1200, 2000, 3000, 4500, 6500, 9000, 13000, 20000, 30000, 45000, 70000}) {
+      SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(micros) + " µs");
+      Archive ar;
+      for (int k = 0; k < 6; ++k) ar.Put("logs/2006/" + std::to_string(k) + ".log", "k");
+      ASSERT_EQ(ar.Run({"logs"}).status, 0);
+      // An update of every kind: logs edited, added and gone.
+      ar.Put("logs/2004/01/山歩き会議室.log", "edited");
+      ar.Put("logs/2006/3.log", "edited");
+      ar.Put("logs/2007/01/new.log", "new");
+      ar.Remove("logs/" + b);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      auto tool = StartBatch(
+          {"-j", "2", "--asc", "--text", "-o", "out", "--index", "out/index.html", "logs"},
+          ar.Root().string());
+      std::this_thread::sleep_for(std::chrono::microseconds(micros));
+      if (tool->Running()) {
+        ::kill(tool->pid(), signal);
+        ++killPoints;
+      }
+      tool->Wait();
+      const ProgramResult next = ar.Run({"logs"});
+      EXPECT_EQ(next.status, 0) << next.err;
+      ar.ExpectAsCleanRun({}, {b + ".R", b + ".htm"});
+    }
+  }
+  std::printf("kill points: %d\n", killPoints);
 }
 
 // Runs that must write nothing at all: a dry run, a run while another holds
