@@ -8,16 +8,20 @@
 // the batch tool next to the same bytes with their line ends. Then a
 // keeper's collection: a tree of 400 logs among 800 files that are no logs,
 // converted as a FOLDER against the same logs named one by one, and a tree
-// of 2,000 logs converted with and without its index page.
+// of 2,000 logs converted with and without its index page. Last, an archive
+// kept from run to run: a tree of 300 logs converted into it, then again
+// with nothing changed (which must write nothing) and with one new log, and
+// the catalogue of an archive of 100,000 logs read back.
 //
 //   tesvon_bench [SIZE...] [--repeat N] [--seed N] [--dir FOLDER] [--lineless SIZE]
-//                [--collection]
+//                [--collection] [--archive]
 //   tesvon_bench --generate FILE SIZE     (only writes a log, seed 1)
 //
 // SIZE is a number with an optional K, M or G (powers of 1000); a bare number
 // means megabytes. Without sizes it runs 50M, 200M and 1G, then the log with
-// no line end at 400M, then the collection; --lineless alone runs only that
-// log, at its size, and --collection alone only the collection. Each time is
+// no line end at 400M, then the collection, then the archive; --lineless
+// alone runs only that log, at its size, --collection alone only the
+// collection and --archive alone only the archive. Each time is
 // taken in N runs (--repeat, 3 by default) and shown as the best of them with
 // their median beside it: the machine is shared, and the best run is the one
 // least disturbed by others, so the best is what the ratios and the targets
@@ -37,6 +41,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/archive.h"
 #include "bench/collection.h"
 #include "bench/large_log.h"
 #include "bench/lineless_log.h"
@@ -51,10 +56,11 @@ namespace {
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: tesvon_bench [SIZE...] [--repeat N] [--seed N] [--dir FOLDER] "
-               "[--lineless SIZE] [--collection]\n"
+               "[--lineless SIZE] [--collection] [--archive]\n"
                "  SIZE: number with K, M or G (powers of 1000); default 50M 200M 1G, then\n"
                "  a log with no line end of 400M (--lineless alone: only that log), then\n"
-               "  the collection of many logs (--collection alone: only that)\n");
+               "  the collection of many logs (--collection alone: only that), then the\n"
+               "  archive kept from run to run (--archive alone: only that)\n");
   std::exit(2);
 }
 
@@ -81,10 +87,13 @@ int main(int argc, char** argv) {
   fs::path base = fs::temp_directory_path();
   std::uint64_t lineless = 0;
   bool collection = false;
+  bool archive = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--collection") {
       collection = true;
+    } else if (arg == "--archive") {
+      archive = true;
     } else if (arg == "--lineless" && i + 1 < argc) {
       const auto size = ParseSize(argv[++i]);
       if (!size) Usage();
@@ -103,10 +112,11 @@ int main(int argc, char** argv) {
       Usage();
     }
   }
-  if (sizes.empty() && lineless == 0 && !collection) {
+  if (sizes.empty() && lineless == 0 && !collection && !archive) {
     sizes = {50000000, 200000000, 1000000000};
     lineless = LinelessSize;
     collection = true;
+    archive = true;
   }
 
   std::string pattern = (base / "tesvon-bench-XXXXXX").string();
@@ -131,6 +141,7 @@ int main(int argc, char** argv) {
     PrintTree(RunTree(dir, seed, repeat));
     PrintIndex(RunIndex(dir, seed, repeat));
   }
+  if (archive) PrintArchive(RunArchive(dir, seed, repeat));
   std::error_code ignored;
   fs::remove_all(dir, ignored);
 

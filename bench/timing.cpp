@@ -84,7 +84,7 @@ std::int64_t HighWaterKiB() {
   return -1;
 }
 
-double RunBatchProgram(const std::vector<std::string>& args) {
+double RunBatchProgram(const std::vector<std::string>& args, std::int64_t* peakKiB) {
   std::vector<char*> argv;
   static char name[] = "tesvon-batch";
   argv.push_back(name);
@@ -102,6 +102,7 @@ double RunBatchProgram(const std::vector<std::string>& args) {
   struct rusage usage {};
   if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     Fail("tesvon-batch failed: " + args.front() + " ... " + args.back());
+  if (peakKiB != nullptr) *peakKiB = usage.ru_maxrss;
   const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }

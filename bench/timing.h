@@ -69,8 +69,9 @@ std::int64_t HighWaterKiB();
 
 // Runs the batch tool with `args` (standard output to /dev/null, so that
 // no terminal's speed counts) and fails the benchmark unless it ends with 0.
-// Returns the processor time it took, its threads' together.
-double RunBatchProgram(const std::vector<std::string>& args);
+// Returns the processor time it took, its threads' together, and sets
+// `peakKiB`, when given, to its peak resident memory in KiB.
+double RunBatchProgram(const std::vector<std::string>& args, std::int64_t* peakKiB = nullptr);
 
 // Before every timed run of a collection: the outputs of the last one gone
 // and the disk settled, as for the single log.
