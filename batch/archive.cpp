@@ -10,6 +10,7 @@
 #include "platform/file_identity.h"
 #include "platform/file_stamp.h"
 #include "platform/file_start.h"
+#include "platform/folder_listing.h"
 #include "platform/folders.h"
 #include "platform/project_version.h"
 #include "platform/utf8_paths.h"
@@ -241,10 +242,19 @@ std::vector<ArchiveKey> PlaceInArchive(const CommandLine& line, const std::vecto
   for (const std::string& given : line.logs) {
     if (!platform::IsFolder(given)) continue;
     const Found& place = placeFolder(given);
-    const bool unread = std::any_of(jobs.begin(), jobs.end(), [&](const LogJob& job) {
-      return job.error != 0 && job.folder == given && job.relative.empty();
-    });
-    if (!unread) run.scanned.push_back({place.folder, place.below});
+    // An empty folder counts as one not read: it is most often the mount
+    // point of a disc or a share that is not there, and what the archive
+    // holds from it must not go (nor, with --prune, its pages).
+    const bool unread =
+        std::any_of(jobs.begin(), jobs.end(),
+                    [&](const LogJob& job) {
+                      return job.error != 0 && job.folder == given && job.relative.empty();
+                    }) ||
+        platform::ListFolder(given).entries.empty();
+    if (unread)
+      run.unread.push_back({given, {place.folder, place.below}});
+    else
+      run.scanned.push_back({place.folder, place.below});
   }
 
   std::vector<ArchiveKey> keys;
@@ -352,6 +362,15 @@ Catalogue UpdatedCatalogue(const CommandLine& line, const ArchiveRun& run,
   std::map<ArchiveKey, CatalogueLog> logs;
   for (CatalogueLog& log : updated.logs) logs[{log.folder, log.path}] = std::move(log);
   updated.logs.clear();
+
+  // A FOLDER that could not be read (a disc not in its drive) keeps what
+  // the archive holds below it, and the run says so.
+  for (const auto& [given, part] : run.unread) {
+    const bool holds = std::any_of(logs.begin(), logs.end(), [&](const auto& entry) {
+      return entry.first.folder == part.folder && Below(entry.first.path, part.prefix);
+    });
+    if (holds) notes.push_back({ArchiveNote::FolderKept, given});
+  }
 
   std::map<ArchiveKey, bool> seen;
   for (const LogResult& result : results) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/catalogue.h"
@@ -55,6 +56,9 @@ struct ArchiveRun {
   // The FOLDERs of this run whose scan could be trusted to have seen every
   // log below them.
   std::vector<ScannedPart> scanned;
+  // The FOLDERs given that could not be read, as given, with their part of
+  // the archive: nothing below them is gone.
+  std::vector<std::pair<std::string, ScannedPart>> unread;
   // Outputs that a wider FOLDER joining the archive moved away from, with
   // their stamps when written: left where they are, as a gone log's are.
   struct MovedOutput {
@@ -139,8 +143,8 @@ struct LogResult {
 
 // A change to the archive that the run reports, one line each.
 struct ArchiveNote {
-  enum Kind { Stale, Gone, Pruned, PruneLeft } kind;
-  // The log's or the output's path, as the user knows it.
+  enum Kind { Stale, Gone, Pruned, PruneLeft, FolderKept } kind;
+  // The log's, the output's or the FOLDER's path, as the user knows it.
   std::string path;
 };
 

@@ -121,6 +121,9 @@ void PrintNotes(const std::vector<ArchiveNote>& notes, Console& console, bool dr
       case ArchiveNote::PruneLeft:
         messages.AddResult(shown + std::string(texts::PruneLeft));
         break;
+      case ArchiveNote::FolderKept:
+        messages.AddResult(shown + std::string(texts::FolderKept));
+        break;
     }
   }
   console.Print(messages.Lines());

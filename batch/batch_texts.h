@@ -43,15 +43,16 @@ inline constexpr std::string_view HelpClosing =
     "\n"
     "Standard output: for every log read, its path, \": \" and the number of\n"
     "documents and lines read; for every file written, its name; when more than\n"
-    "one file was tried, a count of the logs converted, the files skipped and the\n"
-    "failures. Standard error: every failure, one line each, starting with\n"
+    "one file was tried, a count of the logs converted, the logs up to date (with\n"
+    "-o or --index, which keep an archive), the files skipped and the failures.\n"
+    "Standard error: every failure, one line each, starting with\n"
     "\"tesvon-batch: \". A LOG that cannot be read, is empty or holds no document\n"
     "has its exports skipped; the run goes on. When standard error is a terminal\n"
     "and several files are tried, a progress line \"[k/N] LOG\" is shown there\n"
     "while the run lasts.\n"
     "\n"
     "Exit status: 0 when every step succeeded, 1 when any failed, 2 for a usage\n"
-    "error (nothing is read or written then).\n";
+    "error or an archive another run holds (nothing is read or written then).\n";
 
 // After ErrorPrefix, with the reason, when results could not be written.
 inline constexpr std::string_view StdoutFailed = "標準出力に書き込めませんでした。";

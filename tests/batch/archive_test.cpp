@@ -330,6 +330,23 @@ TEST(ArchiveInterrupted, TheNextRunEndsAsACleanRunWhereverTheLastOneStopped) {
   std::printf("kill points: %d\n", killPoints);
 }
 
+// A FOLDER of the archive that is an empty folder now, as the mount point
+// of a disc not in its drive is: what the archive holds from it stays, even
+// with --prune, and the run says why.
+TEST(ArchiveHistory, AFolderWhoseDiscIsNotThereLosesNothing) {
+  Archive ar;
+  ar.Put("disc/forum.log", "d");
+  ASSERT_EQ(ar.Run({"logs", "disc"}).status, 0);
+  ar.Remove("disc/forum.log");
+  const std::map<std::string, Seen> before = ar.Out();
+  const ProgramResult result = ar.Run({"logs", "disc"}, {"--prune"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("disc: 読めないため、その下のログはアーカイブにそのまま残しました"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(Written(before, ar.Out()), std::vector<std::string>{});
+}
+
 // Runs that must write nothing at all: a dry run, a run while another holds
 // the archive, and a run whose log would take an output another log of the
 // archive owns.
