@@ -57,8 +57,8 @@ rows() { grep -o '<tr><td class="folder">' ページ/index.html | wc -l; }
 for log in 2004/01/山歩き会議室.log 2004/02/山歩き会議室.log 2005/01/釣り.log; do
   [ -f "ページ/$log.htm" ] && [ -f "ページ/$log.R" ] || check "no outputs of $log"
 done
-[ "$(find ページ -name '*.htm' | wc -l)" = 4 ] ||
-  check "the archive holds $(find ページ -name '*.htm' | wc -l) pages, not 3 and the index"
+[ "$(find ページ -name '*.htm' | wc -l)" = 3 ] ||
+  check "the archive holds $(find ページ -name '*.htm' | wc -l) pages, not 3"
 
 # Nothing changed: every log up to date, no file written.
 stamps >before
