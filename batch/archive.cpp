@@ -487,7 +487,28 @@ std::vector<exporting::IndexEntry> ArchiveRows(const CommandLine& line, const Ar
   const std::filesystem::path from =
       platform::PathFromUtf8(platform::WrittenPath(indexPath)).parent_path();
   const std::string indexFolder = platform::ParentPath(platform::WrittenPath(indexPath));
+  // Each folder the outputs are written below, as the system finds it,
+  // worked out once rather than for every output: the folder of a file
+  // written in it.
+  const auto writtenFolder = [](const std::string& folder) {
+    return platform::ParentPath(platform::WrittenPath(platform::JoinedPath(folder, "x")));
+  };
+  const std::string outputDir = line.outputDir.empty() ? "" : writtenFolder(line.outputDir);
+  std::vector<std::string> roots;
+  if (line.outputDir.empty())
+    for (const std::string& path : run.folderPaths) roots.push_back(writtenFolder(path));
+  const auto outputPath = [&](const CatalogueLog& log, exporting::OutputKind kind) {
+    std::string base;
+    if (!outputDir.empty())
+      base = log.folder == 0 ? platform::JoinedPath(outputDir, platform::LastName(log.path))
+                             : JoinParts(outputDir, log.path);
+    else
+      base = log.folder == 0 ? platform::WrittenPath(log.path)
+                             : JoinParts(roots[log.folder - 1], log.path);
+    return exporting::OutputName(base, kind);
+  };
   std::vector<exporting::IndexEntry> rows;
+  std::map<std::string, std::string> folderShown;
   for (const CatalogueLog& log : catalogue.logs) {
     exporting::IndexEntry entry;
     // The folder as the page reaches it ("." for its own), so that the page
@@ -495,16 +516,19 @@ std::vector<exporting::IndexEntry> ArchiveRows(const CommandLine& line, const Ar
     const std::string folder = log.folder == 0
                                    ? platform::ParentPath(log.path)
                                    : platform::AbsolutePath(run.folderPaths[log.folder - 1]);
-    const std::string relative = RelativeFrom(indexFolder, folder);
-    const bool same = platform::NameKey(platform::WrittenPath(folder)) ==
-                      platform::NameKey(platform::WrittenPath(indexFolder));
-    entry.folder = text::ShownName(same ? "." : relative.empty() ? folder : relative);
+    auto [shown, added] = folderShown.try_emplace(folder);
+    if (added) {
+      const std::string relative = RelativeFrom(indexFolder, folder);
+      const bool same = platform::NameKey(platform::WrittenPath(folder)) ==
+                        platform::NameKey(platform::WrittenPath(indexFolder));
+      shown->second = text::ShownName(same ? "." : relative.empty() ? folder : relative);
+    }
+    entry.folder = shown->second;
     entry.name = text::ShownName(log.folder == 0 ? platform::LastName(log.path) : log.path);
     for (const CatalogueOutput& output : log.outputs) {
       std::string& link =
           output.kind == exporting::OutputKind::ReverseText ? entry.textLink : entry.pageLink;
-      link = exporting::LinkFrom(from, platform::PathFromUtf8(platform::WrittenPath(OutputPathOf(
-                                           line, run, {log.folder, log.path}, output.kind))));
+      link = exporting::LinkFrom(from, platform::PathFromUtf8(outputPath(log, output.kind)));
     }
     entry.documents = log.row.documents;
     entry.lines = log.row.lines;

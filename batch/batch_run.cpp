@@ -183,6 +183,17 @@ bool KeepArchive(const CommandLine& line, const ArchiveRun& archive,
   Catalogue updated = UpdatedCatalogue(line, archive, results, notes, false);
   PrintNotes(notes, console, false);
   LogMessages messages;
+  // Nothing changed, the index as it was written: neither is written again,
+  // nor the index's page even made.
+  if (archive.trusted && !line.force && plan.index && archive.catalogue.index) {
+    Catalogue same = updated;
+    same.index = archive.catalogue.index;
+    if (IndexRecord(line, archive) == archive.catalogue.index &&
+        FormatCatalogue(CanonicalCatalogue(same)) == archive.bytesRead) {
+      console.Print(messages.Lines());
+      return true;
+    }
+  }
   bool ok = true;
   if (plan.index) {
     if (MayWriteIndex(line, archive, updated)) {

@@ -10,6 +10,7 @@
 #include "export/output_file.h"
 #include "log/document_probe.h"
 #include "platform/file_errors.h"
+#include "platform/file_stamp.h"
 #include "platform/file_start.h"
 #include "platform/folders.h"
 #include "platform/utf8_paths.h"
@@ -225,7 +226,8 @@ class SystemScanFiles : public ScanFiles {
     return platform::FileIdentityOf(path);
   }
   std::optional<std::uintmax_t> Size(const std::string& path) override {
-    return platform::RegularFileSize(path);
+    const auto stamp = platform::StampOf(path);
+    return stamp ? std::optional<std::uintmax_t>(stamp->size) : std::nullopt;
   }
   bool IsFolder(const std::string& path) override { return platform::IsFolder(path); }
 };

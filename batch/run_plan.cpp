@@ -46,12 +46,13 @@ std::string NameBelowDir(const LogJob& job) {
   return job.Found() ? job.relative : platform::LastName(job.path);
 }
 
-// The absolute form of `path` with "." and ".." worked out by name, its
-// letters as the system compares them.
-std::string Lexical(const std::string& path) {
-  std::error_code error;
+// The absolute form of `path` (relative ones below `current`, the current
+// folder asked once) with "." and ".." worked out by name, its letters as
+// the system compares them.
+std::string Lexical(const std::string& path, const fs::path& current) {
+  const fs::path given = platform::PathFromUtf8(path);
   return platform::NameKey(
-      platform::Utf8FromPath(fs::absolute(platform::PathFromUtf8(path), error).lexically_normal()));
+      platform::Utf8FromPath((given.is_absolute() ? given : current / given).lexically_normal()));
 }
 
 std::string CheckOutputs(const CommandLine& line, const std::vector<PlannedLog>& logs) {
@@ -108,7 +109,9 @@ std::string CheckOutputs(const CommandLine& line, const std::vector<PlannedLog>&
   if (!line.indexFile.empty()) {
     // The index is one more output: by what it replaces, and by its name
     // for outputs in folders still to be made.
-    const std::string index = Lexical(line.indexFile);
+    std::error_code error;
+    const fs::path current = fs::current_path(error);
+    const std::string index = Lexical(line.indexFile, current);
     const auto identity = platform::ReplacedFileIdentityOf(line.indexFile);
     if (identity) {
       if (const auto hit = logFiles.find(*identity); hit != logFiles.end())
@@ -118,11 +121,11 @@ std::string CheckOutputs(const CommandLine& line, const std::vector<PlannedLog>&
     }
     for (const PlannedLog& log : logs) {
       if (log.job.error != 0) continue;
-      if (Lexical(log.job.path) == index)
+      if (Lexical(log.job.path, current) == index)
         return std::string(Tr(texts::IndexIsLog)) + text::ShownName(log.job.path);
       for (const PlannedOutput& planned : log.outputs) {
         const std::string& output = planned.file.path;
-        if (Lexical(output) == index)
+        if (Lexical(output, current) == index)
           return std::string(Tr(texts::IndexIsOutput)) + text::ShownName(output);
       }
     }

@@ -1,5 +1,6 @@
 #include "platform/file_start.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -14,6 +15,12 @@ std::optional<std::string> ReadFileBytes(const std::string& path, std::uint64_t 
   os::File file{};
   std::uint64_t fileSize = 0;
   if (os::OpenToRead(path, file, fileSize) != 0) return std::nullopt;
+  // No read past the end the system gave: a short file's start is one read.
+  // (A size of 0 may be a file under /proc that has bytes all the same.)
+  if (fileSize != 0)
+    size = offset >= fileSize
+               ? 0
+               : static_cast<std::size_t>(std::min<std::uint64_t>(size, fileSize - offset));
   std::string bytes(size, '\0');
   std::size_t have = 0;
   bool failed = false;
