@@ -365,11 +365,12 @@ Catalogue UpdatedCatalogue(const CommandLine& line, const ArchiveRun& run,
 
   // A FOLDER that could not be read (a disc not in its drive) keeps what
   // the archive holds below it, and the run says so.
-  for (const auto& [given, part] : run.unread) {
+  for (const auto& unread : run.unread) {
+    const ScannedPart& part = unread.second;
     const bool holds = std::any_of(logs.begin(), logs.end(), [&](const auto& entry) {
       return entry.first.folder == part.folder && Below(entry.first.path, part.prefix);
     });
-    if (holds) notes.push_back({ArchiveNote::FolderKept, given});
+    if (holds) notes.push_back({ArchiveNote::FolderKept, unread.first});
   }
 
   std::map<ArchiveKey, bool> seen;

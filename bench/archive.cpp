@@ -153,13 +153,13 @@ std::size_t OutputsBelow(const fs::path& folder) {
 // FOLDER, logs named by room in folders by month, Japanese names and
 // titles, both outputs of each log.
 batch::Catalogue LargeCatalogue(std::size_t logs) {
-  static const char* const rooms[] = {"雑談部屋", "攻略情報交換所", "なりきり茶屋", "初心者質問箱",
+  static const char* const Rooms[] = {"雑談部屋", "攻略情報交換所", "なりきり茶屋", "初心者質問箱",
                                       "創作談話室"};
-  static const char* const titles[] = {
+  static const char* const Titles[] = {
       "【定期】今日も一日お疲れさまでした", "新作の攻略について語るスレ",
       "はじめまして、よろしくお願いします！", "ｶﾞｲｼｭﾂ報告〜駅前の喫茶店にて〜",
       "第三回オフ会の日程と場所の相談"};
-  static const char* const encodings[] = {"Shift_JIS", "UTF-8", "EUC-JP"};
+  static const char* const Encodings[] = {"Shift_JIS", "UTF-8", "EUC-JP"};
   batch::Catalogue catalogue;
   catalogue.folders.push_back({"/home/管理人/過去ログ/チャット", "../過去ログ/チャット"});
   catalogue.logs.reserve(logs);
@@ -168,7 +168,7 @@ batch::Catalogue LargeCatalogue(std::size_t logs) {
     const int month = static_cast<int>(k / 300);
     char path[96];
     std::snprintf(path, sizeof path, "%04d/%02d/%s-%03zu.log", 2004 + month / 12, 1 + month % 12,
-                  rooms[k % 5], k % 300);
+                  Rooms[k % 5], k % 300);
     batch::CatalogueLog log;
     log.folder = 1;
     log.path = path;
@@ -185,10 +185,10 @@ batch::Catalogue LargeCatalogue(std::size_t logs) {
     std::snprintf(date, sizeof date, "%02d/%02d", 1 + month % 12, 1 + static_cast<int>(k % 28));
     log.row = {static_cast<std::int64_t>(200 + k % 700),
                static_cast<std::int64_t>(3000 + k % 9000),
-               encodings[k % 3],
+               Encodings[k % 3],
                date,
                date,
-               std::string(titles[k % 5]) + " その" + std::to_string(k)};
+               std::string(Titles[k % 5]) + " その" + std::to_string(k)};
     catalogue.logs.push_back(std::move(log));
   }
   catalogue.index = batch::CatalogueIndex{"../index.html", {25000000, start, start}};

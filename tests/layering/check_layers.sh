@@ -8,8 +8,9 @@
 #     intrinsics, never a header of the system (unistd.h, windows.h,
 #     sys/..., iconv.h, ...), so every layer may build on it.
 #   - The front-ends sit on ui: the Qt window (qt/), a Windows window (win32/)
-#     and the batch tool (batch/); none includes another. bench and fuzz use
-#     the core and ui only; tests may include anything.
+#     and the batch tool (batch/); none includes another. fuzz uses the core
+#     and ui only; bench too, and the batch tool's own parts it times (the
+#     archive's catalogue); tests may include anything.
 #   - Qt is included only in qt/ and in its tests, tests/qt/.
 #   - Windows' own headers (windows.h, shellapi.h, ...) are included only in
 #     win32/, in the Windows tests (tests/windows/) and in files named for
@@ -38,7 +39,7 @@ allowed_for() {
     batch) echo "text platform log export ui batch" ;;
     qt) echo "text platform log export ui qt" ;;
     win32) echo "text platform log export ui win32" ;;
-    bench) echo "text platform log export ui bench" ;;
+    bench) echo "text platform log export ui batch bench" ;;
     fuzz) echo "text platform log export ui fuzz" ;;
     tests) echo "text platform log export ui batch qt win32 bench tests" ;;
   esac
