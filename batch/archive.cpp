@@ -128,6 +128,17 @@ std::optional<std::string> ArchiveFolderOf(const CommandLine& line) {
   return std::nullopt;
 }
 
+std::set<std::string> RecordedOutputs(const CommandLine& line, const ArchiveRun& run) {
+  std::set<std::string> outputs;
+  // Under -o they are all in DIR, which no scan enters.
+  if (!line.outputDir.empty()) return outputs;
+  for (const CatalogueLog& log : run.catalogue.logs)
+    for (const CatalogueOutput& output : log.outputs)
+      outputs.insert(platform::NameKey(platform::AbsolutePath(
+          exporting::OutputName(ArchiveBase(line, run, {log.folder, log.path}), output.kind))));
+  return outputs;
+}
+
 std::string ShapeOf(const CommandLine& line, Export which) {
   switch (which) {
     case Export::Ascending:

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +93,11 @@ std::vector<ArchiveKey> PlaceInArchive(const CommandLine& line, const std::vecto
 // under -o its path below DIR (a named LOG's file name), else the log's own
 // path where the archive finds it.
 std::string ArchiveBase(const CommandLine& line, const ArchiveRun& run, const ArchiveKey& key);
+
+// The outputs the catalogue records beside their logs (without -o), by the
+// platform::NameKey of their absolute paths, for the folder scan to pass
+// over; under -o they are in DIR, which no scan enters.
+std::set<std::string> RecordedOutputs(const CommandLine& line, const ArchiveRun& run);
 
 // What shaped an output's bytes besides the log and the tool.
 std::string ShapeOf(const CommandLine& line, Export which);

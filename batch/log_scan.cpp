@@ -104,6 +104,17 @@ class FolderScan {
     return false;
   }
 
+  // Whether the catalogue records the file as an output: only names an
+  // output can have are looked up.
+  bool IsRecordedOutput(const std::string& path, std::string_view name) const {
+    if (skips_.recordedOutputs.empty()) return false;
+    const bool outputName = std::any_of(
+        std::begin(exporting::OutputKinds), std::end(exporting::OutputKinds),
+        [&](exporting::OutputKind kind) { return name.ends_with(exporting::OutputSuffix(kind)); });
+    return outputName &&
+           skips_.recordedOutputs.count(platform::NameKey(platform::AbsolutePath(path))) != 0;
+  }
+
   // What the file's start says it is. A file that cannot be read is taken
   // as text: its load says why it cannot be read.
   FileStart JudgeStart(const std::string& path) {
@@ -191,7 +202,7 @@ class FolderScan {
     const NamesByKey keyed = KeyedNames(names);
     for (const std::string& name : names) {
       const std::string path = Join(dir, name);
-      if (IsOwnFile(path, name)) continue;
+      if (IsOwnFile(path, name) || IsRecordedOutput(path, name)) continue;
       // NAME.htm and NAME.R beside a log NAME are its outputs; beside a
       // picture or a memo they may well be logs of their own.
       if (const auto base = OutputBaseOf(name, keyed); base && BaseHoldsDocument(dir, *base))

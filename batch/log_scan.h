@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,10 @@ struct ScanSkips {
   // holds a catalogue is an archive of its own, passed over whole.
   std::optional<platform::FileIdentity> archiveFolder;
   std::vector<OwnFile> ownFiles;
+  // The outputs the archive's catalogue records, by the platform::NameKey
+  // of their absolute paths: the tool's own even when the log they were
+  // made from is gone, so never taken for logs.
+  std::set<std::string> recordedOutputs;
 };
 
 // The jobs of `args` in their order: a file (or anything that is no folder,

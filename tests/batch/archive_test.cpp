@@ -347,6 +347,22 @@ TEST(ArchiveHistory, AFolderWhoseDiscIsNotThereLosesNothing) {
   EXPECT_EQ(Written(before, ar.Out()), std::vector<std::string>{});
 }
 
+// Without -o the outputs lie beside their logs: those of a log that is gone
+// are still the tool's own, never converted as logs of their own.
+TEST(ArchiveHistory, AGoneLogsOutputsBesideItAreNoLogs) {
+  Archive ar;
+  const std::vector<std::string> args{"--asc", "--text", "--index", "logs/index.html", "logs"};
+  ASSERT_EQ(RunBatch(args, ar.Root().string()).status, 0);
+  ar.Remove("logs/2004/02/山歩き会議室.log");
+  const ProgramResult result = RunBatch(args, ar.Root().string());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.find("山歩き会議室.log.htm:"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("山歩き会議室.log.R:"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("変換したログ 0 件、変更なし 2 件、飛ばしたファイル 0 件、失敗 0 件"),
+            std::string::npos)
+      << result.out;
+}
+
 // Runs that must write nothing at all: a dry run, a run while another holds
 // the archive, and a run whose log would take an output another log of the
 // archive owns.
