@@ -337,13 +337,13 @@ std::string SortKey(const Catalogue& catalogue, const CatalogueLog& log) {
 std::vector<LogDecision> DecideLogs(const CommandLine& line, const ArchiveRun& run,
                                     const std::vector<ArchiveKey>& keys,
                                     const std::vector<std::vector<std::string>>& outputs,
-                                    const std::vector<std::string>& logPaths) {
+                                    const std::vector<std::optional<platform::FileStamp>>& stamps) {
   std::map<ArchiveKey, const CatalogueLog*> byKey;
   for (const CatalogueLog& log : run.catalogue.logs) byKey[{log.folder, log.path}] = &log;
   std::vector<LogDecision> decisions(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     LogDecision& decision = decisions[i];
-    decision.stamp = platform::StampOf(logPaths[i]);
+    decision.stamp = stamps[i];
     if (const auto at = byKey.find(keys[i]); at != byKey.end()) decision.record = at->second;
     const CatalogueLog* record = decision.record;
     const bool logSame = run.trusted && record != nullptr && decision.stamp &&

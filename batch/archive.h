@@ -119,10 +119,11 @@ struct LogDecision {
 
 // Decides for each log of the plan (`outputs[i]` are the paths of log i's
 // planned outputs, in the order of line.exports).
+// `stamps[i]` is log i's as the scan found it.
 std::vector<LogDecision> DecideLogs(const CommandLine& line, const ArchiveRun& run,
                                     const std::vector<ArchiveKey>& keys,
                                     const std::vector<std::vector<std::string>>& outputs,
-                                    const std::vector<std::string>& logPaths);
+                                    const std::vector<std::optional<platform::FileStamp>>& stamps);
 
 // How a log of the run ended, for its record.
 enum class LogEnd {

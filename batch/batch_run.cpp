@@ -332,14 +332,14 @@ int RunBatch(const CommandLine& line, const RunPlan& plan, Console& console,
   if (archive != nullptr) {
     std::vector<ArchiveKey> keys;
     std::vector<std::vector<std::string>> outputs;
-    std::vector<std::string> paths;
+    std::vector<std::optional<platform::FileStamp>> stamps;
     for (const PlannedLog& log : plan.logs) {
       keys.push_back(log.key);
-      paths.push_back(log.job.path);
+      stamps.push_back(log.job.stamp);
       outputs.emplace_back();
       for (const PlannedOutput& output : log.outputs) outputs.back().push_back(output.file.path);
     }
-    decisions = DecideLogs(line, *archive, keys, outputs, paths);
+    decisions = DecideLogs(line, *archive, keys, outputs, stamps);
     // Only the outputs that are not as recorded are written again.
     for (std::size_t i = 0; i < total; ++i) {
       std::vector<PlannedOutput> chosen;

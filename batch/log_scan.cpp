@@ -211,7 +211,8 @@ class FolderScan {
       if (start == FileStart::Binary) continue;
       LogJob job = Job(path, prefix + name);
       if (start == FileStart::WideLog) job.error = platform::Utf16File;
-      job.size = files_.Size(path).value_or(0);
+      job.stamp = files_.Stamp(path);
+      job.size = job.stamp ? job.stamp->size : 0;
       jobs_.push_back(std::move(job));
     }
   }
@@ -236,9 +237,8 @@ class SystemScanFiles : public ScanFiles {
   std::optional<platform::FileIdentity> Identity(const std::string& path) override {
     return platform::FileIdentityOf(path);
   }
-  std::optional<std::uintmax_t> Size(const std::string& path) override {
-    const auto stamp = platform::StampOf(path);
-    return stamp ? std::optional<std::uintmax_t>(stamp->size) : std::nullopt;
+  std::optional<platform::FileStamp> Stamp(const std::string& path) override {
+    return platform::StampOf(path);
   }
   bool IsFolder(const std::string& path) override { return platform::IsFolder(path); }
 };
@@ -288,7 +288,8 @@ std::vector<LogJob> ScanLogs(const std::vector<std::string>& args, const ScanSki
     }
     LogJob job;
     job.path = arg;
-    job.size = files.Size(arg).value_or(0);
+    job.stamp = files.Stamp(arg);
+    job.size = job.stamp ? job.stamp->size : 0;
     jobs.push_back(std::move(job));
   }
   return jobs;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_identity.h"
+#include "platform/file_stamp.h"
 #include "platform/folder_listing.h"
 
 namespace tesvon::batch {
@@ -31,6 +32,9 @@ struct LogJob {
   std::string relative;
   // Its size when it was scanned (0 when it could not be told).
   std::uintmax_t size = 0;
+  // Its size and times when it was scanned, before anything read it: what
+  // an archive compares with its record.
+  std::optional<platform::FileStamp> stamp;
   // An errno value (or platform::Utf16File) for an entry that cannot be
   // read.
   int error = 0;
@@ -70,8 +74,8 @@ class ScanFiles {
   virtual std::optional<std::string> Read(const std::string& path, std::uint64_t offset,
                                           std::size_t size) = 0;
   virtual std::optional<platform::FileIdentity> Identity(const std::string& path) = 0;
-  // The file's size; nothing when it cannot be told.
-  virtual std::optional<std::uintmax_t> Size(const std::string& path) = 0;
+  // The file's size and times; nothing when they cannot be told.
+  virtual std::optional<platform::FileStamp> Stamp(const std::string& path) = 0;
   // Whether a path given on the command line is a folder, a link to one
   // followed.
   virtual bool IsFolder(const std::string& path) = 0;

@@ -91,10 +91,10 @@ class FakeFiles : public batch::ScanFiles {
     if (it == nodes.end()) return std::nullopt;
     return platform::FileIdentity{1, it->second.id, {}};
   }
-  std::optional<std::uintmax_t> Size(const std::string& path) override {
+  std::optional<platform::FileStamp> Stamp(const std::string& path) override {
     const auto it = nodes.find(path);
     if (it == nodes.end()) return std::nullopt;
-    return it->second.bytes.size();
+    return platform::FileStamp{it->second.bytes.size(), 0, 0};
   }
   bool IsFolder(const std::string& path) override {
     const auto it = nodes.find(path);
