@@ -139,6 +139,17 @@ std::set<std::string> RecordedOutputs(const CommandLine& line, const ArchiveRun&
   return outputs;
 }
 
+std::map<std::string, platform::FileStamp> RecordedLogs(const ArchiveRun& run) {
+  std::map<std::string, platform::FileStamp> logs;
+  if (!run.trusted) return logs;
+  for (const CatalogueLog& log : run.catalogue.logs) {
+    const std::string path =
+        log.folder == 0 ? log.path : JoinParts(run.folderPaths[log.folder - 1], log.path);
+    logs.emplace(platform::NameKey(platform::AbsolutePath(path)), log.stamp);
+  }
+  return logs;
+}
+
 std::string ShapeOf(const CommandLine& line, Export which) {
   switch (which) {
     case Export::Ascending:

@@ -6,6 +6,7 @@
 // something in them changed.
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -98,6 +99,10 @@ std::string ArchiveBase(const CommandLine& line, const ArchiveRun& run, const Ar
 // platform::NameKey of their absolute paths, for the folder scan to pass
 // over; under -o they are in DIR, which no scan enters.
 std::set<std::string> RecordedOutputs(const CommandLine& line, const ArchiveRun& run);
+
+// The logs a trusted catalogue records, by the platform::NameKey of their
+// absolute paths where the archive finds them now, with their stamps.
+std::map<std::string, platform::FileStamp> RecordedLogs(const ArchiveRun& run);
 
 // What shaped an output's bytes besides the log and the tool.
 std::string ShapeOf(const CommandLine& line, Export which);

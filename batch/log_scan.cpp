@@ -104,6 +104,12 @@ class FolderScan {
     return false;
   }
 
+  bool IsKnownLog(const std::string& path, const std::optional<platform::FileStamp>& stamp) const {
+    if (skips_.knownLogs.empty() || !stamp) return false;
+    const auto known = skips_.knownLogs.find(platform::NameKey(platform::AbsolutePath(path)));
+    return known != skips_.knownLogs.end() && known->second == *stamp;
+  }
+
   // Whether the catalogue records the file as an output: only names an
   // output can have are looked up.
   bool IsRecordedOutput(const std::string& path, std::string_view name) const {
@@ -207,11 +213,14 @@ class FolderScan {
       // picture or a memo they may well be logs of their own.
       if (const auto base = OutputBaseOf(name, keyed); base && BaseHoldsDocument(dir, *base))
         continue;
-      const FileStart start = JudgeStart(path);
+      std::optional<platform::FileStamp> stamp = files_.Stamp(path);
+      // A log the archive recorded as it still is was judged by its start
+      // then: it is not read again.
+      const FileStart start = IsKnownLog(path, stamp) ? FileStart::Text : JudgeStart(path);
       if (start == FileStart::Binary) continue;
       LogJob job = Job(path, prefix + name);
       if (start == FileStart::WideLog) job.error = platform::Utf16File;
-      job.stamp = files_.Stamp(path);
+      job.stamp = std::move(stamp);
       job.size = job.stamp ? job.stamp->size : 0;
       jobs_.push_back(std::move(job));
     }

@@ -104,6 +104,9 @@ struct ScanSkips {
   // of their absolute paths: the tool's own even when the log they were
   // made from is gone, so never taken for logs.
   std::set<std::string> recordedOutputs;
+  // The logs the catalogue records, by the same key, with their stamps: a
+  // file found as its record says is a log without a look at its start.
+  std::map<std::string, platform::FileStamp> knownLogs;
 };
 
 // The jobs of `args` in their order: a file (or anything that is no folder,

@@ -234,6 +234,7 @@ RunPlan PlanOnce(const CommandLine& line, std::shared_ptr<platform::FileLock> lo
     ReadArchive(line, *archiveFolder, *plan.archive);
     skips.archiveFolder = platform::FileIdentityOf(archiveFolder->empty() ? "." : *archiveFolder);
     skips.recordedOutputs = RecordedOutputs(line, *plan.archive);
+    skips.knownLogs = RecordedLogs(*plan.archive);
   }
   // The index of an earlier run inside a scanned folder is the tool's own,
   // not a log of the next run.
