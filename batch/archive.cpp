@@ -171,9 +171,7 @@ void ReadArchive(const CommandLine& line, const std::string& folder, ArchiveRun&
   run.cataloguePath = platform::JoinedPath(folder, CatalogueName);
   const auto identity = platform::FileIdentityOf(run.cataloguePath);
   const bool there = identity && identity->name.empty();
-  const auto size = platform::RegularFileSize(run.cataloguePath);
-  std::optional<std::string> bytes;
-  if (size) bytes = platform::ReadFileBytes(run.cataloguePath, 0, *size);
+  std::optional<std::string> bytes = platform::ReadWholeFile(run.cataloguePath);
   if (bytes) {
     run.bytesRead = std::move(*bytes);
     CatalogueRead read = ParseCatalogue(run.bytesRead);
@@ -337,6 +335,22 @@ void RemoveEmptyFolders(const std::string& outputDir, std::string folder) {
   }
 }
 
+// --prune for one output the tool wrote: removed (with the folders under
+// DIR this empties) while it is as it was written, else left and named;
+// nothing when it is not there. A dry run only says so.
+void Prune(const CommandLine& line, const std::string& path, const platform::FileStamp& written,
+           bool dryRun, std::vector<ArchiveNote>& notes) {
+  const auto stamp = platform::StampOf(path);
+  if (!stamp) return;
+  std::error_code error;
+  if (*stamp == written && !dryRun) {
+    std::filesystem::remove(platform::PathFromUtf8(path), error);
+    if (!error) RemoveEmptyFolders(line.outputDir, platform::ParentPath(path));
+  }
+  notes.push_back({*stamp == written && !error ? ArchiveNote::Pruned : ArchiveNote::PruneLeft,
+                   platform::AbsolutePath(path)});
+}
+
 // The order of the index and of the catalogue's records.
 std::string SortKey(const Catalogue& catalogue, const CatalogueLog& log) {
   if (log.folder == 0) return platform::ParentPath(log.path) + '\0' + platform::LastName(log.path);
@@ -464,20 +478,7 @@ Catalogue UpdatedCatalogue(const CommandLine& line, const ArchiveRun& run,
         {ArchiveNote::Gone, platform::AbsolutePath(LogPathOf(run, key.folder, key.path))});
     for (const CatalogueOutput& output : at->second.outputs) {
       if (!line.prune) break;
-      const std::string path = OutputPathOf(line, run, key, output.kind);
-      const auto stamp = platform::StampOf(path);
-      if (!stamp) continue;
-      if (*stamp != output.stamp) {
-        notes.push_back({ArchiveNote::PruneLeft, platform::AbsolutePath(path)});
-        continue;
-      }
-      std::error_code error;
-      if (!dryRun) {
-        std::filesystem::remove(platform::PathFromUtf8(path), error);
-        if (!error) RemoveEmptyFolders(line.outputDir, platform::ParentPath(path));
-      }
-      notes.push_back(
-          {error ? ArchiveNote::PruneLeft : ArchiveNote::Pruned, platform::AbsolutePath(path)});
+      Prune(line, OutputPathOf(line, run, key, output.kind), output.stamp, dryRun, notes);
     }
     at = logs.erase(at);
   }
@@ -485,15 +486,7 @@ Catalogue UpdatedCatalogue(const CommandLine& line, const ArchiveRun& run,
   // Outputs left behind where a wider FOLDER moved its logs' outputs from.
   for (const ArchiveRun::MovedOutput& moved : run.moved) {
     if (!line.prune) break;
-    const auto stamp = platform::StampOf(moved.path);
-    if (!stamp) continue;
-    std::error_code error;
-    if (*stamp == moved.stamp && !dryRun) {
-      std::filesystem::remove(platform::PathFromUtf8(moved.path), error);
-      if (!error) RemoveEmptyFolders(line.outputDir, platform::ParentPath(moved.path));
-    }
-    notes.push_back({*stamp == moved.stamp && !error ? ArchiveNote::Pruned : ArchiveNote::PruneLeft,
-                     platform::AbsolutePath(moved.path)});
+    Prune(line, moved.path, moved.stamp, dryRun, notes);
   }
 
   for (auto& [key, log] : logs) updated.logs.push_back(std::move(log));

@@ -156,7 +156,7 @@ int DryRun(const CommandLine& line, const ArchiveRun* archive, const RunPlan& pl
 // Whether the file `path` holds exactly `bytes`.
 bool HoldsBytes(const std::string& path, const std::string& bytes) {
   const auto size = platform::RegularFileSize(path);
-  return size && *size == bytes.size() && platform::ReadFileBytes(path, 0, bytes.size()) == bytes;
+  return size && *size == bytes.size() && platform::ReadWholeFile(path) == bytes;
 }
 
 // Writes `bytes` to `path` as every output is written, unless the file

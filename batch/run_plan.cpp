@@ -277,9 +277,7 @@ RunPlan MakePlan(const CommandLine& line) {
   // either: the logs are converted all the same, and writing those two
   // fails with the reason.
   if (locked != 0) return plan;
-  const auto size = platform::RegularFileSize(plan.archive->cataloguePath);
-  const std::string now =
-      size ? platform::ReadFileBytes(plan.archive->cataloguePath, 0, *size).value_or("") : "";
+  const std::string now = platform::ReadWholeFile(plan.archive->cataloguePath).value_or("");
   if (now == plan.archive->bytesRead) {
     plan.archive->lock = std::move(lock);
     return plan;

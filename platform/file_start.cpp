@@ -39,6 +39,12 @@ std::optional<std::string> ReadFileBytes(const std::string& path, std::uint64_t 
   return bytes;
 }
 
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  const auto size = RegularFileSize(path);
+  if (!size) return std::nullopt;
+  return ReadFileBytes(path, 0, static_cast<std::size_t>(*size));
+}
+
 std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
   os::File file{};
   std::uint64_t size = 0;

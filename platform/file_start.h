@@ -17,6 +17,10 @@ namespace tesvon::platform {
 std::optional<std::string> ReadFileBytes(const std::string& path, std::uint64_t offset,
                                          std::size_t size);
 
+// The whole of the regular file `path`, as large as the system says it is;
+// nothing when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
 // The size of the regular file `path`; nothing when it cannot be opened.
 std::optional<std::uint64_t> RegularFileSize(const std::string& path);
 
